@@ -1,0 +1,13 @@
+// Console lines on standard output: every line ends in CR LF; output is held
+// in a buffer and passed on at once only to a console.
+#pragma once
+
+#include <string>
+
+// Writes `text` and CR LF. Raises an I/O error naming the system's error
+// number when standard output cannot be used or written.
+void ConsoleLine(const std::string& text);
+
+// Passes on what the buffer still holds; `raise_on_failure` false for the
+// last flush before a failure report or at the end of the process.
+void FlushConsole(bool raise_on_failure);

@@ -1,0 +1,14 @@
+// The failure report: how an unexpected error ends the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// "Exception KIND in module MODULE at OFFSET." CR LF, the message with a full
+// stop, CR LF; OFFSET as eight hexadecimal digits.
+std::string FailureReportText(const std::string& kind, const std::string& module_name, std::uintptr_t offset,
+                              const std::string& message);
+
+// Flushes standard output, then writes the report (and one more CR LF) to
+// standard error. `where` is the code position where the error arose.
+void WriteFailureReport(const std::string& kind, const std::string& message, const void* where);

@@ -1,0 +1,76 @@
+// The order of the whole run, and the fixed console texts.
+#include "app/run.h"
+
+#include "app/cmdline.h"
+#include "app/console.h"
+#include "app/result.h"
+#include "disc/scan.h"
+#include "platform/platform.h"
+#include "report/report.h"
+#include "settings/settings.h"
+
+namespace {
+
+void PrintBanner() {
+  const std::string rule = RepeatText("-", 79);
+  ConsoleLine(rule);
+  ConsoleLine(" Lemezadat   ---- Kiegeszites az Mozitar programhoz ----");
+  ConsoleLine(" Lemezolv 1.0.1 - a DVD-Video lemez fofilmjenek adatai");
+  ConsoleLine(" A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja");
+  ConsoleLine(rule);
+}
+
+void PrintUsage() {
+  ConsoleLine(" Hasznalat : Lemezolv PAR");
+  ConsoleLine("   PAR: A \"VTS_01_0.IFO\"-t tartalmazo lemezegyseg");
+  ConsoleLine("   ( automatikusan keresi a \"VIDEO_TS\" konyvtarban is");
+}
+
+// Whether the text ends in a separator byte that is not the second byte of
+// a double-byte character.
+bool EndsInSeparator(const std::string& text) {
+  bool last_is_separator = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (platform::IsLeadByte(c) && i + 1 < text.size()) {
+      ++i;
+      last_is_separator = false;
+    } else {
+      last_is_separator = c == static_cast<unsigned char>(platform::kPathSeparator);
+    }
+  }
+  return last_is_separator;
+}
+
+}  // namespace
+
+std::optional<std::string> FindTitleSetFolder(const std::string& argument) {
+  std::string base = argument;
+  if (!EndsInSeparator(base)) base += platform::kPathSeparator;
+  const std::string sub_folder = base + platform::ResolveName(base, "VIDEO_TS") + platform::kPathSeparator;
+  if (platform::FilePresent(sub_folder + platform::ResolveName(sub_folder, "VTS_01_0.IFO"))) return sub_folder;
+  if (platform::FilePresent(base + platform::ResolveName(base, "VTS_01_0.IFO"))) return base;
+  return std::nullopt;
+}
+
+int RunSequence(int argc, const char* const* argv) {
+  PrintBanner();
+  const std::optional<std::string> argument =
+      ArgumentOne(platform::RawCommandLine(), argc, argv, platform::IsLeadByte);
+  if (!argument) {
+    PrintUsage();
+    return 0;
+  }
+  const std::optional<std::string> title_set_folder = FindTitleSetFolder(*argument);
+  if (!title_set_folder) {
+    ConsoleLine(" Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon");
+    return 0;
+  }
+  SettingsList settings;
+  ReportLines report_lines;
+  LoadSettings(settings);
+  ScanTitleSets(*title_set_folder, settings, report_lines);
+  WriteResultFile(report_lines);
+  EchoReport(report_lines);
+  return 0;
+}

@@ -1,0 +1,14 @@
+// The run sequence: banner, argument, title-set folder, settings, scan,
+// result file and echo.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The folder that holds the title-set files, ending in a separator: the
+// VIDEO_TS sub-folder of `argument` or `argument` itself; nothing when
+// neither holds VTS_01_0.IFO.
+std::optional<std::string> FindTitleSetFolder(const std::string& argument);
+
+// One whole run; gives the exit code. Raises on unexpected errors.
+int RunSequence(int argc, const char* const* argv);

@@ -1,0 +1,30 @@
+# One helper that makes a GoogleTest executable and registers it with CTest.
+# Cross builds run it through CMAKE_CROSSCOMPILING_EMULATOR (Wine).
+if(LEMEZOLV_TESTS)
+  enable_testing()
+  set(GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources (Debian package googletest)")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endif()
+
+# Windows tests share one Wine prefix and one Wine server (see test/CMakeLists.txt).
+set(LEMEZOLV_TEST_FIXTURES "")
+if(CMAKE_CROSSCOMPILING)
+  set(LEMEZOLV_TEST_FIXTURES wine)
+endif()
+
+# lemezolv_add_test(NAME name SOURCES a.cpp ... LIBS lib ...)
+function(lemezolv_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT LEMEZOLV_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "LEMEZOLV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    FIXTURES_REQUIRED "${LEMEZOLV_TEST_FIXTURES}")
+endfunction()

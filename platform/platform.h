@@ -1,0 +1,120 @@
+// The operating-system boundary: everything the tool and its IFO reader need
+// from the system, with one implementation per system (win32.cpp, posix.cpp).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace platform {
+
+// Separator between folder and file names in paths the tool builds.
+extern const char kPathSeparator;
+
+// --- command line -------------------------------------------------------
+// The command line as one text when the system hands it over that way
+// (Windows); nothing where the system has already split it (POSIX).
+std::optional<std::string> RawCommandLine();
+
+// Whether a byte starts a double-byte character in the ANSI code page.
+bool IsLeadByte(unsigned char byte);
+
+// --- files and folders --------------------------------------------------
+// Whether the name names an existing entry that is not a folder.
+bool FilePresent(const std::string& name);
+
+// The spelling to use for the fixed name `name` inside `folder` (which ends
+// in a separator or is empty). Windows matches names without regard to case
+// and gives the name back as it is; POSIX gives the spelling found on disk
+// when an entry matches without regard to ASCII case, else the name itself.
+std::string ResolveName(const std::string& folder, const std::string& name);
+
+// Names of the title-set files in `folder` (ending in a separator) that match
+// "VTS_*.IFO", folders and hidden, system or volume-label entries left out,
+// in the order the system's directory search gives them (POSIX: byte order).
+std::vector<std::string> ListTitleSetFiles(const std::string& folder);
+
+// Whole content of a file opened for reading, shared with other readers but
+// not with writers. Raises "Cannot open file "%s". %s" when it cannot be opened.
+std::string ReadSettingsFile(const std::string& name);
+
+// Reads up to `count` bytes at `offset`; the result is shorter at the end of
+// the file. Nothing when the file cannot be opened or read. Never raises.
+std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
+                                                       std::size_t count);
+
+// Creates or empties `name` (no other program may open it meanwhile) and
+// writes `bytes`. Raises "Cannot create file "%s". %s" or "Stream write error".
+void CreateAndWriteFile(const std::string& name, const std::string& bytes);
+
+// --- console ------------------------------------------------------------
+enum class OutputKind { None, CharacterDevice, DiskFile, Pipe };
+
+// Kind of the process's standard output; for None, `error` is the system's
+// error number that tells why it cannot be used.
+OutputKind StandardOutputKind(int& error);
+
+// Writes bytes to standard output; false (with the system's error number in
+// `error`) when the write fails. A short write is no failure.
+bool WriteStandardOutput(const std::string& bytes, int& error);
+
+// Writes the failure report to standard error, converted to the OEM code page.
+void WriteStandardErrorOem(const std::string& ansi_text);
+
+// --- text and locale ----------------------------------------------------
+// Names in the settings file: equal without regard to letter case by the
+// rules of the user's locale.
+bool NamesEqualIgnoreCase(const std::string& a, const std::string& b);
+
+// Case conversion of a volume label by the system's ANSI code page rules.
+std::string LowerAnsi(const std::string& text);
+std::string UpperAnsi(const std::string& text);
+
+// Raw locale values used for the date and time texts; a value that cannot be
+// read stays unset and the caller takes its default.
+struct LocaleValues {
+  std::optional<std::string> short_date;  // picture, e.g. "yyyy. MM. dd."
+  std::optional<int> itime;               // 0: 12-hour clock
+  std::optional<int> itlzero;             // 0: hours without leading zero
+  std::optional<int> itimemarkposn;       // 0: designator after the time
+  std::optional<std::string> s1159, s2359;
+  std::optional<std::string> date_separator, time_separator;
+  std::vector<std::string> month_short, month_long;  // 12 each, or empty
+  std::vector<std::string> day_short, day_long;      // 7 each from Sunday, or empty
+};
+LocaleValues ReadLocaleValues();
+
+struct LocalTime {
+  int year = 1980, month = 1, day = 1;  // month 1..12, day 1..31
+  int day_of_week = 0;                  // 0 Sunday .. 6 Saturday
+  int hour = 0, minute = 0, second = 0;
+};
+LocalTime LocalNow();
+
+// --- volumes ------------------------------------------------------------
+// Label of the volume in the drive with this letter; empty when it cannot be
+// read. Shows no system message box for an empty drive and leaves the
+// process's error mode as it found it.
+std::string VolumeLabel(unsigned char drive_letter);
+
+// --- faults -------------------------------------------------------------
+struct FaultInfo {
+  std::string kind;     // name of the kind of fault
+  std::string message;  // what happened, without trailing full stop
+  const void* address;  // code position where it arose
+};
+// Calls `report` when the processor raises a fault in any code of the
+// process; the process ends with exit code 1 after `report` returns.
+void InstallFaultHandler(void (*report)(const FaultInfo&));
+
+// File name (without folder) of the program file or library that holds
+// `address`, and the address's offset into it.
+void ModuleOfAddress(const void* address, std::string& module_name, std::uintptr_t& offset);
+
+// Ends the process at once with `code` (after the caller has flushed output).
+[[noreturn]] void ExitProcessNow(int code);
+
+}  // namespace platform

@@ -1,0 +1,331 @@
+// The operating-system boundary on Linux and other POSIX systems.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/platform.h"
+#include "platform/posix_locale.h"
+
+namespace platform {
+
+const char kPathSeparator = '/';
+
+namespace {
+
+bool EqualAsciiNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string FullPath(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  std::string folder;
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return name;
+    buffer.resize(buffer.size() * 2);
+  }
+  folder = buffer.data();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder + name;
+}
+
+std::string SystemMessage(int error) { return TrimmedSystemMessage(std::strerror(error)); }
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsTitleSetFileName(const std::string& name) {
+  if (name.size() < 8) return false;
+  return EqualAsciiNoCase(name.substr(0, 4), "VTS_") && EqualAsciiNoCase(name.substr(name.size() - 4), ".IFO");
+}
+
+}  // namespace
+
+std::optional<std::string> RawCommandLine() { return std::nullopt; }
+
+bool IsLeadByte(unsigned char) { return false; }
+
+bool FilePresent(const std::string& name) {
+  struct stat info;
+  if (name.empty() || stat(name.c_str(), &info) != 0) return false;
+  return !S_ISDIR(info.st_mode);
+}
+
+std::string ResolveName(const std::string& folder, const std::string& name) {
+  struct stat info;
+  if (lstat((folder + name).c_str(), &info) == 0) return name;
+  // Discs mounted on Linux often show their names in lower case.
+  for (const std::string& entry : FolderEntries(folder)) {
+    if (EqualAsciiNoCase(entry, name)) return entry;
+  }
+  return name;
+}
+
+std::vector<std::string> ListTitleSetFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const std::string& entry : FolderEntries(folder)) {
+    struct stat info;
+    if (!IsTitleSetFileName(entry)) continue;
+    if (stat((folder + entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    files.push_back(entry);
+  }
+  return files;
+}
+
+std::string ReadSettingsFile(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Raise("EFOpenError", "Cannot open file \"" + FullPath(name) + "\". " + SystemMessage(errno));
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      close(fd);
+      Raise("EInOutError", "Cannot read file \"" + FullPath(name) + "\". " + SystemMessage(error));
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return content;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
+                                                       std::size_t count) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes(count);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
+void CreateAndWriteFile(const std::string& name, const std::string& bytes) {
+  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) Raise("EFCreateError", "Cannot create file \"" + FullPath(name) + "\". " + SystemMessage(errno));
+  bool failed = false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      failed = true;
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (close(fd) != 0 && !bytes.empty()) failed = true;
+  if (failed) Raise("EWriteError", "Stream write error");
+}
+
+OutputKind StandardOutputKind(int& error) {
+  struct stat info;
+  error = EBADF;
+  if (fstat(STDOUT_FILENO, &info) != 0) {
+    error = errno;
+    return OutputKind::None;
+  }
+  if (S_ISCHR(info.st_mode)) return OutputKind::CharacterDevice;
+  if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) return OutputKind::DiskFile;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return OutputKind::Pipe;
+  return OutputKind::None;
+}
+
+bool WriteStandardOutput(const std::string& bytes, int& error) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      error = errno;
+      return false;
+    }
+    if (put == 0) break;  // a short write is no failure
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+void WriteStandardErrorOem(const std::string& ansi_text) {
+  std::size_t done = 0;
+  while (done < ansi_text.size()) {
+    const ssize_t put = write(STDERR_FILENO, ansi_text.data() + done, ansi_text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+bool NamesEqualIgnoreCase(const std::string& a, const std::string& b) { return EqualAsciiNoCase(a, b); }
+
+std::string LowerAnsi(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return result;
+}
+
+std::string UpperAnsi(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return result;
+}
+
+LocaleValues ReadLocaleValues() {
+  locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) locale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return {};
+  PosixLocaleTexts texts;
+  texts.d_fmt = nl_langinfo_l(D_FMT, locale);
+  texts.t_fmt = nl_langinfo_l(T_FMT, locale);
+  texts.t_fmt_ampm = nl_langinfo_l(T_FMT_AMPM, locale);
+  texts.am = nl_langinfo_l(AM_STR, locale);
+  texts.pm = nl_langinfo_l(PM_STR, locale);
+  for (int i = 0; i < 12; ++i) {
+    texts.abmon.emplace_back(nl_langinfo_l(static_cast<nl_item>(ABMON_1 + i), locale));
+    texts.mon.emplace_back(nl_langinfo_l(static_cast<nl_item>(MON_1 + i), locale));
+  }
+  for (int i = 0; i < 7; ++i) {
+    texts.abday.emplace_back(nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + i), locale));
+    texts.day.emplace_back(nl_langinfo_l(static_cast<nl_item>(DAY_1 + i), locale));
+  }
+  freelocale(locale);
+  return LocaleValuesFromPosix(texts);
+}
+
+LocalTime LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  LocalTime result;
+  result.year = parts.tm_year + 1900;
+  result.month = parts.tm_mon + 1;
+  result.day = parts.tm_mday;
+  result.day_of_week = parts.tm_wday;
+  result.hour = parts.tm_hour;
+  result.minute = parts.tm_min;
+  result.second = parts.tm_sec;
+  return result;
+}
+
+// POSIX has no drive letters, so no drive has a label.
+std::string VolumeLabel(unsigned char) { return {}; }
+
+namespace {
+
+void (*g_fault_report)(const FaultInfo&) = nullptr;
+
+const void* FaultingCode(void* context) {
+#if defined(__x86_64__) && defined(__linux__)
+  return reinterpret_cast<const void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__) && defined(__linux__)
+  return reinterpret_cast<const void*>(static_cast<ucontext_t*>(context)->uc_mcontext.pc);
+#else
+  (void)context;
+  return nullptr;
+#endif
+}
+
+std::string Hex(const void* pointer) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
+  return text;
+}
+
+void OnFault(int signal_number, siginfo_t* info, void* context) {
+  FaultInfo fault;
+  fault.address = FaultingCode(context);
+  switch (signal_number) {
+    case SIGSEGV:
+    case SIGBUS:
+      fault.kind = "EAccessViolation";
+      fault.message = "Access violation at address " + Hex(fault.address) + ". Access of address " + Hex(info->si_addr);
+      break;
+    case SIGFPE:
+      fault.kind = info->si_code == FPE_INTDIV ? "EDivByZero" : "EMathError";
+      fault.message = info->si_code == FPE_INTDIV ? "Division by zero" : "Floating point fault";
+      break;
+    default:
+      fault.kind = "EPrivilege";
+      fault.message = "Illegal instruction at address " + Hex(fault.address);
+      break;
+  }
+  if (g_fault_report != nullptr) g_fault_report(fault);
+  _exit(1);
+}
+
+}  // namespace
+
+void InstallFaultHandler(void (*report)(const FaultInfo&)) {
+  g_fault_report = report;
+  // A stack of its own, so that a stack overflow is reported too.
+  static std::vector<char> alternate_stack(1 << 16);
+  stack_t stack{};
+  stack.ss_sp = alternate_stack.data();
+  stack.ss_size = alternate_stack.size();
+  sigaltstack(&stack, nullptr);
+  struct sigaction action{};
+  action.sa_sigaction = OnFault;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal_number, &action, nullptr);
+}
+
+void ModuleOfAddress(const void* address, std::string& module_name, std::uintptr_t& offset) {
+  Dl_info info{};
+  if (address != nullptr && dladdr(address, &info) != 0 && info.dli_fname != nullptr) {
+    module_name = info.dli_fname;
+    const std::size_t slash = module_name.rfind('/');
+    if (slash != std::string::npos) module_name.erase(0, slash + 1);
+    offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+    return;
+  }
+  module_name = "lemezolv";
+  offset = reinterpret_cast<std::uintptr_t>(address);
+}
+
+void ExitProcessNow(int code) { _exit(code); }
+
+}  // namespace platform

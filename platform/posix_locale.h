@@ -1,0 +1,24 @@
+// Turns the C library's locale texts (nl_langinfo) into the locale values the
+// date and time texts are built from. Portable, so both builds test it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+struct PosixLocaleTexts {
+  std::string d_fmt;  // strftime picture of the date, e.g. "%m/%d/%y"
+  std::string t_fmt;  // strftime picture of the time, e.g. "%H:%M:%S"
+  std::string t_fmt_ampm;  // 12-hour time picture, e.g. "%I:%M:%S %p"
+  std::string am, pm;
+  std::vector<std::string> abmon, mon;  // 12 each
+  std::vector<std::string> abday, day;  // 7 each, from Sunday
+};
+
+// The C ("POSIX") locale gives the defaults of a locale without values.
+LocaleValues LocaleValuesFromPosix(const PosixLocaleTexts& texts);
+
+}  // namespace platform

@@ -1,0 +1,362 @@
+// The operating-system boundary on Windows, through the ANSI Win32 calls.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+const char kPathSeparator = '\\';
+
+namespace {
+
+// FAT directory entries can carry this attribute for the volume's label.
+const DWORD kVolumeLabelAttribute = 0x00000008;
+
+std::string FullPath(const std::string& name) {
+  char buffer[MAX_PATH + 1];
+  char* file_part = nullptr;
+  const DWORD length = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, &file_part);
+  if (length == 0) return name;
+  if (length < sizeof buffer) return std::string(buffer, length);
+  std::string big(length, '\0');
+  const DWORD again = GetFullPathNameA(name.c_str(), length, big.data(), &file_part);
+  if (again == 0 || again >= length) return name;
+  big.resize(again);
+  return big;
+}
+
+std::string SystemMessage(DWORD error) {
+  char* text = nullptr;
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length != 0 && text != nullptr ? std::string(text, length) : std::string();
+  if (text != nullptr) LocalFree(text);
+  if (message.empty()) message = "System error " + std::to_string(error);
+  return TrimmedSystemMessage(message);
+}
+
+bool IsDoubleByteCodePage() {
+  CPINFO info;
+  return GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
+}
+
+std::optional<std::string> LocaleText(LCTYPE type) {
+  char buffer[256];
+  const int length = GetLocaleInfoA(GetThreadLocale(), type, buffer, sizeof buffer);
+  if (length <= 0) return std::nullopt;
+  return std::string(buffer);  // zero-terminated
+}
+
+std::optional<int> LocaleNumber(LCTYPE type) {
+  const std::optional<std::string> text = LocaleText(type);
+  if (!text || text->empty()) return std::nullopt;
+  int value = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> RawCommandLine() {
+  const char* line = GetCommandLineA();
+  return std::string(line != nullptr ? line : "");
+}
+
+bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
+
+bool FilePresent(const std::string& name) {
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = FindFirstFileA(name.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  // The entry's time stamp does not matter: a copy with zero time stamps is
+  // still a file.
+  return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string ResolveName(const std::string&, const std::string& name) { return name; }
+
+std::vector<std::string> ListTitleSetFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = FindFirstFileA((folder + "VTS_*.IFO").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  const DWORD skipped =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabelAttribute;
+  do {
+    if ((entry.dwFileAttributes & skipped) == 0) files.emplace_back(entry.cFileName);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  return files;
+}
+
+std::string ReadSettingsFile(const std::string& name) {
+  const HANDLE file =
+      CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    Raise("EFOpenError", "Cannot open file \"" + FullPath(name) + "\". " + SystemMessage(error));
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+      const DWORD error = GetLastError();
+      CloseHandle(file);
+      Raise("EInOutError", "Cannot read file \"" + FullPath(name) + "\". " + SystemMessage(error));
+    }
+    if (got == 0) break;
+    content.append(buffer, got);
+  }
+  CloseHandle(file);
+  return content;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
+                                                       std::size_t count) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  std::vector<std::uint8_t> bytes(count);
+  std::size_t done = 0;
+  bool ok = SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
+  while (ok && done < count) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+    DWORD got = 0;
+    ok = ReadFile(file, bytes.data() + done, want, &got, nullptr) != 0;
+    if (!ok || got == 0) break;
+    done += got;
+  }
+  CloseHandle(file);
+  if (!ok) return std::nullopt;
+  bytes.resize(done);
+  return bytes;
+}
+
+void CreateAndWriteFile(const std::string& name, const std::string& bytes) {
+  // Share mode 0: no other program may open the result file while it is written.
+  const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    Raise("EFCreateError", "Cannot create file \"" + FullPath(name) + "\". " + SystemMessage(error));
+  }
+  bool failed = false;
+  if (!bytes.empty()) {
+    DWORD put = 0;
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) || put != bytes.size()) {
+      failed = true;
+    }
+  }
+  CloseHandle(file);
+  if (failed) Raise("EWriteError", "Stream write error");
+}
+
+OutputKind StandardOutputKind(int& error) {
+  error = ERROR_INVALID_HANDLE;
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return OutputKind::None;
+  switch (GetFileType(output)) {
+    case FILE_TYPE_CHAR: return OutputKind::CharacterDevice;
+    case FILE_TYPE_DISK: return OutputKind::DiskFile;
+    case FILE_TYPE_PIPE: return OutputKind::Pipe;
+    default: return OutputKind::None;
+  }
+}
+
+bool WriteStandardOutput(const std::string& bytes, int& error) {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD put = 0;
+  if (!WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) {
+    error = static_cast<int>(GetLastError());
+    return false;
+  }
+  return true;  // a short write is no failure
+}
+
+void WriteStandardErrorOem(const std::string& ansi_text) {
+  std::string oem = ansi_text;
+  if (!oem.empty()) CharToOemBuffA(ansi_text.data(), oem.data(), static_cast<DWORD>(oem.size()));
+  const HANDLE error_output = GetStdHandle(STD_ERROR_HANDLE);
+  if (error_output == nullptr || error_output == INVALID_HANDLE_VALUE) return;
+  DWORD put = 0;
+  WriteFile(error_output, oem.data(), static_cast<DWORD>(oem.size()), &put, nullptr);
+}
+
+bool NamesEqualIgnoreCase(const std::string& a, const std::string& b) {
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                        static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+namespace {
+
+std::string ConvertCase(const std::string& text, bool lower) {
+  std::string result = text;
+  if (result.empty()) return result;
+  if (!IsDoubleByteCodePage()) {
+    if (lower) {
+      CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
+    } else {
+      CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
+    }
+    return result;
+  }
+  // Double-byte code page: only ASCII letters change; a lead byte and the
+  // byte after it stay as they are.
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(result[i]);
+    if (IsDBCSLeadByte(c)) {
+      ++i;
+    } else if (lower && c >= 'A' && c <= 'Z') {
+      result[i] = static_cast<char>(c + 32);
+    } else if (!lower && c >= 'a' && c <= 'z') {
+      result[i] = static_cast<char>(c - 32);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string LowerAnsi(const std::string& text) { return ConvertCase(text, true); }
+std::string UpperAnsi(const std::string& text) { return ConvertCase(text, false); }
+
+LocaleValues ReadLocaleValues() {
+  LocaleValues values;
+  values.short_date = LocaleText(LOCALE_SSHORTDATE);
+  values.itime = LocaleNumber(LOCALE_ITIME);
+  values.itlzero = LocaleNumber(LOCALE_ITLZERO);
+  values.itimemarkposn = LocaleNumber(LOCALE_ITIMEMARKPOSN);
+  values.s1159 = LocaleText(LOCALE_S1159);
+  values.s2359 = LocaleText(LOCALE_S2359);
+  values.date_separator = LocaleText(LOCALE_SDATE);
+  values.time_separator = LocaleText(LOCALE_STIME);
+  for (int i = 0; i < 12; ++i) {
+    values.month_short.push_back(LocaleText(static_cast<LCTYPE>(LOCALE_SABBREVMONTHNAME1 + i)).value_or(""));
+    values.month_long.push_back(LocaleText(static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + i)).value_or(""));
+  }
+  // The system numbers days from Monday (1) to Sunday (7); ours start on Sunday.
+  for (int i = 0; i < 7; ++i) {
+    const int system_day = (i + 6) % 7;
+    values.day_short.push_back(LocaleText(static_cast<LCTYPE>(LOCALE_SABBREVDAYNAME1 + system_day)).value_or(""));
+    values.day_long.push_back(LocaleText(static_cast<LCTYPE>(LOCALE_SDAYNAME1 + system_day)).value_or(""));
+  }
+  return values;
+}
+
+LocalTime LocalNow() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  LocalTime result;
+  result.year = now.wYear;
+  result.month = now.wMonth;
+  result.day = now.wDay;
+  result.day_of_week = now.wDayOfWeek;
+  result.hour = now.wHour;
+  result.minute = now.wMinute;
+  result.second = now.wSecond;
+  return result;
+}
+
+std::string VolumeLabel(unsigned char drive_letter) {
+  // No "insert a disc" message box for an empty drive while we ask.
+  const UINT kept_mode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  char label[261];
+  label[0] = '\0';
+  const char root[4] = {static_cast<char>(drive_letter), ':', '\\', '\0'};
+  DWORD max_component = 0;
+  DWORD flags = 0;
+  const BOOL ok = GetVolumeInformationA(root, label, sizeof label, nullptr, &max_component, &flags, nullptr, 0);
+  SetErrorMode(kept_mode);
+  if (!ok) return {};
+  label[sizeof label - 1] = '\0';
+  return label;
+}
+
+namespace {
+
+void (*g_fault_report)(const FaultInfo&) = nullptr;
+
+std::string Hex(ULONG_PTR value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers) {
+  const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+  FaultInfo fault;
+  fault.address = record->ExceptionAddress;
+  const ULONG_PTR code_address = reinterpret_cast<ULONG_PTR>(record->ExceptionAddress);
+  switch (record->ExceptionCode) {
+    case EXCEPTION_ACCESS_VIOLATION: {
+      const ULONG_PTR operation = record->NumberParameters >= 2 ? record->ExceptionInformation[0] : 0;
+      const ULONG_PTR target = record->NumberParameters >= 2 ? record->ExceptionInformation[1] : 0;
+      const char* verb = operation == 1 ? "Write" : operation == 8 ? "Execution" : "Read";
+      fault.kind = "EAccessViolation";
+      fault.message = "Access violation at address " + Hex(code_address) + ". " + verb + " of address " + Hex(target);
+      break;
+    }
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      fault.kind = "EDivByZero";
+      fault.message = "Division by zero";
+      break;
+    case EXCEPTION_STACK_OVERFLOW:
+      fault.kind = "EStackOverflow";
+      fault.message = "Stack overflow";
+      break;
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+      fault.kind = "EPrivilege";
+      fault.message = "Privileged instruction";
+      break;
+    default: {
+      char text[64];
+      std::snprintf(text, sizeof text, "External exception %08lX", static_cast<unsigned long>(record->ExceptionCode));
+      fault.kind = "EExternalException";
+      fault.message = text;
+      break;
+    }
+  }
+  if (g_fault_report != nullptr) g_fault_report(fault);
+  ExitProcess(1);
+}
+
+}  // namespace
+
+void InstallFaultHandler(void (*report)(const FaultInfo&)) {
+  g_fault_report = report;
+  SetErrorMode(SetErrorMode(0) | SEM_NOGPFAULTERRORBOX);
+  SetUnhandledExceptionFilter(OnUnhandledException);
+}
+
+void ModuleOfAddress(const void* address, std::string& module_name, std::uintptr_t& offset) {
+  HMODULE module = nullptr;
+  char path[MAX_PATH + 1] = "";
+  if (address != nullptr &&
+      GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCSTR>(address), &module) &&
+      GetModuleFileNameA(module, path, sizeof path) != 0) {
+    module_name = path;
+    const std::size_t slash = module_name.find_last_of("\\/");
+    if (slash != std::string::npos) module_name.erase(0, slash + 1);
+    offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(module);
+    return;
+  }
+  module_name = "lemezolv.exe";
+  offset = reinterpret_cast<std::uintptr_t>(address);
+}
+
+void ExitProcessNow(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+}  // namespace platform

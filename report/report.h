@@ -1,0 +1,20 @@
+// The result lines after the length line, built from the stream descriptions
+// of the title set that has just become the longest.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ifo/ifo.h"
+#include "settings/settings.h"
+
+using ReportLines = std::vector<std::string>;
+
+// Appends VideoFormat, Resolution, Languages, Subtitles, Comments, DATE,
+// TIME, VER and (for a folder on a drive letter) DISK_NAME to `lines`.
+void FillReportLines(IfoHandle handle, const std::string& title_set_folder, const SettingsList& settings,
+                     ReportLines& lines);
+
+// Fixes the short date and long time formats from the user's locale; called
+// once at start-up, before any report is built.
+void InitDateTimeFormats();

@@ -1,0 +1,101 @@
+// Reading "Lemezolv.ini" into its lines and looking values up by name.
+#include "settings/settings.h"
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace {
+const char kSettingsFileName[] = "Lemezolv.ini";
+}
+
+SettingsList SplitSettingsLines(const std::string& content) {
+  SettingsList lines;
+  std::size_t pos = 0;
+  const std::size_t size = content.size();
+  while (pos < size) {
+    std::size_t end = pos;
+    while (end < size && content[end] != '\r' && content[end] != '\n' && content[end] != '\0') ++end;
+    lines.push_back(content.substr(pos, end - pos));
+    pos = end;
+    if (pos < size && content[pos] == '\0') break;
+    if (pos < size && content[pos] == '\r') ++pos;
+    if (pos < size && content[pos] == '\n') ++pos;
+  }
+  return lines;
+}
+
+void LoadSettings(SettingsList& settings) {
+  if (!platform::FilePresent(kSettingsFileName)) return;
+  settings = SplitSettingsLines(platform::ReadSettingsFile(kSettingsFileName));
+}
+
+std::string LookupValue(const SettingsList& settings, const std::string& name) {
+  for (const std::string& line : settings) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    if (platform::NamesEqualIgnoreCase(line.substr(0, equals), name)) return line.substr(equals + 1);
+  }
+  return {};
+}
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool ParseSettingsNumber(const std::string& text, std::int32_t& value) {
+  std::size_t pos = 0;
+  const std::size_t size = text.size();
+  while (pos < size && text[pos] == ' ') ++pos;
+  bool negative = false;
+  if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  bool hex = false;
+  if (pos < size && (text[pos] == '$' || text[pos] == 'x' || text[pos] == 'X')) {
+    hex = true;
+    ++pos;
+  } else if (pos + 1 < size && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+    hex = true;
+    pos += 2;
+  }
+  if (pos >= size) return false;
+  if (hex) {
+    std::uint32_t bits = 0;
+    int significant = 0;
+    for (; pos < size; ++pos) {
+      const int digit = HexDigit(text[pos]);
+      if (digit < 0) return false;
+      if (significant > 0 || digit != 0) ++significant;
+      if (significant > 8) return false;
+      bits = (bits << 4) | static_cast<std::uint32_t>(digit);
+    }
+    // Eight-digit values from 80000000 up are negative; "-" negates in 32 bits.
+    if (negative) bits = 0u - bits;
+    value = static_cast<std::int32_t>(bits);
+    return true;
+  }
+  std::int64_t magnitude = 0;
+  for (; pos < size; ++pos) {
+    if (text[pos] < '0' || text[pos] > '9') return false;
+    magnitude = magnitude * 10 + (text[pos] - '0');
+    if (magnitude > 2147483648LL) return false;
+  }
+  const std::int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value > 2147483647LL) return false;
+  value = static_cast<std::int32_t>(signed_value);
+  return true;
+}
+
+std::int32_t LookupInteger(const SettingsList& settings, const std::string& name, std::int32_t fallback) {
+  std::int32_t value = 0;
+  return ParseSettingsNumber(LookupValue(settings, name), value) ? value : fallback;
+}

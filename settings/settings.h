@@ -1,0 +1,28 @@
+// The settings list: the lines of "Lemezolv.ini" in file order, and the
+// lookups of values by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using SettingsList = std::vector<std::string>;
+
+// Splits settings file content into lines: CR, LF or CR LF end a line, an LF
+// followed by a CR ends two, a NUL ends the line it stands in and the content.
+SettingsList SplitSettingsLines(const std::string& content);
+
+// Fills the (empty) list from "Lemezolv.ini" in the current folder when that
+// file is present. Raises when it exists but cannot be opened.
+void LoadSettings(SettingsList& settings);
+
+// Text after the first "=" of the first line whose name part equals `name`
+// without regard to letter case; empty when no line matches.
+std::string LookupValue(const SettingsList& settings, const std::string& name);
+
+// Reads `text` by the number rule (decimal or $/x/0x hexadecimal, optional
+// leading blanks and sign); false when it is no number.
+bool ParseSettingsNumber(const std::string& text, std::int32_t& value);
+
+// LookupValue read by the number rule, or `fallback` when it is no number.
+std::int32_t LookupInteger(const SettingsList& settings, const std::string& name, std::int32_t fallback);
