@@ -1,43 +1,5 @@
-// Entry point: start-up, the run, the failure report, shut-down.
-#include <exception>
-#include <new>
-
-#include "app/console.h"
-#include "app/failure.h"
+// Entry point of the tool.
+#include "app/entry.h"
 #include "app/run.h"
-#include "disc/ifo_library.h"
-#include "platform/platform.h"
-#include "report/report.h"
 
-namespace {
-
-// A processor fault anywhere, in the tool or in the IFO reader, ends the run
-// like any other unexpected error. The process is past saving, so the reader
-// is not shut down; the system takes back what it held.
-void ReportFault(const platform::FaultInfo& fault) {
-  WriteFailureReport(fault.kind, fault.message, fault.address);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  platform::InstallFaultHandler(ReportFault);
-  InitDateTimeFormats();
-  StartIfoLibrary();
-  int exit_code = 0;
-  try {
-    exit_code = RunSequence(argc, argv);
-  } catch (const Error& error) {
-    WriteFailureReport(error.kind, error.message, error.where);
-    exit_code = 1;
-  } catch (const std::bad_alloc&) {
-    WriteFailureReport("EOutOfMemory", "Out of memory", reinterpret_cast<const void*>(&RunSequence));
-    exit_code = 1;
-  } catch (const std::exception& error) {
-    WriteFailureReport("Exception", error.what(), reinterpret_cast<const void*>(&RunSequence));
-    exit_code = 1;
-  }
-  StopIfoLibrary();
-  FlushConsole(false);
-  return exit_code;
-}
+int main(int argc, char** argv) { return RunProcess(argc, argv, RunSequence); }

@@ -1,0 +1,45 @@
+// Start-up, the failure report and shut-down, the same for every run.
+#include "app/entry.h"
+
+#include <exception>
+#include <new>
+
+#include "app/console.h"
+#include "app/failure.h"
+#include "disc/ifo_library.h"
+#include "platform/platform.h"
+#include "report/report.h"
+
+namespace {
+
+// A processor fault anywhere, in the tool or in the IFO reader, ends the run
+// like any other unexpected error. The process is past saving, so the reader
+// is not shut down; the system takes back what it held.
+void ReportFault(const platform::FaultInfo& fault) {
+  WriteFailureReport(fault.kind, fault.message, fault.address);
+}
+
+}  // namespace
+
+int RunProcess(int argc, char** argv, int (*run)(int, const char* const*)) {
+  platform::InstallFaultHandler(ReportFault);
+  InitDateTimeFormats();
+  StartIfoLibrary();
+  int exit_code = 0;
+  const void* run_code = reinterpret_cast<const void*>(run);
+  try {
+    exit_code = run(argc, argv);
+  } catch (const Error& error) {
+    WriteFailureReport(error.kind, error.message, error.where);
+    exit_code = 1;
+  } catch (const std::bad_alloc&) {
+    WriteFailureReport("EOutOfMemory", "Out of memory", run_code);
+    exit_code = 1;
+  } catch (const std::exception& error) {
+    WriteFailureReport("Exception", error.what(), run_code);
+    exit_code = 1;
+  }
+  StopIfoLibrary();
+  FlushConsole(false);
+  return exit_code;
+}

@@ -1,0 +1,25 @@
+// The text of the failure report.
+#include "app/failure.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FailureReportText, FullStopAndPosition) {
+  struct Case {
+    std::string message;
+    std::string expected_second_line;
+  };
+  const Case cases[] = {
+      {"Stream write error", "Stream write error."},
+      {"Cannot open file \"C:\\x\\Lemezolv.ini\". Access denied", "Cannot open file \"C:\\x\\Lemezolv.ini\". Access denied."},
+      {"Ends already.", "Ends already."},  // no second full stop
+      {"", ""},  // an empty message gets none
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureReportText("EWriteError", "lemezolv.exe", 0x1A2B, c.message),
+              "Exception EWriteError in module lemezolv.exe at 00001A2B.\r\n" + c.expected_second_line + "\r\n");
+  }
+}
+
+}  // namespace

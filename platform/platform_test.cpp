@@ -1,0 +1,145 @@
+// The platform layer against a real temporary folder: both builds keep the
+// same contract.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = fs::temp_directory_path() /
+            ("lemezolv-platform-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  // The folder as the tool names folders: ending in the separator.
+  std::string Folder() const { return path_.string() + platform::kPathSeparator; }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::path Path(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+TEST(FilePresent, FilesFoldersAndTimeStamps) {
+  TempFolder temp;
+  temp.Write("VTS_01_0.IFO", "x");
+  temp.Write("OLD.IFO", "x");
+  fs::create_directory(temp.Path("FOLDER.IFO"));
+  // A copy with a time stamp before 1980 is still a file.
+  fs::last_write_time(temp.Path("OLD.IFO"), fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 50));
+  EXPECT_TRUE(platform::FilePresent(temp.Folder() + "VTS_01_0.IFO"));
+  EXPECT_TRUE(platform::FilePresent(temp.Folder() + "OLD.IFO"));
+  EXPECT_FALSE(platform::FilePresent(temp.Folder() + "FOLDER.IFO"));
+  EXPECT_FALSE(platform::FilePresent(temp.Folder() + "MISSING.IFO"));
+  EXPECT_FALSE(platform::FilePresent(temp.Folder() + "NO_SUCH_FOLDER" + platform::kPathSeparator + "VTS_01_0.IFO"));
+  EXPECT_FALSE(platform::FilePresent(""));
+}
+
+TEST(ResolveName, FindsNamesWhateverTheirCase) {
+  TempFolder temp;
+  temp.Write("vts_01_0.ifo", "x");
+  const std::string resolved = platform::ResolveName(temp.Folder(), "VTS_01_0.IFO");
+  EXPECT_TRUE(platform::FilePresent(temp.Folder() + resolved)) << resolved;
+  EXPECT_EQ(platform::ResolveName(temp.Folder(), "MISSING.IFO"), "MISSING.IFO");
+}
+
+TEST(ListTitleSetFiles, OnlyTitleSetFiles) {
+  TempFolder temp;
+  for (const char* name : {"VTS_01_0.IFO", "VTS_02_0.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB", "VIDEO_TS.IFO", "VTS_.IFO"}) {
+    temp.Write(name, "x");
+  }
+  fs::create_directory(temp.Path("VTS_03_0.IFO"));  // a folder is passed over
+  std::vector<std::string> files = platform::ListTitleSetFiles(temp.Folder());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"VTS_.IFO", "VTS_01_0.IFO", "VTS_02_0.IFO"}));
+  EXPECT_TRUE(platform::ListTitleSetFiles(temp.Folder() + "missing" + platform::kPathSeparator).empty());
+}
+
+TEST(ReadFileRange, BytesAtAnOffset) {
+  TempFolder temp;
+  temp.Write("data", "0123456789");
+  fs::create_directory(temp.Path("folder"));
+  using Bytes = std::vector<std::uint8_t>;
+  EXPECT_EQ(platform::ReadFileRange(temp.Folder() + "data", 2, 3), (Bytes{'2', '3', '4'}));
+  EXPECT_EQ(platform::ReadFileRange(temp.Folder() + "data", 8, 100), (Bytes{'8', '9'}));
+  EXPECT_EQ(platform::ReadFileRange(temp.Folder() + "data", 50, 4), Bytes{});
+  EXPECT_EQ(platform::ReadFileRange(temp.Folder() + "missing", 0, 4), std::nullopt);
+  EXPECT_EQ(platform::ReadFileRange(temp.Folder() + "folder", 0, 4), std::nullopt);
+}
+
+TEST(CreateAndWriteFile, ReplacesWholeFile) {
+  TempFolder temp;
+  const std::string name = temp.Folder() + "Lemezolv.out";
+  temp.Write("Lemezolv.out", std::string(1000, 'o'));
+  platform::CreateAndWriteFile(name, "Length=1\r\n");
+  EXPECT_EQ(temp.Read("Lemezolv.out"), "Length=1\r\n");
+  platform::CreateAndWriteFile(name, "");
+  EXPECT_TRUE(fs::exists(temp.Path("Lemezolv.out")));
+  EXPECT_EQ(temp.Read("Lemezolv.out"), "");
+}
+
+TEST(CreateAndWriteFile, FolderInTheWay) {
+  TempFolder temp;
+  fs::create_directory(temp.Path("Lemezolv.out"));
+  try {
+    platform::CreateAndWriteFile(temp.Folder() + "Lemezolv.out", "x");
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.message.rfind("Cannot create file \"" + temp.Folder() + "Lemezolv.out\". ", 0), 0u) << error.message;
+    EXPECT_NE(error.message.back(), '.');
+  }
+}
+
+TEST(ReadSettingsFile, ContentAndMissingFile) {
+  TempFolder temp;
+  temp.Write("Lemezolv.ini", std::string("a=1\r\n\0b", 8));
+  EXPECT_EQ(platform::ReadSettingsFile(temp.Folder() + "Lemezolv.ini"), std::string("a=1\r\n\0b", 8));
+  try {
+    platform::ReadSettingsFile(temp.Folder() + "missing.ini");
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.message.rfind("Cannot open file \"" + temp.Folder() + "missing.ini\". ", 0), 0u) << error.message;
+  }
+}
+
+TEST(NamesEqualIgnoreCase, AsciiNames) {
+  EXPECT_TRUE(platform::NamesEqualIgnoreCase("COMMENTS", "comments"));
+  EXPECT_TRUE(platform::NamesEqualIgnoreCase("Lang_Sub_Change", "LANG_SUB_CHANGE"));
+  EXPECT_TRUE(platform::NamesEqualIgnoreCase("", ""));
+  EXPECT_FALSE(platform::NamesEqualIgnoreCase("COMMENTS ", "COMMENTS"));
+  EXPECT_FALSE(platform::NamesEqualIgnoreCase(" COMMENTS", "COMMENTS"));
+  EXPECT_FALSE(platform::NamesEqualIgnoreCase("AC36ch", "AC32ch"));
+}
+
+TEST(TrimmedSystemMessage, TrailingBlanksControlsAndFullStops) {
+  EXPECT_EQ(TrimmedSystemMessage("Access denied. \r\n"), "Access denied");
+  EXPECT_EQ(TrimmedSystemMessage("Is a directory"), "Is a directory");
+  EXPECT_EQ(TrimmedSystemMessage("...  "), "");
+  EXPECT_EQ(TrimmedSystemMessage("a.b."), "a.b");
+}
+
+TEST(CaseConversion, AsciiLetters) {
+  EXPECT_EQ(platform::LowerAnsi("FILM 2"), "film 2");
+  EXPECT_EQ(platform::UpperAnsi("film 2"), "FILM 2");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The C library's locale texts mapped to locale values: pictures, clock
+// numbers and separators for the C locale and for pictures real locales use.
+#include "platform/posix_locale.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+PosixLocaleTexts Texts(const char* d_fmt, const char* t_fmt, const char* t_fmt_ampm = "%I:%M:%S %p") {
+  PosixLocaleTexts texts;
+  texts.d_fmt = d_fmt;
+  texts.t_fmt = t_fmt;
+  texts.t_fmt_ampm = t_fmt_ampm;
+  texts.am = "AM";
+  texts.pm = "PM";
+  return texts;
+}
+
+struct MapCase {
+  const char* what;
+  PosixLocaleTexts texts;
+  std::optional<std::string> short_date;
+  std::optional<int> itime, itlzero, itimemarkposn;
+  std::optional<std::string> date_separator, time_separator;
+};
+
+const std::nullopt_t kUnset = std::nullopt;
+
+TEST(LocaleValuesFromPosix, Table) {
+  const MapCase cases[] = {
+      // The C locale: month/day/two-digit year and a 24-hour clock with zeros.
+      {"C", Texts("%m/%d/%y", "%H:%M:%S"), "mm/dd/yy", 1, 1, 0, "/", ":"},
+      {"en_US", Texts("%m/%d/%Y", "%r"), "mm/dd/yyyy", 0, 1, 0, "/", ":"},
+      {"hu_HU", Texts("%Y-%m-%d", "%H:%M:%S"), "yyyy-mm-dd", 1, 1, 0, "-", ":"},
+      {"de_DE", Texts("%d.%m.%Y", "%T"), "dd.mm.yyyy", 1, 1, 0, ".", ":"},
+      {"%D and %R", Texts("%D", "%R"), "mm/dd/yy", 1, 1, 0, "/", ":"},
+      {"%F and %k", Texts("%F", "%k.%M"), "yyyy-mm-dd", 1, 0, 0, "-", "."},
+      {"no padding", Texts("%-d/%-m/%Y", "%l:%M:%S %p"), "d/m/yyyy", 0, 0, 0, "/", ":"},
+      {"%e, names", Texts("%a %e %b %Y", "%-I:%M %P"), "ddd d mmm yyyy", 0, 0, 0, " ", ":"},
+      {"E and O modifiers", Texts("%Ey.%Om.%Od", "%OH:%OM"), "yy.mm.dd", 1, 1, 0, ".", ":"},
+      {"designator in front", Texts("%Y.%m.%d", "%p %I:%M:%S"), "yyyy.mm.dd", 0, 1, 1, ".", ":"},
+      // Letters and quote characters are quoted; %M is the minute token n.
+      {"letters", Texts("%d de %B de %Y", "%H h %M"), "dd \"de\" mmmm \"de\" yyyy", 1, 1, 0, " ", " "},
+      {"quotes", Texts("%d'%m\"%Y", "%T"), "dd\"'\"mm'\"'yyyy", 1, 1, 0, "'", ":"},
+      {"time in the date", Texts("%d %H:%M", "%T"), "dd hh:nn", 1, 1, 0, kUnset, ":"},
+      // "/" and ":" stay bare only where the separator is the same byte.
+      {"other date separator", Texts("%d.%m/%Y", "%H.%M"), "dd.mm\"/\"yyyy", 1, 1, 0, ".", "."},
+      {"other time separator", Texts("%Y:%m:%d", "%H.%M"), "yyyy\":\"mm\":\"dd", 1, 1, 0, ":", "."},
+      {"%% and unknown fields", Texts("%j%%%d", "%H:%M"), "%dd", 1, 1, 0, kUnset, ":"},
+      // UTF-8 text between the fields is copied; a separator is one byte.
+      {"ko_KR", Texts("%Y\xeb\x85\x84 %m\xec\x9b\x94 %d\xec\x9d\xbc", "%H\xec\x8b\x9c %M\xeb\xb6\x84"),
+       "yyyy\xeb\x85\x84 mm\xec\x9b\x94 dd\xec\x9d\xbc", 1, 1, 0, "\xeb", "\xec"},
+      // No time picture: the 12-hour one is read.
+      {"empty t_fmt", Texts("%d.%m.%Y", ""), "dd.mm.yyyy", 0, 1, 0, ".", ":"},
+      {"fields that touch", Texts("%Y%m%d", "%H%M%S"), "yyyymmdd", 1, 1, 0, kUnset, kUnset},
+      {"nothing", Texts("", "", ""), kUnset, kUnset, kUnset, kUnset, kUnset, kUnset},
+      {"%r naming itself", Texts("%x", "%r", "%r"), kUnset, kUnset, kUnset, kUnset, kUnset, kUnset},
+  };
+  for (const MapCase& c : cases) {
+    const LocaleValues values = LocaleValuesFromPosix(c.texts);
+    EXPECT_EQ(values.short_date, c.short_date) << c.what;
+    EXPECT_EQ(values.itime, c.itime) << c.what;
+    EXPECT_EQ(values.itlzero, c.itlzero) << c.what;
+    EXPECT_EQ(values.itimemarkposn, c.itimemarkposn) << c.what;
+    EXPECT_EQ(values.date_separator, c.date_separator) << c.what;
+    EXPECT_EQ(values.time_separator, c.time_separator) << c.what;
+  }
+}
+
+TEST(LocaleValuesFromPosix, DesignatorsAndNames) {
+  PosixLocaleTexts texts = Texts("%m/%d/%y", "%H:%M:%S");
+  texts.mon = {"januar", "februar", "marcius", "aprilis", "majus",   "junius",
+               "julius", "augusztus", "szeptember", "oktober", "november", "december"};
+  texts.abday = {"V", "H", "K", "Sze", "Cs", "P", "Szo"};
+  texts.abmon = std::vector<std::string>(12, "x");
+  texts.abmon[4] = "";  // one name missing: the locale gives none
+  texts.day = {"vasarnap"};  // not seven
+  LocaleValues values = LocaleValuesFromPosix(texts);
+  EXPECT_EQ(values.s1159, "AM");
+  EXPECT_EQ(values.s2359, "PM");
+  EXPECT_EQ(values.month_long, texts.mon);
+  EXPECT_EQ(values.day_short, texts.abday);
+  EXPECT_TRUE(values.month_short.empty());
+  EXPECT_TRUE(values.day_long.empty());
+
+  texts.am = "";  // a 24-hour locale without designators
+  texts.pm = "";
+  values = LocaleValuesFromPosix(texts);
+  EXPECT_FALSE(values.s1159);
+  EXPECT_FALSE(values.s2359);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,127 @@
+// Settings file lines, lookups and the number rule.
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(SplitSettingsLines, LineEnds) {
+  struct Case {
+    std::string content;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a=1\r\nb=2\r\n", {"a=1", "b=2"}},
+      {"a=1\nb=2\n", {"a=1", "b=2"}},
+      {"a=1\rb=2\r", {"a=1", "b=2"}},
+      {"a=1\n\rb=2", {"a=1", "", "b=2"}},  // LF CR is two line ends
+      {"a=1\r\n\r\nb=2", {"a=1", "", "b=2"}},
+      {"a=1\r\nb=2", {"a=1", "b=2"}},  // last line without a line end
+      {"\r\n", {""}},
+      {std::string("a=1\0b=2\r\nc=3", 13), {"a=1"}},  // a NUL ends its line and everything after it
+      {std::string("a=1\r\nb\0=2\r\nc=3", 14), {"a=1", "b"}},
+      {std::string("\0", 1), {""}},
+      {"\xEF\xBB\xBF" "a=1\r\nb=2", {"\xEF\xBB\xBF" "a=1", "b=2"}},  // a BOM is part of the first line
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitSettingsLines(c.content), c.lines) << testing::PrintToString(c.content);
+  }
+}
+
+TEST(LookupValue, Names) {
+  const SettingsList settings = {
+      "[Lemezolv]",
+      "; COMMENTS=not a comment syntax, just a name that matches nothing",
+      "IFO_OPEN_MOD =1",
+      " LANG_CHANGE=Y",
+      "comments=Film: %DATE% = mai nap",
+      "COMMENTS=second one",
+      "AUDIO_CHANGE",
+      "hu=Magyar",
+      "=empty name",
+      "en=",
+  };
+  struct Case {
+    std::string name;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"COMMENTS", "Film: %DATE% = mai nap"},  // case ignored, first wins, "=" kept
+      {"Comments", "Film: %DATE% = mai nap"},
+      {"IFO_OPEN_MOD", ""},  // a blank before "=" belongs to the name
+      {"IFO_OPEN_MOD ", "1"},
+      {"LANG_CHANGE", ""},  // a blank at the start too
+      {"AUDIO_CHANGE", ""},  // a line without "=" is never found
+      {"HU", "Magyar"},
+      {"", "empty name"},
+      {"en", ""},
+      {"missing", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LookupValue(settings, c.name), c.value) << c.name;
+}
+
+TEST(ParseSettingsNumber, NumberRule) {
+  struct Case {
+    std::string text;
+    bool is_number;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"1", true, 1},
+      {"+1", true, 1},
+      {"01", true, 1},
+      {"   1", true, 1},
+      {"$1", true, 1},
+      {"x1", true, 1},
+      {"X1", true, 1},
+      {"0x1", true, 1},
+      {"0X1", true, 1},
+      {"-0", true, 0},
+      {"$0", true, 0},
+      {"-1", true, -1},
+      {"132", true, 132},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"$FFFFFFFF", true, -1},
+      {"-$FFFFFFFF", true, 1},  // the negation of -1 in 32 bits
+      {"$80000000", true, -2147483647 - 1},
+      {"$0000000001", true, 1},  // leading zeros are not significant
+      {"0xaBc", true, 0xABC},
+      {"", false, 0},
+      {"   ", false, 0},
+      {"+", false, 0},
+      {"$", false, 0},
+      {"0x", false, 0},
+      {"- 1", false, 0},
+      {"+-1", false, 0},
+      {"1 ", false, 0},
+      {"1\t", false, 0},
+      {"\t1", false, 0},
+      {"1.0", false, 0},
+      {"one", false, 0},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"$100000000", false, 0},  // nine significant digits
+      {"$1G", false, 0},
+      {"0x-1", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t value = 12345;
+    EXPECT_EQ(ParseSettingsNumber(c.text, value), c.is_number) << '"' << c.text << '"';
+    if (c.is_number) {
+      EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    }
+  }
+}
+
+TEST(LookupInteger, DefaultWhenNoNumber) {
+  EXPECT_EQ(LookupInteger({"IFO_OPEN_MOD=1 "}, "IFO_OPEN_MOD", 0), 0);
+  EXPECT_EQ(LookupInteger({"ifo_open_mod= 1"}, "IFO_OPEN_MOD", 0), 1);
+  EXPECT_EQ(LookupInteger({}, "IFO_OPEN_MOD", 7), 7);
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+#!/usr/bin/python3
+"""End-to-end tests: run the real program in a fresh temporary folder and
+compare the exact bytes of standard output, standard error, Lemezolv.out and
+the exit code. The same cases run against the Linux and the Windows build
+(the latter under Wine through --emulator)."""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CRLF = b"\r\n"
+RULE = b"-" * 79
+BANNER = CRLF.join([
+    RULE,
+    b" Lemezadat   ---- Kiegeszites az Mozitar programhoz ----",
+    b" Lemezolv 1.0.1 - a DVD-Video lemez fofilmjenek adatai",
+    b" A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja",
+    RULE,
+]) + CRLF
+USAGE = CRLF.join([
+    b" Hasznalat : Lemezolv PAR",
+    b'   PAR: A "VTS_01_0.IFO"-t tartalmazo lemezegyseg',
+    b'   ( automatikusan keresi a "VIDEO_TS" konyvtarban is',
+]) + CRLF
+NOT_FOUND = b' Nem talalom a "VTS_01_0.IFO" allomanyt a megadott utvonalon' + CRLF
+OLD_RESULT = b"Length=999\r\nfrom an earlier run\r\n"
+
+# Marks a result that must not exist after the run.
+ABSENT = object()
+
+
+class Context:
+    def __init__(self, args):
+        self.root = os.path.abspath(args.root)
+        self.exe = os.path.abspath(args.lemezolv)
+        self.fault_probe = os.path.abspath(args.fault_probe)
+        self.emulator = [args.emulator] if args.emulator else []
+        self.windows = self.exe.lower().endswith(".exe")
+        self.sep = "\\" if self.windows else "/"
+        self.module = os.path.basename(self.exe)
+        self.shared_discs = os.path.join(self.root, "..", "shared", "discs")
+
+    def native_path(self, path):
+        """A path as the program under test spells it (Wine: drive Z:)."""
+        if not self.windows:
+            return path
+        return "Z:" + path.replace("/", "\\") if path.startswith("/") else path.replace("/", "\\")
+
+    def fixture(self, name):
+        return os.path.join(self.root, "test", "discs", name, "VIDEO_TS")
+
+
+def copy_ifo_folder(source, target):
+    os.makedirs(target, exist_ok=True)
+    for name in sorted(os.listdir(source)):
+        shutil.copy(os.path.join(source, name), os.path.join(target, name))
+
+
+def mask_clock(data):
+    """DATE and TIME values change from run to run; everything else is exact."""
+    data = re.sub(rb"(?m)^DATE=[^\r\n]*", b"DATE=<date>", data)
+    return re.sub(rb"(?m)^TIME=[^\r\n]*", b"TIME=<time>", data)
+
+
+def run(ctx, work, args, program=None, stdout=subprocess.PIPE, close_stdout=False):
+    command = ctx.emulator + [program or ctx.exe] + args
+    kwargs = {}
+    if close_stdout:
+        kwargs["preexec_fn"] = lambda: os.close(1)
+        stdout = None
+    result = subprocess.run(command, cwd=work, stdout=stdout, stderr=subprocess.PIPE,
+                            stdin=subprocess.DEVNULL, timeout=120, **kwargs)
+    return result.returncode, result.stdout or b"", result.stderr
+
+
+def failure_report_pattern(ctx, kind, message):
+    return (rb"Exception " + kind.encode() + rb" in module " + re.escape(ctx.module.encode()) +
+            rb" at [0-9A-F]{8}\.\r\n" + message + rb"\r\n\r\n\Z")
+
+
+# --- the cases ----------------------------------------------------------------
+# Each case makes its folder, runs the program and checks what came out. A
+# check failure raises AssertionError with what differed.
+
+def expect_equal(what, got, want):
+    if got != want:
+        raise AssertionError("%s differs:\n  got:  %r\n  want: %r" % (what, got, want))
+
+
+def expect_match(what, got, pattern):
+    if not re.match(pattern, got, re.S):
+        raise AssertionError("%s does not match:\n  got:     %r\n  pattern: %r" % (what, got, pattern))
+
+
+def check_result(work, want):
+    path = os.path.join(work, "Lemezolv.out")
+    if want is ABSENT:
+        if os.path.lexists(path):
+            raise AssertionError("Lemezolv.out exists but should not")
+        return
+    if os.path.isdir(path):
+        raise AssertionError("Lemezolv.out is a folder")
+    with open(path, "rb") as f:
+        expect_equal("Lemezolv.out", mask_clock(f.read()), want)
+
+
+def case_no_argument(ctx, work):
+    code, out, err = run(ctx, work, [])
+    expect_equal("stdout", out, BANNER + USAGE)
+    expect_equal("stderr", err, b"")
+    expect_equal("exit code", code, 0)
+    check_result(work, ABSENT)
+
+
+def case_empty_quotes_only(ctx, work):
+    write(work, "Lemezolv.out", OLD_RESULT)
+    code, out, err = run(ctx, work, [""])
+    expect_equal("stdout", out, BANNER + USAGE)
+    expect_equal("stderr", err, b"")
+    expect_equal("exit code", code, 0)
+    check_result(work, OLD_RESULT)
+
+
+def case_not_found(ctx, work):
+    os.makedirs(os.path.join(work, "empty"))
+    write(work, "Lemezolv.out", OLD_RESULT)
+    code, out, err = run(ctx, work, ["empty"])
+    expect_equal("stdout", out, BANNER + NOT_FOUND)
+    expect_equal("stderr", err, b"")
+    expect_equal("exit code", code, 0)
+    check_result(work, OLD_RESULT)
+
+
+def case_argument_names_the_file(ctx, work):
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc", "VIDEO_TS"))
+    code, out, _ = run(ctx, work, [ctx.native_path(os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO"))])
+    expect_equal("stdout", out, BANNER + NOT_FOUND)
+    expect_equal("exit code", code, 0)
+    check_result(work, ABSENT)
+
+
+def case_folder_named_like_the_file(ctx, work):
+    os.makedirs(os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO"))
+    os.makedirs(os.path.join(work, "disc", "VTS_01_0.IFO"))
+    code, out, _ = run(ctx, work, ["disc"])
+    expect_equal("stdout", out, BANNER + NOT_FOUND)
+    expect_equal("exit code", code, 0)
+
+
+def write(work, name, data):
+    path = os.path.join(work, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def case_empty_title_set_folder(ctx, work):
+    # VTS_01_0.IFO is there but no title set opens: an empty result.
+    write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"not an information file")
+    write(work, "Lemezolv.out", OLD_RESULT * 10)
+    code, out, err = run(ctx, work, ["disc"])
+    expect_equal("stdout", out, BANNER + CRLF)
+    expect_equal("stderr", err, b"")
+    expect_equal("exit code", code, 0)
+    check_result(work, b"")
+
+
+def case_pre_1980_time_stamp(ctx, work):
+    write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"x")
+    path = os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO")
+    os.utime(path, (86400 * 365 * 5, 86400 * 365 * 5))  # 1975
+    code, out, _ = run(ctx, work, ["disc"])
+    expect_equal("stdout", out, BANNER + CRLF)
+    expect_equal("exit code", code, 0)
+    check_result(work, b"")
+
+
+def case_result_folder_in_the_way(ctx, work):
+    write(work, "disc/VTS_01_0.IFO", b"x")
+    os.makedirs(os.path.join(work, "Lemezolv.out"))
+    code, out, err = run(ctx, work, ["disc"])
+    expect_equal("stdout", out, BANNER)
+    full = re.escape(ctx.native_path(os.path.join(work, "Lemezolv.out")).encode())
+    expect_match("stderr", err, failure_report_pattern(ctx, "EFCreateError",
+                                                       rb'Cannot create file "' + full + rb'"\. [^\r\n]*[^.]\.'))
+    expect_equal("exit code", code, 1)
+
+
+def case_result_on_full_device(ctx, work):
+    write(work, "disc/VTS_01_0.IFO", b"x")
+    os.symlink("/dev/full", os.path.join(work, "Lemezolv.out"))
+    # With nothing to write there is no write error: give it a title set.
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc2"))
+    code, out, err = run(ctx, work, ["disc2"])
+    expect_equal("stdout", out, BANNER)
+    expect_match("stderr", err, failure_report_pattern(ctx, "EWriteError", rb"Stream write error\."))
+    expect_equal("exit code", code, 1)
+
+
+def case_standard_output_closed(ctx, work):
+    code, _, err = run(ctx, work, [], close_stdout=True)
+    expect_match("stderr", err, failure_report_pattern(ctx, "EInOutError", rb"I/O error \d+ writing to standard output\."))
+    expect_equal("exit code", code, 1)
+
+
+def case_output_to_file_and_pipe(ctx, work):
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc", "VIDEO_TS"))
+    _, piped, _ = run(ctx, work, ["disc"])
+    with open(os.path.join(work, "stdout.txt"), "wb") as f:
+        code, _, err = run(ctx, work, ["disc"], stdout=f)
+    with open(os.path.join(work, "stdout.txt"), "rb") as f:
+        to_file = f.read()
+    expect_equal("exit code", code, 0)
+    expect_equal("stderr", err, b"")
+    expect_equal("stdout to a file", mask_clock(to_file), mask_clock(piped))
+    with open(os.path.join(work, "Lemezolv.out"), "rb") as f:
+        result = f.read()
+    expect_equal("echo", mask_clock(piped), mask_clock(BANNER + result + CRLF))
+
+
+def case_processor_fault(ctx, work):
+    code, out, err = run(ctx, work, [], program=ctx.fault_probe)
+    expect_equal("stdout", out, b"before the fault" + CRLF)
+    module = re.escape(os.path.basename(ctx.fault_probe).encode())
+    expect_match("stderr", err, rb"Exception EAccessViolation in module " + module +
+                 rb" at [0-9A-F]{8}\.\r\nAccess violation at address [0-9A-F]+\. [A-Za-z]+ of address 0+\.\r\n\r\n\Z")
+    expect_equal("exit code", code, 1)
+
+
+def case_settings_folder_is_no_file(ctx, work):
+    write(work, "disc/VTS_01_0.IFO", b"x")
+    os.makedirs(os.path.join(work, "Lemezolv.ini"))
+    code, out, err = run(ctx, work, ["disc"])
+    expect_equal("stdout", out, BANNER + CRLF)
+    expect_equal("stderr", err, b"")
+    expect_equal("exit code", code, 0)
+
+
+CASES = [
+    case_no_argument,
+    case_empty_quotes_only,
+    case_not_found,
+    case_argument_names_the_file,
+    case_folder_named_like_the_file,
+    case_empty_title_set_folder,
+    case_pre_1980_time_stamp,
+    case_result_folder_in_the_way,
+    case_result_on_full_device,
+    case_standard_output_closed,
+    case_output_to_file_and_pipe,
+    case_processor_fault,
+    case_settings_folder_is_no_file,
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--lemezolv", required=True)
+    parser.add_argument("--fault-probe", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("-k", dest="only", default="", help="run only cases whose name contains this")
+    args = parser.parse_args()
+    ctx = Context(args)
+    passed = failed = skipped = 0
+    for case in CASES:
+        name = case.__name__[len("case_"):]
+        if args.only and args.only not in name:
+            continue
+        work = tempfile.mkdtemp(prefix="lemezolv-e2e-")
+        try:
+            case(ctx, work)
+            print("PASS", name)
+            passed += 1
+        except SkipCase as skip:
+            print("SKIP", name, "-", skip)
+            skipped += 1
+        except AssertionError as error:
+            print("FAIL", name, "-", error)
+            failed += 1
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
+    return 1 if failed else 0
+
+
+class SkipCase(Exception):
+    pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
