@@ -1,0 +1,16 @@
+// Volume tag: the label comes from the platform layer, which also keeps the
+// system quiet about empty drives; the case rule is ours.
+#include "report/volume.h"
+
+#include "platform/platform.h"
+
+std::string BracketedLabel(unsigned char drive_letter, const std::string& label) {
+  // By byte value, not by "is it a letter": "{" or a byte from 128 up lowers,
+  // "`" (96) raises, as the drive letters a..z and A..Z do.
+  const std::string cased = drive_letter >= 97 ? platform::LowerAnsi(label) : platform::UpperAnsi(label);
+  return "[" + cased + "]";
+}
+
+std::string VolumeTag(unsigned char drive_letter) {
+  return BracketedLabel(drive_letter, platform::VolumeLabel(drive_letter));
+}

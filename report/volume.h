@@ -1,0 +1,12 @@
+// The volume tag of the DISK_NAME line: a drive's volume label in square
+// brackets, its letter case chosen by the case of the drive letter.
+#pragma once
+
+#include <string>
+
+// "[" + label + "]", the label lowered when the letter's byte value is 97
+// ("a") or more and raised otherwise.
+std::string BracketedLabel(unsigned char drive_letter, const std::string& label);
+
+// The tag of the volume in the drive; "[]" when its label cannot be read.
+std::string VolumeTag(unsigned char drive_letter);
