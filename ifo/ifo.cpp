@@ -1,0 +1,156 @@
+// The reader's ten calls: ifoOpen reads a title-set file (or its .BUP copy)
+// through the platform layer and keeps what it found in the handle table;
+// the other calls hand those values out.
+#include "ifo/ifo.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ifo/describe.h"
+#include "ifo/vtsi.h"
+#include "platform/platform.h"
+
+namespace {
+
+// What ifoOpen found in one file. The texts are made once, so the pointers
+// handed out stay valid until aspi_Done.
+struct OpenFile {
+  std::string path;  // the file the values came from: the .IFO or its .BUP
+  bool strict = false;
+  ifo::Vtsi vtsi;
+  std::string video;
+  std::vector<std::string> audio;
+  std::vector<std::string> subpictures;
+};
+
+// The handle table: handle h names entry h - 1. A deque, because growing it
+// must not move the entries whose texts callers still hold.
+std::deque<OpenFile> open_files;
+
+const OpenFile* Find(IfoHandle handle) {
+  if (handle == 0 || handle > open_files.size()) return nullptr;
+  return &open_files[handle - 1];
+}
+
+ifo::RangeReader FileReader(const std::string& path) {
+  return [path](std::uint64_t offset, std::size_t count) { return platform::ReadFileRange(path, offset, count); };
+}
+
+// The .BUP of the same name, spelled as it is on disk (VTS_01_0.IFO ->
+// VTS_01_0.BUP or vts_01_0.bup); nothing when the name does not end in .IFO.
+std::optional<std::string> BackupPath(const std::string& path) {
+  const std::string separators = std::string("/") + platform::kPathSeparator;
+  const std::size_t cut = path.find_last_of(separators);
+  const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  const std::string name = path.substr(folder.size());
+  const std::string extension = ".IFO";
+  if (name.size() <= extension.size()) return std::nullopt;
+  const std::string stem = name.substr(0, name.size() - extension.size());
+  if (!platform::NamesEqualIgnoreCase(name.substr(stem.size()), extension)) return std::nullopt;
+  return folder + platform::ResolveName(folder, stem + ".BUP");
+}
+
+struct Reading {
+  std::string path;
+  ifo::Vtsi vtsi;
+};
+
+std::optional<Reading> ReadFile(const std::string& path) {
+  auto vtsi = ifo::ReadVtsi(FileReader(path));
+  if (!vtsi) return std::nullopt;
+  return Reading{path, std::move(*vtsi)};
+}
+
+// The reading to keep: the .IFO when it shows no damage, else a .BUP without
+// damage (when asked for); a damaged file only without IFO_STRICT, the .IFO
+// before the .BUP.
+std::optional<Reading> ChooseReading(const std::string& path, bool strict, bool use_backup) {
+  auto main = ReadFile(path);
+  if (main && main->vtsi.faults == ifo::kFaultNone) return main;
+  std::optional<Reading> backup;
+  if (use_backup) {
+    if (const auto backup_path = BackupPath(path)) backup = ReadFile(*backup_path);
+  }
+  if (backup && backup->vtsi.faults == ifo::kFaultNone) return backup;
+  if (strict) return std::nullopt;
+  return main ? main : backup;
+}
+
+}  // namespace
+
+bool aspi_Init(void) { return true; }
+
+void aspi_Done(void) {
+  open_files.clear();
+  open_files.shrink_to_fit();
+}
+
+IfoHandle ifoOpen(const char* path, std::int32_t flags) {
+  if (path == nullptr) return 0;
+  const bool strict = (flags & IFO_STRICT) != 0;
+  auto reading = ChooseReading(path, strict, (flags & IFO_USE_BACKUP) != 0);
+  if (!reading || open_files.size() >= 0xFFFFFFFFu) return 0;
+
+  OpenFile file;
+  file.path = std::move(reading->path);
+  file.strict = strict;
+  file.vtsi = std::move(reading->vtsi);
+  file.video = ifo::VideoDescription(file.vtsi.video);
+  for (const auto& audio : file.vtsi.audio) file.audio.push_back(ifo::AudioDescription(audio));
+  for (const auto& subpicture : file.vtsi.subpictures)
+    file.subpictures.push_back(ifo::SubpictureDescription(subpicture));
+  open_files.push_back(std::move(file));
+  return static_cast<IfoHandle>(open_files.size());
+}
+
+int ifoGetNumPGCI(IfoHandle handle) {
+  const OpenFile* file = Find(handle);
+  return file ? file->vtsi.chain_count : 0;
+}
+
+int ifoGetPGCIInfo(IfoHandle handle, int chain, PgcTime* time) {
+  if (time == nullptr) return 0;
+  *time = PgcTime{};
+  const OpenFile* file = Find(handle);
+  if (file == nullptr || chain < 0 || chain >= file->vtsi.chain_count) return 0;
+  ifo::PlaybackTime playback = file->vtsi.first_time;
+  if (chain > 0) {
+    // Only the first chain is read at open; later ones are read when asked for.
+    const auto later = ifo::ReadChainTime(FileReader(file->path), file->vtsi.pgcit_offset, chain);
+    if (!later || (file->strict && !ifo::IsBcdTime(*later))) return 0;
+    playback = *later;
+  }
+  time->hours = ifo::BcdValue(playback.hours);
+  time->minutes = ifo::BcdValue(playback.minutes);
+  return 1;
+}
+
+const char* ifoGetVideoDesc(IfoHandle handle) {
+  const OpenFile* file = Find(handle);
+  return file ? file->video.c_str() : "";
+}
+
+int ifoGetNumAudio(IfoHandle handle) {
+  const OpenFile* file = Find(handle);
+  return file ? static_cast<int>(file->audio.size()) : 0;
+}
+
+const char* ifoGetAudioDesc(IfoHandle handle, int stream) {
+  const OpenFile* file = Find(handle);
+  if (file == nullptr || stream < 0 || static_cast<std::size_t>(stream) >= file->audio.size()) return "";
+  return file->audio[static_cast<std::size_t>(stream)].c_str();
+}
+
+int ifoGetNumSubPic(IfoHandle handle) {
+  const OpenFile* file = Find(handle);
+  return file ? static_cast<int>(file->subpictures.size()) : 0;
+}
+
+const char* ifoGetSubPicDesc(IfoHandle handle, int stream) {
+  const OpenFile* file = Find(handle);
+  if (file == nullptr || stream < 0 || static_cast<std::size_t>(stream) >= file->subpictures.size()) return "";
+  return file->subpictures[static_cast<std::size_t>(stream)].c_str();
+}
