@@ -38,7 +38,7 @@ class Context:
         self.root = os.path.abspath(args.root)
         self.exe = os.path.abspath(args.lemezolv)
         self.fault_probe = os.path.abspath(args.fault_probe)
-        self.emulator = [args.emulator] if args.emulator else []
+        self.emulator = [os.path.abspath(args.emulator)] if args.emulator else []
         self.windows = self.exe.lower().endswith(".exe")
         self.sep = "\\" if self.windows else "/"
         self.module = os.path.basename(self.exe)
@@ -202,6 +202,10 @@ def case_result_on_full_device(ctx, work):
 
 
 def case_standard_output_closed(ctx, work):
+    if ctx.windows:
+        # Wine gives a program started with a closed descriptor 1 a usable
+        # standard output all the same.
+        raise SkipCase("cannot start a Windows program without standard output under Wine")
     code, _, err = run(ctx, work, [], close_stdout=True)
     expect_match("stderr", err, failure_report_pattern(ctx, "EInOutError", rb"I/O error \d+ writing to standard output\."))
     expect_equal("exit code", code, 1)
@@ -240,7 +244,71 @@ def case_settings_folder_is_no_file(ctx, work):
     expect_equal("exit code", code, 0)
 
 
+def case_result_file_immutable(ctx, work):
+    # Root ignores permission bits, so an immutable file stands in for a
+    # read-only one: the system refuses to open it for writing either way.
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
+    write(work, "Lemezolv.out", OLD_RESULT)
+    path = os.path.join(work, "Lemezolv.out")
+    if subprocess.run(["chattr", "+i", path], stderr=subprocess.DEVNULL).returncode != 0:
+        raise SkipCase("this file system cannot mark a file immutable (chattr +i)")
+    try:
+        code, out, err = run(ctx, work, ["disc"])
+    finally:
+        subprocess.run(["chattr", "-i", path])
+    expect_equal("stdout", out, BANNER)
+    full = re.escape(ctx.native_path(path).encode())
+    expect_match("stderr", err, failure_report_pattern(ctx, "EFCreateError",
+                                                       rb'Cannot create file "' + full + rb'"\. [^\r\n]*[^.]\.'))
+    expect_equal("exit code", code, 1)
+    check_result(work, OLD_RESULT)
+
+
+def result_length(work):
+    with open(os.path.join(work, "Lemezolv.out"), "rb") as f:
+        return f.read().split(CRLF)[0]
+
+
+def case_title_set_folder_forms(ctx, work):
+    # The VIDEO_TS sub-folder wins over the folder itself; a trailing
+    # separator, a relative path and a second argument change nothing.
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc", "VIDEO_TS"))
+    copy_ifo_folder(ctx.fixture("ntsc-mixed"), os.path.join(work, "disc"))
+    copy_ifo_folder(ctx.fixture("ntsc-mixed"), os.path.join(work, "other"))
+    expected_length = None
+    for args in (["disc"], ["disc" + ctx.sep], [ctx.native_path(os.path.join(work, "disc"))],
+                 ["disc", "other"], ["", "disc"]):
+        code, out, err = run(ctx, work, args)
+        expect_equal("exit code %r" % args, code, 0)
+        expect_equal("stderr %r" % args, err, b"")
+        length = result_length(work)
+        if expected_length is None:
+            expected_length = length
+        expect_equal("result of %r" % args, length, expected_length)
+    # The folder itself, when it has no VIDEO_TS sub-folder.
+    run(ctx, work, ["other"])
+    if result_length(work) == expected_length:
+        raise AssertionError("the sub-folder and the folder gave the same result; the fixtures cannot tell them apart")
+
+
+def case_lower_case_names_on_disc(ctx, work):
+    # Discs mounted on Linux often show their names in lower case.
+    source = ctx.fixture("sample")
+    target = os.path.join(work, "disc", "video_ts")
+    os.makedirs(target)
+    for name in os.listdir(source):
+        shutil.copy(os.path.join(source, name), os.path.join(target, name.lower()))
+    code, out, err = run(ctx, work, ["disc"])
+    expect_equal("exit code", code, 0)
+    expect_equal("stderr", err, b"")
+    if not result_length(work).startswith(b"Length="):
+        raise AssertionError("no title set found in lower-case names")
+
+
 CASES = [
+    case_result_file_immutable,
+    case_title_set_folder_forms,
+    case_lower_case_names_on_disc,
     case_no_argument,
     case_empty_quotes_only,
     case_not_found,
