@@ -43,6 +43,29 @@ class Context:
         self.sep = "\\" if self.windows else "/"
         self.module = os.path.basename(self.exe)
         self.shared_discs = os.path.join(self.root, "..", "shared", "discs")
+        self.wineprefix = args.wineprefix
+
+    def map_drive(self, letter, folder, label=None):
+        """Windows only: makes drive LETTER show FOLDER (with a volume label)
+        and restarts the Wine server so that it sees the new drive."""
+        link = os.path.join(self.wineprefix, "dosdevices", letter.lower() + ":")
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(folder, link)
+        if label is not None:
+            with open(os.path.join(folder, ".windows-label"), "w") as f:
+                f.write(label + "\n")
+        self.restart_wine()
+
+    def unmap_drive(self, letter):
+        link = os.path.join(self.wineprefix, "dosdevices", letter.lower() + ":")
+        if os.path.lexists(link):
+            os.remove(link)
+            self.restart_wine()
+
+    def restart_wine(self):
+        subprocess.run(self.emulator + ["--stop"], check=True)
+        subprocess.run(self.emulator + ["--start"], check=True)
 
     def native_path(self, path):
         """A path as the program under test spells it (Wine: drive Z:)."""
@@ -61,7 +84,20 @@ def copy_ifo_folder(source, target):
 
 
 def mask_clock(data):
-    """DATE and TIME values change from run to run; everything else is exact."""
+    """DATE and TIME values change from run to run; everything else is exact.
+    The comment line must hold the very values of the DATE and TIME lines."""
+    date = re.search(rb"(?m)^DATE=([^\r\n]*)", data)
+    time = re.search(rb"(?m)^TIME=([^\r\n]*)", data)
+
+    def mask_comment(match):
+        line = match.group(0)
+        if date and date.group(1):
+            line = line.replace(date.group(1), b"<date>")
+        if time and time.group(1):
+            line = line.replace(time.group(1), b"<time>")
+        return line
+
+    data = re.sub(rb"(?m)^Comments=[^\r\n]*", mask_comment, data)
     data = re.sub(rb"(?m)^DATE=[^\r\n]*", b"DATE=<date>", data)
     return re.sub(rb"(?m)^TIME=[^\r\n]*", b"TIME=<time>", data)
 
@@ -276,12 +312,21 @@ def case_title_set_folder_forms(ctx, work):
     copy_ifo_folder(ctx.fixture("ntsc-mixed"), os.path.join(work, "disc"))
     copy_ifo_folder(ctx.fixture("ntsc-mixed"), os.path.join(work, "other"))
     expected_length = None
-    for args in (["disc"], ["disc" + ctx.sep], [ctx.native_path(os.path.join(work, "disc"))],
-                 ["disc", "other"], ["", "disc"]):
-        code, out, err = run(ctx, work, args)
+    # An absolute path; under Wine on a drive of its own, since the system
+    # drive Z: makes Wine print its own complaint when asked for the label.
+    absolute = ctx.native_path(os.path.join(work, "disc"))
+    if ctx.windows:
+        ctx.map_drive("t", work, "Film")
+        absolute = "t:\\disc"
+    try:
+        forms = [["disc"], ["disc" + ctx.sep], [absolute], ["disc", "other"], ["", "disc"]]
+        results = [(args,) + run(ctx, work, args) + (result_length(work),) for args in forms]
+    finally:
+        if ctx.windows:
+            ctx.unmap_drive("t")
+    for args, code, out, err, length in results:
         expect_equal("exit code %r" % args, code, 0)
         expect_equal("stderr %r" % args, err, b"")
-        length = result_length(work)
         if expected_length is None:
             expected_length = length
         expect_equal("result of %r" % args, length, expected_length)
@@ -305,7 +350,115 @@ def case_lower_case_names_on_disc(ctx, work):
         raise AssertionError("no title set found in lower-case names")
 
 
+TRANSLATING_SETTINGS = CRLF.join([
+    b"[Lemezolv]",
+    b"COMMENTS=Film %VER% - %DATE% %TIME% - %date% = %ver%",
+    b"LANG_CHANGE=Y",
+    b"lang_sub_change=yYiItT",
+    b"AUDIO_CHANGE=It",
+    b"hu=Magyar",
+    b"EN= \tEnglish ",
+    b"AC36ch=Dolby Digital 5.1",
+    b"de=Deutsch",
+    b"xx=ismeretlen",
+])
+
+
+def report(length, video, resolution, languages, subtitles, comments=b""):
+    return CRLF.join([b"Length=" + length, b"VideoFormat=" + video, b"Resolution=" + resolution,
+                      b"Languages=" + languages, b"Subtitles=" + subtitles, b"Comments=" + comments,
+                      b"DATE=<date>", b"TIME=<time>", b"VER=1.0.1"]) + CRLF
+
+
+TRANSLATED_COMMENT = b"Film 1.0.1 - <date> <time> - %date% = %ver%"
+
+# (disc, title sets to copy or None for all, settings, expected result)
+DISC_REPORTS = [
+    ("sample", None, None,
+     report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"enAC32ch huAC36ch ", b"en hu ")),
+    ("sample", None, TRANSLATING_SETTINGS,
+     report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"MagyarDolby Digital 5.1 EnglishAC32ch ", b"Magyar English ",
+            TRANSLATED_COMMENT)),
+    # 1 hour 75 minutes is 135 minutes; an audio stream without language is xx.
+    ("ntsc-mixed", None, None,
+     report(b"135", b"NTSC 16:9 MPEG-2", b"720x480", b"xxLPCM2ch deMPEG12ch ", b"de ")),
+    ("ntsc-mixed", None, TRANSLATING_SETTINGS,
+     report(b"135", b"NTSC 16:9 MPEG-2", b"720x480", b"DeutschMPEG12ch ismeretlenLPCM2ch ", b"Deutsch ",
+            TRANSLATED_COMMENT)),
+    # Two streams of one language in two formats give two entries; with hu
+    # translated to Magyar the Arabic subtitles stay.
+    ("ntsc-mixed", ["VTS_01_0"], None,
+     report(b"90", b"NTSC 4:3 MPEG-2", b"720x480", b"jaAC32ch frLPCM2ch enMPEG12ch enAC36ch ", b"en ar hu ")),
+    ("ntsc-mixed", ["VTS_01_0"], TRANSLATING_SETTINGS,
+     report(b"90", b"NTSC 4:3 MPEG-2", b"720x480", b"jaAC32ch frLPCM2ch EnglishDolby Digital 5.1 EnglishMPEG12ch ",
+            b"ar Magyar English ", TRANSLATED_COMMENT)),
+    # Of two title sets of 120 whole minutes the first keeps the report.
+    ("pal-ties", None, None,
+     report(b"120", b"PAL 16:9 MPEG-2", b"720x576", b"enAC36ch deAC36ch ", b"")),
+    ("pal-ties", ["VTS_01_0"], None,
+     report(b"90", b"PAL 4:3 MPEG-2", b"704x576", b"enMPEG11ch ", b"")),
+]
+
+
+def run_disc_report(ctx, work, disc, title_sets, settings, expected):
+    source = ctx.fixture(disc)
+    target = os.path.join(work, "disc", "VIDEO_TS")
+    os.makedirs(target)
+    for name in sorted(os.listdir(source)):
+        if title_sets is None or name[:8] in title_sets:
+            shutil.copy(os.path.join(source, name), os.path.join(target, name))
+    if settings is not None:
+        write(work, "Lemezolv.ini", settings)
+    code, out, err = run(ctx, work, ["disc"])
+    expect_equal("exit code", code, 0)
+    expect_equal("stderr", err, b"")
+    check_result(work, expected)
+    expect_equal("stdout", mask_clock(out), mask_clock(BANNER + expected + CRLF))
+
+
+def case_disc_reports(ctx, work):
+    failures = []
+    for number, (disc, title_sets, settings, expected) in enumerate(DISC_REPORTS):
+        folder = os.path.join(work, str(number))
+        os.makedirs(folder)
+        try:
+            run_disc_report(ctx, folder, disc, title_sets, settings, expected)
+        except AssertionError as error:
+            failures.append("%s %s %s: %s" % (disc, title_sets or "", "with settings" if settings else "", error))
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
+def case_real_disc(ctx, work):
+    source = os.path.join(ctx.shared_discs, "pal-lpcm-9vts", "VIDEO_TS")
+    if not os.path.isdir(source):
+        raise SkipCase("the real disc data in ../shared/discs is not there")
+    copy_ifo_folder(source, os.path.join(work, "disc", "VIDEO_TS"))
+    code, out, err = run(ctx, work, ["disc"])
+    expect_equal("exit code", code, 0)
+    expect_equal("stderr", err, b"")
+    check_result(work, report(b"123", b"PAL 4:3 MPEG-2", b"720x576", b"xxLPCM2ch ", b""))
+
+
+def case_open_flags_and_backup(ctx, work):
+    # A damaged VTS_02_0.IFO: the default flags read its backup; IFO_OPEN_MOD
+    # 2 (no backup) passes the title set over and title set 1 (0 minutes) wins.
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
+    write(work, "disc/VTS_02_0.IFO", b"DVDVIDEO-VTS" + b"\0" * 88)
+    for settings, length in ((None, b"Length=107"), (b"IFO_OPEN_MOD=1", b"Length=107"),
+                             (b"IFO_OPEN_MOD=2", b"Length=0")):
+        if settings is not None:
+            write(work, "Lemezolv.ini", settings)
+        code, _, err = run(ctx, work, ["disc"])
+        expect_equal("exit code", code, 0)
+        expect_equal("stderr", err, b"")
+        expect_equal("result with %r" % settings, result_length(work), length)
+
+
 CASES = [
+    case_disc_reports,
+    case_real_disc,
+    case_open_flags_and_backup,
     case_result_file_immutable,
     case_title_set_folder_forms,
     case_lower_case_names_on_disc,
@@ -331,6 +484,7 @@ def main():
     parser.add_argument("--lemezolv", required=True)
     parser.add_argument("--fault-probe", required=True)
     parser.add_argument("--emulator", default="")
+    parser.add_argument("--wineprefix", default="")
     parser.add_argument("-k", dest="only", default="", help="run only cases whose name contains this")
     args = parser.parse_args()
     ctx = Context(args)
