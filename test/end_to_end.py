@@ -44,6 +44,7 @@ class Context:
         self.module = os.path.basename(self.exe)
         self.shared_discs = os.path.join(self.root, "..", "shared", "discs")
         self.wineprefix = args.wineprefix
+        self.win_helper = os.path.abspath(args.win_helper) if args.win_helper else ""
 
     def map_drive(self, letter, folder, label=None):
         """Windows only: makes drive LETTER show FOLDER (with a volume label)
@@ -240,9 +241,10 @@ def case_result_on_full_device(ctx, work):
 def case_standard_output_closed(ctx, work):
     if ctx.windows:
         # Wine gives a program started with a closed descriptor 1 a usable
-        # standard output all the same.
-        raise SkipCase("cannot start a Windows program without standard output under Wine")
-    code, _, err = run(ctx, work, [], close_stdout=True)
+        # standard output all the same: start it without one from Windows.
+        code, _, err = run(ctx, work, ["no-stdout", ctx.exe], program=ctx.win_helper)
+    else:
+        code, _, err = run(ctx, work, [], close_stdout=True)
     expect_match("stderr", err, failure_report_pattern(ctx, "EInOutError", rb"I/O error \d+ writing to standard output\."))
     expect_equal("exit code", code, 1)
 
@@ -455,7 +457,62 @@ def case_open_flags_and_backup(ctx, work):
         expect_equal("result with %r" % settings, result_length(work), length)
 
 
+class HeldOpen:
+    """Windows only: another program holds a file open while the tool runs."""
+
+    def __init__(self, ctx, mode, path):
+        self.process = subprocess.Popen(ctx.emulator + [ctx.win_helper, mode, ctx.native_path(path)],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        line = self.process.stdout.readline()
+        if line.strip() != b"held":
+            self.close()
+            raise AssertionError("the helper could not hold %s open: %r" % (path, line))
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def case_settings_file_held_for_writing(ctx, work):
+    if not ctx.windows:
+        raise SkipCase("POSIX has no sharing modes that could keep the settings file from being read")
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
+    write(work, "Lemezolv.ini", b"COMMENTS=x\r\n")
+    write(work, "Lemezolv.out", OLD_RESULT)
+    with HeldOpen(ctx, "hold-write", os.path.join(work, "Lemezolv.ini")):
+        code, out, err = run(ctx, work, ["disc"])
+    expect_equal("stdout", out, BANNER)
+    full = re.escape(ctx.native_path(os.path.join(work, "Lemezolv.ini")).encode())
+    expect_match("stderr", err, failure_report_pattern(ctx, "EFOpenError",
+                                                       rb'Cannot open file "' + full + rb'"\. [^\r\n]*[^.]\.'))
+    expect_equal("exit code", code, 1)
+    check_result(work, OLD_RESULT)
+
+
+def case_result_file_held_for_reading(ctx, work):
+    if not ctx.windows:
+        raise SkipCase("POSIX cannot tell that another program holds the result file open")
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
+    write(work, "Lemezolv.out", OLD_RESULT)
+    with HeldOpen(ctx, "hold-read", os.path.join(work, "Lemezolv.out")):
+        code, out, err = run(ctx, work, ["disc"])
+    expect_equal("stdout", out, BANNER)
+    full = re.escape(ctx.native_path(os.path.join(work, "Lemezolv.out")).encode())
+    expect_match("stderr", err, failure_report_pattern(ctx, "EFCreateError",
+                                                       rb'Cannot create file "' + full + rb'"\. [^\r\n]*[^.]\.'))
+    expect_equal("exit code", code, 1)
+    check_result(work, OLD_RESULT)
+
+
 CASES = [
+    case_settings_file_held_for_writing,
+    case_result_file_held_for_reading,
     case_disc_reports,
     case_real_disc,
     case_open_flags_and_backup,
@@ -485,6 +542,7 @@ def main():
     parser.add_argument("--fault-probe", required=True)
     parser.add_argument("--emulator", default="")
     parser.add_argument("--wineprefix", default="")
+    parser.add_argument("--win-helper", default="")
     parser.add_argument("-k", dest="only", default="", help="run only cases whose name contains this")
     args = parser.parse_args()
     ctx = Context(args)

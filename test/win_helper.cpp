@@ -1,0 +1,67 @@
+// Windows test helper for the end-to-end tests under Wine: plays the other
+// program that holds a file open, and starts a program without standard output.
+//   win_helper hold-write PATH   open PATH for writing (others may read and
+//                                write), print "held", wait for end of input
+//   win_helper hold-read PATH    the same, opened for reading only
+//   win_helper no-stdout PROGRAM [ARGS...]
+//                                run PROGRAM with no standard output handle;
+//                                exit with its exit code
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int Hold(const char* path, DWORD access) {
+  const HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    std::printf("cannot open %s: %lu\n", path, GetLastError());
+    return 2;
+  }
+  std::printf("held\n");
+  std::fflush(stdout);
+  char buffer[64];
+  DWORD got = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  }
+  CloseHandle(file);
+  return 0;
+}
+
+int RunWithoutStdout(int argc, char** argv) {
+  std::string command_line;
+  for (int i = 2; i < argc; ++i) {
+    if (i > 2) command_line += ' ';
+    command_line += '"' + std::string(argv[i]) + '"';
+  }
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = nullptr;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  SetHandleInformation(startup.hStdError, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    std::printf("cannot start: %lu\n", GetLastError());
+    return 2;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exit_code = 2;
+  GetExitCodeProcess(process.hProcess, &exit_code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(exit_code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "hold-write") return Hold(argv[2], GENERIC_WRITE);
+  if (argc >= 3 && std::string(argv[1]) == "hold-read") return Hold(argv[2], GENERIC_READ);
+  if (argc >= 3 && std::string(argv[1]) == "no-stdout") return RunWithoutStdout(argc, argv);
+  std::printf("usage: win_helper hold-write|hold-read PATH | no-stdout PROGRAM [ARGS...]\n");
+  return 2;
+}
