@@ -510,7 +510,37 @@ def case_result_file_held_for_reading(ctx, work):
     check_result(work, OLD_RESULT)
 
 
+def disk_name_line(work):
+    with open(os.path.join(work, "Lemezolv.out"), "rb") as f:
+        lines = [line for line in f.read().split(CRLF) if line.startswith(b"DISK_NAME=")]
+    return lines[0] if lines else None
+
+
+def case_volume_label(ctx, work):
+    if not ctx.windows:
+        # No drive letters here: a folder whose second character is a colon
+        # still gets the line, with the empty tag.
+        copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "d:", "VIDEO_TS"))
+        code, _, err = run(ctx, work, ["d:"])
+        expect_equal("exit code", code, 0)
+        expect_equal("stderr", err, b"")
+        expect_equal("volume line", disk_name_line(work), b"DISK_NAME=[]")
+        return
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc", "VIDEO_TS"))
+    ctx.map_drive("d", work, "Film")
+    try:
+        for argument, line in (("d:\\disc", b"DISK_NAME=[film]"), ("D:\\disc", b"DISK_NAME=[FILM]"),
+                               ("d:\\disc\\VIDEO_TS\\", b"DISK_NAME=[film]")):
+            code, _, err = run(ctx, work, [argument])
+            expect_equal("exit code", code, 0)
+            expect_equal("stderr", err, b"")
+            expect_equal("volume line for %s" % argument, disk_name_line(work), line)
+    finally:
+        ctx.unmap_drive("d")
+
+
 CASES = [
+    case_volume_label,
     case_settings_file_held_for_writing,
     case_result_file_held_for_reading,
     case_disc_reports,
