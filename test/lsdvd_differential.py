@@ -9,6 +9,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 # lsdvd's audio format names (it pads "lpcm " and "sdds " to five characters).
 AUDIO_FORMATS = {"ac3": "AC3", "mpeg1": "MPEG1", "mpeg2": "MPEG2", "lpcm": "LPCM", "sdds": "SDDS", "dts": "DTS"}
@@ -134,13 +135,18 @@ def mediainfo_size(ifo_path):
 # --- our dump ---------------------------------------------------------------------
 def run_dump(command, root, ifo_path):
     """Runs the dump tool from the project root on a path relative to it, so the
-    same path works natively and under Wine."""
+    same path works natively and under Wine. Its output goes to a file, not a
+    pipe: service processes that Wine starts along with the first program
+    inherit the output handle and would keep a pipe open long after the end."""
     relative = os.path.relpath(ifo_path, root).replace(os.sep, "/")
-    try:
-        run = subprocess.run(command + [relative], cwd=root, capture_output=True)
-    except OSError as error:
-        raise Mismatch(f"ifodump did not start: {error}")
-    text = run.stdout.decode("latin-1")
+    with tempfile.TemporaryFile() as output:
+        try:
+            subprocess.run(command + [relative], cwd=root, stdout=output, stderr=subprocess.DEVNULL,
+                           stdin=subprocess.DEVNULL, timeout=120)
+        except (OSError, subprocess.TimeoutExpired) as error:
+            raise Mismatch(f"ifodump did not run: {error}")
+        output.seek(0)
+        text = output.read().decode("latin-1")
     if "\r" in text:
         raise Mismatch("ifodump wrote CR characters; its lines must end in LF only")
     return parse_dump(text.split("\n"))
