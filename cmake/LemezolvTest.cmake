@@ -1,8 +1,12 @@
 # One helper that makes a GoogleTest executable and registers it with CTest.
 # Cross builds run it through CMAKE_CROSSCOMPILING_EMULATOR (Wine).
+set(GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources (Debian package googletest)")
+if(LEMEZOLV_TESTS AND NOT EXISTS ${GTEST_SOURCE_DIR}/CMakeLists.txt)
+  message(WARNING "No GoogleTest sources in ${GTEST_SOURCE_DIR} (Debian package googletest): building without tests")
+  set(LEMEZOLV_TESTS OFF)
+endif()
 if(LEMEZOLV_TESTS)
   enable_testing()
-  set(GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources (Debian package googletest)")
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
