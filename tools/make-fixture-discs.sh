@@ -2,13 +2,14 @@
 # Authors the small fixture DVD-Video discs under test/discs/ and keeps only
 # their navigation files (VIDEO_TS/*.IFO and *.BUP); the video is thrown away.
 #
-# Needs: bash, coreutils (od, dd, mktemp), ffmpeg (Debian package ffmpeg),
+# Needs: bash, coreutils (od, dd, stat, mktemp), ffmpeg (Debian package ffmpeg),
 # dvdauthor and spumux (Debian package dvdauthor). Run from anywhere:
 #   tools/make-fixture-discs.sh
 # Every run rebuilds the same bytes: the video is a one-second test pattern
 # and sine tones encoded bit-exact, and dvdauthor writes no dates.
-# Title-set lengths beyond one second are written afterwards into the first
-# program chain's playback time, in the .IFO and the .BUP alike.
+# Title-set lengths beyond one second are written afterwards into the program
+# chains' playback times, in the .IFO and the .BUP alike; test/discs/README.md
+# lists what each disc holds.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
