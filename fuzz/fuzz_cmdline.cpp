@@ -1,0 +1,40 @@
+// Fuzz target: the command-line splitting rule and the choice of argument 1,
+// with a single-byte code page and with a stand-in double-byte one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/cmdline.h"
+
+namespace {
+
+bool NoLeadBytes(unsigned char) { return false; }
+
+// The lead bytes of Shift JIS (code page 932).
+bool ShiftJisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string line(reinterpret_cast<const char*>(data), size);
+  for (auto* is_lead_byte : {NoLeadBytes, ShiftJisLeadByte}) {
+    const std::vector<std::string> arguments = SplitCommandLine(line, is_lead_byte);
+    // The split only ever drops bytes: no argument is longer than the line.
+    std::size_t total = 0;
+    for (const std::string& argument : arguments) total += argument.size();
+    if (total > line.size()) __builtin_trap();
+    ArgumentOne(line, 0, nullptr, is_lead_byte);
+  }
+
+  // The same bytes as an argv the system has split already, at each NUL.
+  std::vector<std::string> parts(1);
+  for (const char c : line) {
+    if (c == '\0') parts.emplace_back();
+    else parts.back() += c;
+  }
+  std::vector<const char*> argv;
+  for (const std::string& part : parts) argv.push_back(part.c_str());
+  argv.push_back(nullptr);
+  ArgumentOne(std::nullopt, static_cast<int>(parts.size()), argv.data(), NoLeadBytes);
+  return 0;
+}

@@ -1,0 +1,97 @@
+// Fuzz target: arbitrary bytes as a title-set information file, read by the
+// parser directly and through the reader's ten calls under every open flag.
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "ifo/ifo.h"
+#include "ifo/vtsi.h"
+#include "platform/platform.h"
+
+namespace {
+
+// One folder per fuzzing process, so parallel jobs never share files. Kept
+// past the static destructors, since the clean-up runs at exit.
+const std::string& WorkFolder() {
+  static const std::string* folder = [] {
+    const auto path = std::filesystem::temp_directory_path() / ("lemezolv-fuzz-ifo-" + std::to_string(getpid()));
+    std::filesystem::create_directories(path);
+    std::atexit([] { std::filesystem::remove_all(WorkFolder()); });
+    return new std::string(path.string() + "/");
+  }();
+  return *folder;
+}
+
+// Chain and stream numbers worth asking for: every one up to a bound (a file
+// may declare 65 535 chains), the edges and numbers no file can have.
+template <typename Ask>
+void AskAround(int count, Ask ask) {
+  const int upto = count < 40 ? count : 40;
+  for (int i = 0; i < upto; ++i) ask(i);
+  for (const int i : {-1, count - 1, count, count + 1, INT_MAX, INT_MIN}) ask(i);
+}
+
+void Use(const char* text) {
+  // Reading the text to its end finds a pointer into freed or foreign memory.
+  if (text == nullptr) std::abort();
+  volatile std::size_t length = std::string(text).size();
+  (void)length;
+}
+
+void ExerciseHandle(IfoHandle handle) {
+  const int chains = ifoGetNumPGCI(handle);
+  AskAround(chains, [handle](int chain) {
+    PgcTime time{};
+    ifoGetPGCIInfo(handle, chain, &time);
+    std::free(time.block);
+  });
+  ifoGetPGCIInfo(handle, 0, nullptr);
+  Use(ifoGetVideoDesc(handle));
+  AskAround(ifoGetNumAudio(handle), [handle](int stream) { Use(ifoGetAudioDesc(handle, stream)); });
+  AskAround(ifoGetNumSubPic(handle), [handle](int stream) { Use(ifoGetSubPicDesc(handle, stream)); });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+
+  // The parser on bytes in memory.
+  if (const auto vtsi = ifo::ParseVtsi(bytes)) {
+    const auto whole = [bytes](std::uint64_t offset, std::size_t count) -> std::optional<std::vector<std::uint8_t>> {
+      if (offset >= bytes.size()) return std::vector<std::uint8_t>{};
+      const auto rest = bytes.subspan(static_cast<std::size_t>(offset));
+      const auto part = rest.first(std::min(count, rest.size()));
+      return std::vector<std::uint8_t>(part.begin(), part.end());
+    };
+    AskAround(vtsi->chain_count, [&](int chain) { ifo::ReadChainTime(whole, vtsi->pgcit_offset, chain); });
+  }
+
+  // The same bytes as a file on disk; in half of the runs its .BUP holds
+  // them too, in the other half there is no .BUP.
+  const std::string ifo_path = WorkFolder() + "VTS_01_0.IFO";
+  const std::string bup_path = WorkFolder() + "VTS_01_0.BUP";
+  const std::string content(reinterpret_cast<const char*>(data), size);
+  platform::CreateAndWriteFile(ifo_path, content);
+  if (size % 2 == 1) {
+    platform::CreateAndWriteFile(bup_path, content);
+  } else {
+    std::filesystem::remove(bup_path);
+  }
+
+  aspi_Init();
+  for (const std::int32_t flags : {0, 4, 132}) {
+    const IfoHandle handle = ifoOpen(ifo_path.c_str(), flags);
+    ExerciseHandle(handle);
+    ExerciseHandle(handle + 1);  // a handle never given out
+  }
+  ExerciseHandle(0);
+  aspi_Done();
+  return 0;
+}

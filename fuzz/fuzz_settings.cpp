@@ -1,0 +1,33 @@
+// Fuzz target: arbitrary content as the settings file, then every lookup the
+// tool makes and the number rule on the content itself.
+#include <cstdint>
+#include <string>
+
+#include "settings/settings.h"
+#include "settings/translate.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string content(reinterpret_cast<const char*>(data), size);
+  const SettingsList settings = SplitSettingsLines(content);
+
+  // A name from the input itself: the first line's name part, so lookups
+  // that match are reached as often as ones that do not.
+  const std::string first = settings.empty() ? std::string() : settings.front();
+  const std::string own_name = first.substr(0, first.find('='));
+
+  for (const std::string& name : {std::string("COMMENTS"), std::string("IFO_OPEN_MOD"), std::string("LANG_CHANGE"),
+                                  std::string("AUDIO_CHANGE"), std::string("LANG_SUB_CHANGE"), std::string("hu"),
+                                  std::string(), own_name}) {
+    LookupValue(settings, name);
+    LookupInteger(settings, name, -7);
+    for (const int kind : {0, int{kAudioFormatCode}, int{kAudioLanguageCode}, int{kSubtitleLanguageCode}, 99}) {
+      TranslateCode(settings, name, kind);
+    }
+  }
+  SwitchIsOn(LookupValue(settings, own_name));
+
+  std::int32_t value = 0;
+  ParseSettingsNumber(content, value);
+  for (const std::string& line : settings) ParseSettingsNumber(line, value);
+  return 0;
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, AddressSanitizer and UBSan) in
+# build-fuzz/ and runs each for SECONDS seconds on a copy of its seed corpus,
+# two targets at a time. Fails when any target reports a finding.
+#   tools/fuzz.sh SECONDS [TARGET...]
+# Each run's log and any crash input stay in build-fuzz/runs/<target>/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:?usage: tools/fuzz.sh SECONDS [TARGET...]}
+shift
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(fuzz_ifo fuzz_settings fuzz_cmdline fuzz_datetime fuzz_report)
+fi
+build="$root/build-fuzz"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DLEMEZOLV_FUZZ=ON -DLEMEZOLV_TESTS=OFF \
+  -DLEMEZOLV_WERROR=ON >/dev/null
+cmake --build "$build" -j 2 --target "${targets[@]}"
+
+# Runs one target; the corpus copy grows, the committed seeds do not.
+run_one() {
+  local target=$1 out="$build/runs/$1"
+  rm -rf "$out"
+  mkdir -p "$out/corpus" "$out/artifacts"
+  cp "$root/fuzz/corpus/$target/"* "$out/corpus/"
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$out/artifacts/" "$out/corpus" >"$out/log" 2>&1; then
+    echo "$target: $(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED)' "$out/log" | tail -1)"
+    grep -E '^stat::number_of_executed_units' "$out/log" | sed "s/^/$target: /"
+    return 0
+  fi
+  echo "$target: FINDING (log: $out/log)"
+  grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$out/log" | head -20 | sed "s/^/$target: /"
+  return 1
+}
+
+# Two at a time: the machine has two cores.
+failed=0
+pids=()
+names=()
+for target in "${targets[@]}"; do
+  run_one "$target" &
+  pids+=($!)
+  names+=("$target")
+  if [ ${#pids[@]} -eq 2 ]; then
+    wait "${pids[0]}" || failed=1
+    pids=("${pids[@]:1}")
+    names=("${names[@]:1}")
+  fi
+done
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
+if [ $failed -ne 0 ]; then
+  echo "fuzzing found problems; see the logs above" >&2
+  exit 1
+fi
+echo "fuzzing: no findings in ${#targets[@]} targets, ${seconds}s each"
