@@ -539,7 +539,21 @@ def case_volume_label(ctx, work):
         ctx.unmap_drive("d")
 
 
+def case_hidden_title_set_is_passed_over(ctx, work):
+    if not ctx.windows:
+        raise SkipCase("POSIX has no hidden attribute (names starting with a dot never match VTS_*.IFO)")
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
+    code, _, _ = run(ctx, work, ["hide", ctx.native_path(os.path.join(work, "disc", "VTS_02_0.IFO"))],
+                     program=ctx.win_helper)
+    expect_equal("helper exit code", code, 0)
+    code, _, err = run(ctx, work, ["disc"])
+    expect_equal("exit code", code, 0)
+    expect_equal("stderr", err, b"")
+    expect_equal("result", result_length(work), b"Length=0")
+
+
 CASES = [
+    case_hidden_title_set_is_passed_over,
     case_volume_label,
     case_settings_file_held_for_writing,
     case_result_file_held_for_reading,

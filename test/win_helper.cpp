@@ -3,6 +3,7 @@
 //   win_helper hold-write PATH   open PATH for writing (others may read and
 //                                write), print "held", wait for end of input
 //   win_helper hold-read PATH    the same, opened for reading only
+//   win_helper hide PATH         give PATH the hidden attribute
 //   win_helper no-stdout PROGRAM [ARGS...]
 //                                run PROGRAM with no standard output handle;
 //                                exit with its exit code
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "hold-write") return Hold(argv[2], GENERIC_WRITE);
   if (argc >= 3 && std::string(argv[1]) == "hold-read") return Hold(argv[2], GENERIC_READ);
   if (argc >= 3 && std::string(argv[1]) == "no-stdout") return RunWithoutStdout(argc, argv);
-  std::printf("usage: win_helper hold-write|hold-read PATH | no-stdout PROGRAM [ARGS...]\n");
+  if (argc >= 3 && std::string(argv[1]) == "hide") {
+    const DWORD attributes = GetFileAttributesA(argv[2]);
+    return attributes != INVALID_FILE_ATTRIBUTES && SetFileAttributesA(argv[2], attributes | FILE_ATTRIBUTE_HIDDEN) ? 0 : 2;
+  }
+  std::printf("usage: win_helper hold-write|hold-read|hide PATH | no-stdout PROGRAM [ARGS...]\n");
   return 2;
 }
