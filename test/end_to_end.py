@@ -45,6 +45,7 @@ class Context:
         self.shared_discs = os.path.join(self.root, "..", "shared", "discs")
         self.wineprefix = args.wineprefix
         self.win_helper = os.path.abspath(args.win_helper) if args.win_helper else ""
+        self.sanitizer = args.sanitizer
 
     def map_drive(self, letter, folder, label=None):
         """Windows only: makes drive LETTER show FOLDER (with a volume label)
@@ -265,6 +266,8 @@ def case_output_to_file_and_pipe(ctx, work):
 
 
 def case_processor_fault(ctx, work):
+    if ctx.sanitizer:
+        raise SkipCase("in the sanitizer build the sanitizer reports the fault itself")
     code, out, err = run(ctx, work, [], program=ctx.fault_probe)
     expect_equal("stdout", out, b"before the fault" + CRLF)
     module = re.escape(os.path.basename(ctx.fault_probe).encode())
@@ -587,6 +590,7 @@ def main():
     parser.add_argument("--emulator", default="")
     parser.add_argument("--wineprefix", default="")
     parser.add_argument("--win-helper", default="")
+    parser.add_argument("--sanitizer", action="store_true", help="the build has AddressSanitizer and UBSan")
     parser.add_argument("-k", dest="only", default="", help="run only cases whose name contains this")
     args = parser.parse_args()
     ctx = Context(args)
