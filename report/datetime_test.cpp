@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/posix_locale.h"
+
 namespace {
 
 platform::LocalTime At(int year, int month, int day, int day_of_week, int hour, int minute, int second) {
@@ -166,6 +168,42 @@ TEST(FormatDateTime, LeadByteAndItsTrailByteAreCopied) {
   // 0x81 'd' is one double-byte character; the d after it is the day.
   EXPECT_EQ(FormatDateTime("\x81" "dd", kMorning, texts), "\x81" "d5");
   EXPECT_EQ(FormatDateTime("d\x81", kMorning, texts), "5\x81");  // a lead byte at the end stands alone
+}
+
+// What POSIX locales give, from their nl_langinfo texts to the written
+// DATE and TIME values.
+TEST(DateTimeTexts, PosixLocales) {
+  struct LocaleCase {
+    const char* what;
+    const char* d_fmt;
+    const char* t_fmt;
+    const char* am;
+    const char* pm;
+    const char* morning_date;
+    const char* morning_time;
+    const char* evening_time;
+  };
+  const LocaleCase cases[] = {
+      {"C", "%m/%d/%y", "%H:%M:%S", "AM", "PM", "03/05/24", "09:04:07", "23:59:58"},
+      {"en_US", "%m/%d/%Y", "%r", "AM", "PM", "03/05/2024", "09:04:07 AM", "11:59:58 PM"},
+      {"hu_HU", "%Y-%m-%d", "%H:%M:%S", "", "", "2024-03-05", "09:04:07", "23:59:58"},
+      // Korean: UTF-8 text around the fields, the designator in front.
+      {"ko_KR", "%Y\xeb\x85\x84 %m\xec\x9b\x94 %d\xec\x9d\xbc",
+       "%p %I\xec\x8b\x9c %M\xeb\xb6\x84 %S\xec\xb4\x88", "AM", "PM",
+       "2024\xeb\x85\x84 03\xec\x9b\x94 05\xec\x9d\xbc", "AM 09\xec""04\xec""07", "PM 11\xec""59\xec""58"},
+  };
+  for (const LocaleCase& c : cases) {
+    platform::PosixLocaleTexts texts;
+    texts.d_fmt = c.d_fmt;
+    texts.t_fmt = c.t_fmt;
+    texts.t_fmt_ampm = "%I:%M:%S %p";
+    texts.am = c.am;
+    texts.pm = c.pm;
+    const DateTimeFormats formats = BuildDateTimeFormats(platform::LocaleValuesFromPosix(texts));
+    EXPECT_EQ(FormatDateTime(formats.short_date, kMorning, formats.texts), c.morning_date) << c.what;
+    EXPECT_EQ(FormatDateTime(formats.long_time, kMorning, formats.texts), c.morning_time) << c.what;
+    EXPECT_EQ(FormatDateTime(formats.long_time, kEvening, formats.texts), c.evening_time) << c.what;
+  }
 }
 
 TEST(DateTimeTexts, DefaultFormatsBeforeStartUp) {
