@@ -188,17 +188,18 @@ def case_label_and_values_above_127(ctx, work):
 
 
 def case_title_set_file_unreadable(ctx, work):
-    # VTS_02_0.IFO is listed but cannot be read once found: on Linux a link
-    # to /proc/self/mem, which opens but fails every read at offset 0 with an
-    # I/O error, as a file on a scratched disc does; a dangling link, as a
-    # file removed after the search. The .BUP serves when it is there
-    # (IFO_OPEN_MOD 0); without it title set 2 is passed over.
+    # VTS_02_0.IFO cannot be read once it has been found: a link to
+    # /proc/self/mem is listed as a file and opens, but every read at offset
+    # 0 fails with an I/O error, as a file on a scratched disc does. The .BUP
+    # serves when it is there (IFO_OPEN_MOD 0); without it title set 2 is
+    # passed over. A dangling link, a file removed before the search, is
+    # listed by neither system, so its .BUP is not asked for either.
     if not os.path.exists("/proc/self/mem"):
         raise SkipCase("no /proc/self/mem to stand for an unreadable file")
     folder = os.path.join(work, "disc", "VIDEO_TS")
+    removed = os.path.join(work, "removed.IFO")
     cases = [("/proc/self/mem", True, SAMPLE_REPORT), ("/proc/self/mem", False, SAMPLE_TITLE_SET_1_REPORT),
-             (os.path.join(work, "removed.IFO"), True, None), (os.path.join(work, "removed.IFO"), False,
-                                                                  SAMPLE_TITLE_SET_1_REPORT)]
+             (removed, True, SAMPLE_TITLE_SET_1_REPORT), (removed, False, SAMPLE_TITLE_SET_1_REPORT)]
     for target, keep_backup, expected in cases:
         shutil.rmtree(folder, ignore_errors=True)
         e2e.copy_ifo_folder(ctx.fixture("sample"), folder)
@@ -206,10 +207,6 @@ def case_title_set_file_unreadable(ctx, work):
         os.symlink(target, os.path.join(folder, "VTS_02_0.IFO"))
         if not keep_backup:
             os.remove(os.path.join(folder, "VTS_02_0.BUP"))
-        if expected is None:
-            # A dangling link: Linux lists no such file, so its .BUP is never
-            # asked for; Wine lists it, fails to open it and reads the .BUP.
-            expected = SAMPLE_REPORT if ctx.windows else SAMPLE_TITLE_SET_1_REPORT
         try:
             expect_report(ctx, work, ["disc"], expected)
         except AssertionError as error:
