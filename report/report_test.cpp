@@ -180,4 +180,37 @@ TEST(AppendReportLines, ShortAndEmptyDescriptionsNoSettingsNoDrive) {
   }
 }
 
+// A whole filling from a fixture title set through our IFO reader: the
+// comment and the DATE and TIME lines come from one clock reading.
+TEST(FillReportLines, FixtureTitleSet) {
+  // NTSC 4:3; audio en AC3 6ch, en MPEG1 2ch, fr LPCM 2ch, ja AC3 2ch; subtitles hu, ar, en.
+  const char path[] = "../test/discs/ntsc-mixed/VIDEO_TS/VTS_01_0.IFO";
+  const IfoHandle handle = ifoOpen(path, 0);
+  ASSERT_NE(handle, 0u) << "cannot open " << path;
+  const SettingsList settings = {"LANG_SUB_CHANGE=Y", "hu=Magyar", "COMMENTS=%DATE%|%TIME%"};
+  ReportLines lines = {"Length=90"};
+  // "1:" names no drive: the line is written, with the empty tag.
+  FillReportLines(handle, "1:\\VIDEO_TS\\", settings, lines);
+  ASSERT_EQ(lines.size(), 10u);
+  ASSERT_EQ(lines[6].rfind("DATE=", 0), 0u);
+  ASSERT_EQ(lines[7].rfind("TIME=", 0), 0u);
+  const std::string date = lines[6].substr(5);
+  const std::string time = lines[7].substr(5);
+  EXPECT_FALSE(date.empty());
+  EXPECT_FALSE(time.empty());
+  const ReportLines expected = {
+      "Length=90",
+      "VideoFormat=NTSC 4:3 MPEG-2",
+      "Resolution=720x480",
+      "Languages=jaAC32ch frLPCM2ch enMPEG12ch enAC36ch ",
+      "Subtitles=en ar Magyar ",
+      "Comments=" + date + "|" + time,
+      "DATE=" + date,
+      "TIME=" + time,
+      "VER=1.0.1",
+      "DISK_NAME=[]",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
 }  // namespace
