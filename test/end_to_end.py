@@ -104,9 +104,11 @@ def mask_clock(data):
     return re.sub(rb"(?m)^TIME=[^\r\n]*", b"TIME=<time>", data)
 
 
-def run(ctx, work, args, program=None, stdout=subprocess.PIPE, close_stdout=False):
+def run(ctx, work, args, program=None, stdout=subprocess.PIPE, close_stdout=False, env=None):
     command = ctx.emulator + [program or ctx.exe] + args
     kwargs = {}
+    if env is not None:
+        kwargs["env"] = dict(os.environ, **env)
     if close_stdout:
         kwargs["preexec_fn"] = lambda: os.close(1)
         stdout = None
@@ -555,7 +557,50 @@ def case_hidden_title_set_is_passed_over(ctx, work):
     expect_equal("result", result_length(work), b"Length=0")
 
 
+# (locale, DATE pattern, TIME pattern) per build: the formats follow the
+# user's locale (Wine takes its Windows locale from LC_ALL).
+DATE_TIME_SHAPES = {
+    "windows": [
+        ("hu_HU.UTF-8", rb"\d{4}\. \d{2}\. \d{2}\.", rb"\d{1,2}:\d{2}:\d{2}"),
+        ("en_US.UTF-8", rb"\d{1,2}/\d{1,2}/\d{4}", rb"\d{1,2}:\d{2}:\d{2} (AM|PM)"),
+    ],
+    "posix": [
+        ("C", rb"\d{2}/\d{2}/\d{2}", rb"\d{2}:\d{2}:\d{2}"),
+        ("hu_HU.UTF-8", rb"\d{4}-\d{2}-\d{2}", rb"\d{2}:\d{2}:\d{2}"),
+        ("en_US.UTF-8", rb"\d{2}/\d{2}/\d{4}", rb"\d{2}:\d{2}:\d{2} (AM|PM)"),
+    ],
+}
+
+
+def installed_locales():
+    try:
+        listed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    except OSError:
+        return set()
+    return {name.lower().replace("-", "") for name in listed.decode(errors="replace").split()}
+
+
+def case_date_and_time_follow_the_locale(ctx, work):
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
+    available = installed_locales()
+    missing = []
+    for locale, date_pattern, time_pattern in DATE_TIME_SHAPES["windows" if ctx.windows else "posix"]:
+        if not ctx.windows and locale != "C" and locale.lower().replace("-", "") not in available:
+            missing.append(locale)
+            continue
+        code, _, err = run(ctx, work, ["disc"], env={"LC_ALL": locale, "LANG": locale})
+        expect_equal("exit code in %s" % locale, code, 0)
+        expect_equal("stderr in %s" % locale, err, b"")
+        with open(os.path.join(work, "Lemezolv.out"), "rb") as f:
+            result = f.read()
+        expect_match("DATE in %s" % locale, result, rb".*\r\nDATE=" + date_pattern + rb"\r\n")
+        expect_match("TIME in %s" % locale, result, rb".*\r\nTIME=" + time_pattern + rb"\r\n")
+    if missing:
+        raise SkipCase("locales not installed (Debian package locales-all): " + ", ".join(missing))
+
+
 CASES = [
+    case_date_and_time_follow_the_locale,
     case_hidden_title_set_is_passed_over,
     case_volume_label,
     case_settings_file_held_for_writing,
