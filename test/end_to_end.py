@@ -318,6 +318,7 @@ def case_title_set_folder_forms(ctx, work):
     copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc", "VIDEO_TS"))
     copy_ifo_folder(ctx.fixture("ntsc-mixed"), os.path.join(work, "disc"))
     copy_ifo_folder(ctx.fixture("ntsc-mixed"), os.path.join(work, "other"))
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "my disc", "VIDEO_TS"))
     expected_length = None
     # An absolute path; under Wine on a drive of its own, since the system
     # drive Z: makes Wine print its own complaint when asked for the label.
@@ -326,7 +327,7 @@ def case_title_set_folder_forms(ctx, work):
         ctx.map_drive("t", work, "Film")
         absolute = "t:\\disc"
     try:
-        forms = [["disc"], ["disc" + ctx.sep], [absolute], ["disc", "other"], ["", "disc"]]
+        forms = [["disc"], ["disc" + ctx.sep], [absolute], ["disc", "other"], ["", "disc"], ["my disc"]]
         results = [(args,) + run(ctx, work, args) + (result_length(work),) for args in forms]
     finally:
         if ctx.windows:
@@ -491,6 +492,13 @@ def case_settings_file_held_for_writing(ctx, work):
     write(work, "Lemezolv.ini", b"COMMENTS=x\r\n")
     write(work, "Lemezolv.out", OLD_RESULT)
     with HeldOpen(ctx, "hold-write", os.path.join(work, "Lemezolv.ini")):
+        # Without an argument, or without a title-set file, the settings file
+        # is not even looked for.
+        for args, text in (([], USAGE), (["nowhere"], NOT_FOUND)):
+            code, out, err = run(ctx, work, args)
+            expect_equal("stdout for %r" % args, out, BANNER + text)
+            expect_equal("stderr for %r" % args, err, b"")
+            expect_equal("exit code for %r" % args, code, 0)
         code, out, err = run(ctx, work, ["disc"])
     expect_equal("stdout", out, BANNER)
     full = re.escape(ctx.native_path(os.path.join(work, "Lemezolv.ini")).encode())
