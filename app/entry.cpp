@@ -40,6 +40,13 @@ int RunProcess(int argc, char** argv, int (*run)(int, const char* const*)) {
     exit_code = 1;
   }
   StopIfoLibrary();
-  FlushConsole(false);
+  // Output held back for a file or pipe goes out now; if it cannot, the run
+  // has failed after all.
+  try {
+    FlushConsole(true);
+  } catch (const Error& error) {
+    WriteFailureReport(error.kind, error.message, error.where);
+    exit_code = 1;
+  }
   return exit_code;
 }

@@ -311,6 +311,9 @@ void InstallFaultHandler(void (*report)(const FaultInfo&)) {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal_number, &action, nullptr);
+  // Standard output on a pipe whose reader has gone is a write error to
+  // report, as on Windows, not a signal to die of in silence.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 void ModuleOfAddress(const void* address, std::string& module_name, std::uintptr_t& offset) {

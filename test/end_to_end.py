@@ -252,6 +252,20 @@ def case_standard_output_closed(ctx, work):
     expect_equal("exit code", code, 1)
 
 
+def case_pipe_closed_by_reader(ctx, work):
+    # Output to a pipe is held back to the end; when it cannot be written
+    # then, the run fails instead of ending as if all was well.
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        code, _, err = run(ctx, work, ["disc"], stdout=write_end)
+    finally:
+        os.close(write_end)
+    expect_match("stderr", err, failure_report_pattern(ctx, "EInOutError", rb"I/O error \d+ writing to standard output\."))
+    expect_equal("exit code", code, 1)
+
+
 def case_output_to_file_and_pipe(ctx, work):
     copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc", "VIDEO_TS"))
     _, piped, _ = run(ctx, work, ["disc"])
@@ -630,6 +644,7 @@ CASES = [
     case_result_on_full_device,
     case_standard_output_closed,
     case_output_to_file_and_pipe,
+    case_pipe_closed_by_reader,
     case_processor_fault,
     case_settings_folder_is_no_file,
 ]
