@@ -148,47 +148,70 @@ def check_result(work, want):
         expect_equal("Lemezolv.out", mask_clock(f.read()), want)
 
 
-def case_no_argument(ctx, work):
-    code, out, err = run(ctx, work, [])
-    expect_equal("stdout", out, BANNER + USAGE)
-    expect_equal("stderr", err, b"")
-    expect_equal("exit code", code, 0)
-    check_result(work, ABSENT)
+def expect_run(ctx, work, args, stdout, code=0, stderr=b"", **kwargs):
+    """Runs the program and checks its exact output and exit code."""
+    got_code, out, err = run(ctx, work, args, **kwargs)
+    expect_equal("stdout for %r" % args, out, stdout)
+    expect_equal("stderr for %r" % args, err, stderr)
+    expect_equal("exit code for %r" % args, got_code, code)
 
 
-def case_empty_quotes_only(ctx, work):
-    write(work, "Lemezolv.out", OLD_RESULT)
-    code, out, err = run(ctx, work, [""])
-    expect_equal("stdout", out, BANNER + USAGE)
-    expect_equal("stderr", err, b"")
-    expect_equal("exit code", code, 0)
-    check_result(work, OLD_RESULT)
+def setup_sample_named(path):
+    return lambda ctx, work: copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, *path))
 
 
-def case_not_found(ctx, work):
-    os.makedirs(os.path.join(work, "empty"))
-    write(work, "Lemezolv.out", OLD_RESULT)
-    code, out, err = run(ctx, work, ["empty"])
-    expect_equal("stdout", out, BANNER + NOT_FOUND)
-    expect_equal("stderr", err, b"")
-    expect_equal("exit code", code, 0)
-    check_result(work, OLD_RESULT)
+def setup_folders(*paths):
+    return lambda ctx, work: [os.makedirs(os.path.join(work, *path)) for path in paths]
 
 
-def case_argument_names_the_file(ctx, work):
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc", "VIDEO_TS"))
-    code, out, _ = run(ctx, work, [ctx.native_path(os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO"))])
-    expect_equal("stdout", out, BANNER + NOT_FOUND)
-    expect_equal("exit code", code, 0)
-    check_result(work, ABSENT)
+def setup_old_time_stamp(ctx, work):
+    write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"x")
+    os.utime(os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO"), (86400 * 365 * 5,) * 2)  # 1975
 
 
-def case_folder_named_like_the_file(ctx, work):
-    os.makedirs(os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO"))
-    os.makedirs(os.path.join(work, "disc", "VTS_01_0.IFO"))
-    code, out, _ = run(ctx, work, ["disc"])
-    expect_equal("stdout", out, BANNER + NOT_FOUND)
-    expect_equal("exit code", code, 0)
+def setup_settings_folder(ctx, work):
+    write(work, "disc/VTS_01_0.IFO", b"x")
+    os.makedirs(os.path.join(work, "Lemezolv.ini"))
+
+
+# Runs that end early or find nothing to report. Each row: what it shows, the
+# set-up, the arguments (a callable gets the context and folder), the console
+# text after the banner, and Lemezolv.out afterwards (an earlier result file
+# stands there before each run).
+QUIET_ENDS = [
+    ("no argument", None, [], USAGE, OLD_RESULT),
+    ("a pair of double quotes is no argument", None, [""], USAGE, OLD_RESULT),
+    ("no title-set file", setup_folders(["empty"]), ["empty"], NOT_FOUND, OLD_RESULT),
+    ("the argument names the file itself", setup_sample_named(["disc", "VIDEO_TS"]),
+     lambda ctx, work: [ctx.native_path(os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO"))],
+     NOT_FOUND, OLD_RESULT),
+    ("folders named like the file", setup_folders(["disc", "VIDEO_TS", "VTS_01_0.IFO"], ["disc", "VTS_01_0.IFO"]),
+     ["disc"], NOT_FOUND, OLD_RESULT),
+    # VTS_01_0.IFO is there but no title set opens: an empty result.
+    ("no title set opens", lambda ctx, work: write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"not an information file"),
+     ["disc"], CRLF, b""),
+    # A copy with a time stamp before 1980 is still a file.
+    ("time stamp before 1980", setup_old_time_stamp, ["disc"], CRLF, b""),
+    # A folder in the place of the settings file is no settings file.
+    ("settings folder", setup_settings_folder, ["disc"], CRLF, b""),
+]
+
+
+def case_quiet_ends(ctx, work):
+    failures = []
+    for number, (what, setup, args, text, result) in enumerate(QUIET_ENDS):
+        folder = os.path.join(work, str(number))
+        os.makedirs(folder)
+        try:
+            if setup:
+                setup(ctx, folder)
+            write(folder, "Lemezolv.out", OLD_RESULT * 10)
+            expect_run(ctx, folder, args(ctx, folder) if callable(args) else args, BANNER + text)
+            check_result(folder, OLD_RESULT * 10 if result is OLD_RESULT else result)
+        except AssertionError as error:
+            failures.append("%s: %s" % (what, error))
+    if failures:
+        raise AssertionError("\n".join(failures))
 
 
 def write(work, name, data):
@@ -196,27 +219,6 @@ def write(work, name, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
-
-
-def case_empty_title_set_folder(ctx, work):
-    # VTS_01_0.IFO is there but no title set opens: an empty result.
-    write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"not an information file")
-    write(work, "Lemezolv.out", OLD_RESULT * 10)
-    code, out, err = run(ctx, work, ["disc"])
-    expect_equal("stdout", out, BANNER + CRLF)
-    expect_equal("stderr", err, b"")
-    expect_equal("exit code", code, 0)
-    check_result(work, b"")
-
-
-def case_pre_1980_time_stamp(ctx, work):
-    write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"x")
-    path = os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO")
-    os.utime(path, (86400 * 365 * 5, 86400 * 365 * 5))  # 1975
-    code, out, _ = run(ctx, work, ["disc"])
-    expect_equal("stdout", out, BANNER + CRLF)
-    expect_equal("exit code", code, 0)
-    check_result(work, b"")
 
 
 def case_result_folder_in_the_way(ctx, work):
@@ -290,15 +292,6 @@ def case_processor_fault(ctx, work):
     expect_match("stderr", err, rb"Exception EAccessViolation in module " + module +
                  rb" at [0-9A-F]{8}\.\r\nAccess violation at address [0-9A-F]+\. [A-Za-z]+ of address 0+\.\r\n\r\n\Z")
     expect_equal("exit code", code, 1)
-
-
-def case_settings_folder_is_no_file(ctx, work):
-    write(work, "disc/VTS_01_0.IFO", b"x")
-    os.makedirs(os.path.join(work, "Lemezolv.ini"))
-    code, out, err = run(ctx, work, ["disc"])
-    expect_equal("stdout", out, BANNER + CRLF)
-    expect_equal("stderr", err, b"")
-    expect_equal("exit code", code, 0)
 
 
 def case_result_file_immutable(ctx, work):
@@ -622,31 +615,24 @@ def case_date_and_time_follow_the_locale(ctx, work):
 
 
 CASES = [
-    case_date_and_time_follow_the_locale,
-    case_hidden_title_set_is_passed_over,
-    case_volume_label,
-    case_settings_file_held_for_writing,
-    case_result_file_held_for_reading,
+    case_quiet_ends,
+    case_title_set_folder_forms,
+    case_lower_case_names_on_disc,
     case_disc_reports,
     case_real_disc,
     case_open_flags_and_backup,
-    case_result_file_immutable,
-    case_title_set_folder_forms,
-    case_lower_case_names_on_disc,
-    case_no_argument,
-    case_empty_quotes_only,
-    case_not_found,
-    case_argument_names_the_file,
-    case_folder_named_like_the_file,
-    case_empty_title_set_folder,
-    case_pre_1980_time_stamp,
-    case_result_folder_in_the_way,
-    case_result_on_full_device,
-    case_standard_output_closed,
+    case_hidden_title_set_is_passed_over,
+    case_date_and_time_follow_the_locale,
+    case_volume_label,
     case_output_to_file_and_pipe,
+    case_result_folder_in_the_way,
+    case_result_file_immutable,
+    case_result_file_held_for_reading,
+    case_result_on_full_device,
+    case_settings_file_held_for_writing,
+    case_standard_output_closed,
     case_pipe_closed_by_reader,
     case_processor_fault,
-    case_settings_folder_is_no_file,
 ]
 
 
