@@ -36,24 +36,18 @@ run_one() {
 }
 
 # Two at a time: the machine has two cores.
+passed=0
 failed=0
 pids=()
-names=()
+finish_oldest() {
+  if wait "${pids[0]}"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+  pids=("${pids[@]:1}")
+}
 for target in "${targets[@]}"; do
   run_one "$target" &
   pids+=($!)
-  names+=("$target")
-  if [ ${#pids[@]} -eq 2 ]; then
-    wait "${pids[0]}" || failed=1
-    pids=("${pids[@]:1}")
-    names=("${names[@]:1}")
-  fi
+  if [ ${#pids[@]} -eq 2 ]; then finish_oldest; fi
 done
-for pid in "${pids[@]}"; do
-  wait "$pid" || failed=1
-done
-if [ $failed -ne 0 ]; then
-  echo "fuzzing found problems; see the logs above" >&2
-  exit 1
-fi
-echo "fuzzing: no findings in ${#targets[@]} targets, ${seconds}s each"
+while [ ${#pids[@]} -gt 0 ]; do finish_oldest; done
+echo "fuzz (${seconds}s per target): $passed passed, $failed failed"
+[ $failed -eq 0 ]
