@@ -27,11 +27,11 @@ run_one() {
   if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/" "$out/corpus" >"$out/log" 2>&1; then
     echo "$target: $(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED)' "$out/log" | tail -1)"
-    grep -E '^stat::number_of_executed_units' "$out/log" | sed "s/^/$target: /"
+    grep -E '^stat::number_of_executed_units' "$out/log" | sed "s/^/$target: /" || true
     return 0
   fi
   echo "$target: FINDING (log: $out/log)"
-  grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$out/log" | head -20 | sed "s/^/$target: /"
+  grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$out/log" | head -20 | sed "s/^/$target: /" || true
   return 1
 }
 
