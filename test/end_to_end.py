@@ -647,13 +647,18 @@ def main():
     parser.add_argument("--sanitizer", action="store_true", help="the build has AddressSanitizer and UBSan")
     parser.add_argument("-k", dest="only", default="", help="run only cases whose name contains this")
     args = parser.parse_args()
-    ctx = Context(args)
+    return run_cases(Context(args), CASES, args.only, "lemezolv-e2e-")
+
+
+def run_cases(ctx, cases, only, prefix):
+    """Runs each case in a fresh temporary folder and closes with the
+    "N passed, N failed" line; gives the exit code."""
     passed = failed = skipped = 0
-    for case in CASES:
+    for case in cases:
         name = case.__name__[len("case_"):]
-        if args.only and args.only not in name:
+        if only and only not in name:
             continue
-        work = tempfile.mkdtemp(prefix="lemezolv-e2e-")
+        work = tempfile.mkdtemp(prefix=prefix)
         try:
             case(ctx, work)
             print("PASS", name)

@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 import end_to_end as e2e
-from end_to_end import BANNER, CRLF, SkipCase, expect_equal, report, write
+from end_to_end import BANNER, CRLF, SkipCase, expect_equal, report, result_length, write
 
 SAMPLE_REPORT = report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"enAC32ch huAC36ch ", b"en hu ")
 SAMPLE_TITLE_SET_1_REPORT = report(b"0", b"PAL 16:9 MPEG-2", b"720x576", b"enAC32ch ", b"")
@@ -40,10 +40,6 @@ def expect_report(ctx, work, args, expected):
     expect_equal("stderr", err, b"")
     e2e.check_result(work, expected)
     expect_equal("stdout", e2e.mask_clock(out), e2e.mask_clock(BANNER + expected + CRLF))
-
-
-def result_length(work):
-    return read_bytes(os.path.join(work, "Lemezolv.out")).split(CRLF)[0]
 
 
 # --- inputs ------------------------------------------------------------------
@@ -268,26 +264,7 @@ def main():
     ctx = e2e.Context(args)
     if args.peak_memory:
         return peak_memory(ctx)
-    passed = failed = skipped = 0
-    for case in CASES:
-        name = case.__name__[len("case_"):]
-        if args.only and args.only not in name:
-            continue
-        work = tempfile.mkdtemp(prefix="lemezolv-stress-")
-        try:
-            case(ctx, work)
-            print("PASS", name)
-            passed += 1
-        except SkipCase as skip:
-            print("SKIP", name, "-", skip)
-            skipped += 1
-        except AssertionError as error:
-            print("FAIL", name, "-", error)
-            failed += 1
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
-    return 1 if failed else 0
+    return e2e.run_cases(ctx, CASES, args.only, "lemezolv-stress-")
 
 
 if __name__ == "__main__":
