@@ -24,6 +24,14 @@ run_one() {
   rm -rf "$out"
   mkdir -p "$out/corpus" "$out/artifacts"
   cp "$root/fuzz/corpus/$target/"* "$out/corpus/"
+  if [ "$target" = fuzz_ifo ]; then
+    # Every title-set file of the fixture discs, and of the real discs when
+    # they are there, seeds the reader's corpus too.
+    local file
+    for file in "$root"/test/discs/*/VIDEO_TS/*.IFO "$root"/../shared/discs/*/VIDEO_TS/VTS_0[1-3]_0.IFO; do
+      [ -f "$file" ] && cp "$file" "$out/corpus/$(basename "$(dirname "$(dirname "$file")")")-$(basename "$file")"
+    done
+  fi
   if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/" "$out/corpus" >"$out/log" 2>&1; then
     echo "$target: $(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED)' "$out/log" | tail -1)"
