@@ -117,6 +117,25 @@ def run(ctx, work, args, program=None, stdout=subprocess.PIPE, close_stdout=Fals
     return result.returncode, result.stdout or b"", result.stderr
 
 
+OUTPUT_ERROR = rb"I/O error \d+ writing to standard output\."
+
+
+def expect_failure(ctx, result, kind, message, stdout=BANNER):
+    """A run ended by the failure report: what was printed before it, the
+    report on standard error, exit code 1. `message` is a pattern."""
+    code, out, err = result
+    expect_equal("stdout", out, stdout)
+    expect_match("stderr", err, failure_report_pattern(ctx, kind, message))
+    expect_equal("exit code", code, 1)
+
+
+def file_error(ctx, verb, path):
+    """The message of a file that cannot be created or opened: its full path
+    and the system's reason, without a full stop of its own."""
+    full = re.escape(ctx.native_path(path).encode())
+    return rb"Cannot " + verb + rb' file "' + full + rb'"\. [^\r\n]*[^.]\.'
+
+
 def failure_report_pattern(ctx, kind, message):
     return (rb"Exception " + kind.encode() + rb" in module " + re.escape(ctx.module.encode()) +
             rb" at [0-9A-F]{8}\.\r\n" + message + rb"\r\n\r\n\Z")
@@ -224,12 +243,8 @@ def write(work, name, data):
 def case_result_folder_in_the_way(ctx, work):
     write(work, "disc/VTS_01_0.IFO", b"x")
     os.makedirs(os.path.join(work, "Lemezolv.out"))
-    code, out, err = run(ctx, work, ["disc"])
-    expect_equal("stdout", out, BANNER)
-    full = re.escape(ctx.native_path(os.path.join(work, "Lemezolv.out")).encode())
-    expect_match("stderr", err, failure_report_pattern(ctx, "EFCreateError",
-                                                       rb'Cannot create file "' + full + rb'"\. [^\r\n]*[^.]\.'))
-    expect_equal("exit code", code, 1)
+    expect_failure(ctx, run(ctx, work, ["disc"]), "EFCreateError",
+                   file_error(ctx, b"create", os.path.join(work, "Lemezolv.out")))
 
 
 def case_result_on_full_device(ctx, work):
@@ -237,21 +252,17 @@ def case_result_on_full_device(ctx, work):
     os.symlink("/dev/full", os.path.join(work, "Lemezolv.out"))
     # With nothing to write there is no write error: give it a title set.
     copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc2"))
-    code, out, err = run(ctx, work, ["disc2"])
-    expect_equal("stdout", out, BANNER)
-    expect_match("stderr", err, failure_report_pattern(ctx, "EWriteError", rb"Stream write error\."))
-    expect_equal("exit code", code, 1)
+    expect_failure(ctx, run(ctx, work, ["disc2"]), "EWriteError", rb"Stream write error\.")
 
 
 def case_standard_output_closed(ctx, work):
     if ctx.windows:
         # Wine gives a program started with a closed descriptor 1 a usable
         # standard output all the same: start it without one from Windows.
-        code, _, err = run(ctx, work, ["no-stdout", ctx.exe], program=ctx.win_helper)
+        result = run(ctx, work, ["no-stdout", ctx.exe], program=ctx.win_helper)
     else:
-        code, _, err = run(ctx, work, [], close_stdout=True)
-    expect_match("stderr", err, failure_report_pattern(ctx, "EInOutError", rb"I/O error \d+ writing to standard output\."))
-    expect_equal("exit code", code, 1)
+        result = run(ctx, work, [], close_stdout=True)
+    expect_failure(ctx, result, "EInOutError", OUTPUT_ERROR, stdout=b"")
 
 
 def case_pipe_closed_by_reader(ctx, work):
@@ -261,11 +272,10 @@ def case_pipe_closed_by_reader(ctx, work):
     read_end, write_end = os.pipe()
     os.close(read_end)
     try:
-        code, _, err = run(ctx, work, ["disc"], stdout=write_end)
+        result = run(ctx, work, ["disc"], stdout=write_end)
     finally:
         os.close(write_end)
-    expect_match("stderr", err, failure_report_pattern(ctx, "EInOutError", rb"I/O error \d+ writing to standard output\."))
-    expect_equal("exit code", code, 1)
+    expect_failure(ctx, result, "EInOutError", OUTPUT_ERROR, stdout=b"")
 
 
 def case_output_to_file_and_pipe(ctx, work):
@@ -303,14 +313,10 @@ def case_result_file_immutable(ctx, work):
     if subprocess.run(["chattr", "+i", path], stderr=subprocess.DEVNULL).returncode != 0:
         raise SkipCase("this file system cannot mark a file immutable (chattr +i)")
     try:
-        code, out, err = run(ctx, work, ["disc"])
+        result = run(ctx, work, ["disc"])
     finally:
         subprocess.run(["chattr", "-i", path])
-    expect_equal("stdout", out, BANNER)
-    full = re.escape(ctx.native_path(path).encode())
-    expect_match("stderr", err, failure_report_pattern(ctx, "EFCreateError",
-                                                       rb'Cannot create file "' + full + rb'"\. [^\r\n]*[^.]\.'))
-    expect_equal("exit code", code, 1)
+    expect_failure(ctx, result, "EFCreateError", file_error(ctx, b"create", path))
     check_result(work, OLD_RESULT)
 
 
@@ -506,12 +512,8 @@ def case_settings_file_held_for_writing(ctx, work):
             expect_equal("stdout for %r" % args, out, BANNER + text)
             expect_equal("stderr for %r" % args, err, b"")
             expect_equal("exit code for %r" % args, code, 0)
-        code, out, err = run(ctx, work, ["disc"])
-    expect_equal("stdout", out, BANNER)
-    full = re.escape(ctx.native_path(os.path.join(work, "Lemezolv.ini")).encode())
-    expect_match("stderr", err, failure_report_pattern(ctx, "EFOpenError",
-                                                       rb'Cannot open file "' + full + rb'"\. [^\r\n]*[^.]\.'))
-    expect_equal("exit code", code, 1)
+        result = run(ctx, work, ["disc"])
+    expect_failure(ctx, result, "EFOpenError", file_error(ctx, b"open", os.path.join(work, "Lemezolv.ini")))
     check_result(work, OLD_RESULT)
 
 
@@ -521,12 +523,8 @@ def case_result_file_held_for_reading(ctx, work):
     copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
     write(work, "Lemezolv.out", OLD_RESULT)
     with HeldOpen(ctx, "hold-read", os.path.join(work, "Lemezolv.out")):
-        code, out, err = run(ctx, work, ["disc"])
-    expect_equal("stdout", out, BANNER)
-    full = re.escape(ctx.native_path(os.path.join(work, "Lemezolv.out")).encode())
-    expect_match("stderr", err, failure_report_pattern(ctx, "EFCreateError",
-                                                       rb'Cannot create file "' + full + rb'"\. [^\r\n]*[^.]\.'))
-    expect_equal("exit code", code, 1)
+        result = run(ctx, work, ["disc"])
+    expect_failure(ctx, result, "EFCreateError", file_error(ctx, b"create", os.path.join(work, "Lemezolv.out")))
     check_result(work, OLD_RESULT)
 
 
