@@ -275,6 +275,9 @@ std::string Hex(const void* pointer) {
 }
 
 void OnFault(int signal_number, siginfo_t* info, void* context) {
+  // The report allocates; should the fault have struck inside the allocator
+  // and left it locked, the alarm ends the process instead of a hang.
+  alarm(5);
   FaultInfo fault;
   fault.address = FaultingCode(context);
   switch (signal_number) {
