@@ -22,6 +22,39 @@ std::optional<std::string> RawCommandLine();
 // Whether a byte starts a double-byte character in the ANSI code page.
 bool IsLeadByte(unsigned char byte);
 
+// --- results ------------------------------------------------------------
+// A failure as the system reports it: its error number and its own text.
+struct SystemError {
+  long code = 0;
+  std::string text;
+};
+
+// What a platform call gives: a value, or the system's error.
+template <typename T>
+struct Result {
+  std::optional<T> value;
+  SystemError error;
+  explicit operator bool() const { return value.has_value(); }
+  const T& operator*() const { return *value; }
+};
+
+// --- reading files by handle --------------------------------------------
+// An open file; only valid between OpenForReading and CloseFile.
+using FileHandle = std::intptr_t;
+
+// Opens an existing regular file for reading, shared with other readers and
+// writers. A folder or other non-regular file fails at once.
+Result<FileHandle> OpenForReading(const std::string& path);
+
+// Size of the open file in bytes.
+Result<std::uint64_t> FileSize(FileHandle file);
+
+// Reads up to `count` bytes at `offset` into `buffer`; fewer only at the end
+// of the file.
+Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
+
+void CloseFile(FileHandle file);
+
 // --- files and folders --------------------------------------------------
 // Whether the name names an existing entry that is not a folder.
 bool FilePresent(const std::string& name);

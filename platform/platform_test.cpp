@@ -86,6 +86,28 @@ TEST(ReadFileRange, BytesAtAnOffset) {
   EXPECT_EQ(platform::ReadFileRange(temp.Folder() + "folder", 0, 4), std::nullopt);
 }
 
+TEST(ReadAt, OneOpenManyReads) {
+  TempFolder temp;
+  temp.Write("data", "0123456789");
+  fs::create_directory(temp.Path("folder"));
+  const platform::Result<platform::FileHandle> file = platform::OpenForReading(temp.Folder() + "data");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(*platform::FileSize(*file), 10u);
+  std::uint8_t buffer[8] = {};
+  EXPECT_EQ(*platform::ReadAt(*file, 2, buffer, 3), 3u);
+  EXPECT_EQ(std::string(buffer, buffer + 3), "234");
+  EXPECT_EQ(*platform::ReadAt(*file, 8, buffer, 8), 2u);  // short only at the end
+  EXPECT_EQ(*platform::ReadAt(*file, 50, buffer, 4), 0u);
+  platform::CloseFile(*file);
+  // Neither a missing file nor a folder opens; each says why.
+  for (const char* name : {"missing", "folder"}) {
+    const platform::Result<platform::FileHandle> failed = platform::OpenForReading(temp.Folder() + name);
+    EXPECT_FALSE(failed) << name;
+    EXPECT_NE(failed.error.code, 0) << name;
+    EXPECT_FALSE(failed.error.text.empty()) << name;
+  }
+}
+
 TEST(CreateAndWriteFile, ReplacesWholeFile) {
   TempFolder temp;
   const std::string name = temp.Folder() + "Lemezolv.out";

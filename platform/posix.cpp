@@ -139,6 +139,51 @@ std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, 
   return bytes;
 }
 
+Result<FileHandle> OpenForReading(const std::string& path) {
+  Result<FileHandle> result;
+  // Non-blocking, so that a FIFO in the file's place cannot hold the run.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = fd < 0 ? errno : (S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    if (fd >= 0) close(fd);
+    result.error = {error, SystemMessage(error)};
+    return result;
+  }
+  result.value = fd;
+  return result;
+}
+
+Result<std::uint64_t> FileSize(FileHandle file) {
+  Result<std::uint64_t> result;
+  struct stat info;
+  if (fstat(static_cast<int>(file), &info) != 0) {
+    result.error = {errno, SystemMessage(errno)};
+    return result;
+  }
+  result.value = static_cast<std::uint64_t>(info.st_size);
+  return result;
+}
+
+Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
+  Result<std::size_t> result;
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(static_cast<int>(file), buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      result.error = {errno, SystemMessage(errno)};
+      return result;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  result.value = done;
+  return result;
+}
+
+void CloseFile(FileHandle file) { close(static_cast<int>(file)); }
+
 void CreateAndWriteFile(const std::string& name, const std::string& bytes) {
   const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) Raise("EFCreateError", "Cannot create file \"" + FullPath(name) + "\". " + SystemMessage(errno));

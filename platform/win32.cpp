@@ -143,6 +143,60 @@ std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, 
   return bytes;
 }
 
+Result<FileHandle> OpenForReading(const std::string& path) {
+  Result<FileHandle> result;
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    result.error = {static_cast<long>(error), SystemMessage(error)};
+    return result;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    result.error = {ERROR_INVALID_FUNCTION, SystemMessage(ERROR_INVALID_FUNCTION)};
+    return result;
+  }
+  result.value = reinterpret_cast<FileHandle>(file);
+  return result;
+}
+
+Result<std::uint64_t> FileSize(FileHandle file) {
+  Result<std::uint64_t> result;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(reinterpret_cast<HANDLE>(file), &size)) {
+    const DWORD error = GetLastError();
+    result.error = {static_cast<long>(error), SystemMessage(error)};
+    return result;
+  }
+  result.value = static_cast<std::uint64_t>(size.QuadPart);
+  return result;
+}
+
+Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
+  Result<std::size_t> result;
+  std::size_t done = 0;
+  while (done < count) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>((offset + done) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(file), buffer + done, want, &got, &at)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      result.error = {static_cast<long>(error), SystemMessage(error)};
+      return result;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  result.value = done;
+  return result;
+}
+
+void CloseFile(FileHandle file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+
 void CreateAndWriteFile(const std::string& name, const std::string& bytes) {
   // Share mode 0: no other program may open the result file while it is written.
   const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
