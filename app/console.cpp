@@ -13,29 +13,34 @@ const std::size_t kBufferSize = 4096;
 std::string g_buffer;
 bool g_kind_known = false;
 platform::OutputKind g_kind = platform::OutputKind::None;
-int g_kind_error = 0;
 
-[[noreturn]] void RaiseOutputError(int error) {
+[[noreturn]] void RaiseOutputError(long error) {
   Raise("EInOutError", "I/O error " + std::to_string(error) + " writing to standard output");
 }
 
 bool PassOn(bool raise_on_failure) {
   if (g_buffer.empty()) return true;
-  int error = 0;
-  const bool ok = platform::WriteStandardOutput(g_buffer, error);
+  const platform::Result<std::size_t> put = platform::WriteStandardOutput(g_buffer);
   g_buffer.clear();
-  if (!ok && raise_on_failure) RaiseOutputError(error);
-  return ok;
+  if (!put && raise_on_failure) RaiseOutputError(put.error.code);
+  return static_cast<bool>(put);
 }
 
 }  // namespace
 
+void StartConsole() {
+  g_buffer.clear();
+  g_kind_known = false;
+  g_kind = platform::OutputKind::None;
+}
+
 void ConsoleLine(const std::string& text) {
   if (!g_kind_known) {
-    g_kind = platform::StandardOutputKind(g_kind_error);
+    const platform::Result<platform::OutputKind> kind = platform::StandardOutputKind();
+    if (!kind) RaiseOutputError(kind.error.code);
+    g_kind = *kind;
     g_kind_known = true;
   }
-  if (g_kind == platform::OutputKind::None) RaiseOutputError(g_kind_error);
   const std::string line = text + "\r\n";
   std::size_t done = 0;
   while (done < line.size()) {
@@ -45,8 +50,9 @@ void ConsoleLine(const std::string& text) {
     done += take;
     if (g_buffer.size() == kBufferSize) PassOn(true);
   }
-  // A console shows each line as soon as it is complete.
-  if (g_kind == platform::OutputKind::CharacterDevice) PassOn(true);
+  // A console shows each line as soon as it is complete. Without standard
+  // output the first line is tried at once, and its failure is the report.
+  if (g_kind == platform::OutputKind::CharacterDevice || g_kind == platform::OutputKind::None) PassOn(true);
 }
 
 void FlushConsole(bool raise_on_failure) {

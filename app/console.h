@@ -4,6 +4,10 @@
 
 #include <string>
 
+// Forgets what an earlier run of the process left: the buffer and the kind
+// of standard output. The entry point calls it before anything is printed.
+void StartConsole();
+
 // Writes `text` and CR LF. Raises an I/O error naming the system's error
 // number when standard output cannot be used or written.
 void ConsoleLine(const std::string& text);

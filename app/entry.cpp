@@ -15,14 +15,16 @@ namespace {
 // A processor fault anywhere, in the tool or in the IFO reader, ends the run
 // like any other unexpected error. The process is past saving, so the reader
 // is not shut down; the system takes back what it held.
-void ReportFault(const platform::FaultInfo& fault) {
-  WriteFailureReport(fault.kind, fault.message, fault.address);
+void ReportFault(const platform::Fault& fault) {
+  const FaultDescription description = DescribeFault(fault);
+  WriteFailureReport(description.kind, description.message, fault.code);
 }
 
 }  // namespace
 
 int RunProcess(int argc, char** argv, int (*run)(int, const char* const*)) {
   platform::InstallFaultHandler(ReportFault);
+  StartConsole();
   InitDateTimeFormats();
   StartIfoLibrary();
   int exit_code = 0;

@@ -4,7 +4,37 @@
 #include <cstdio>
 
 #include "app/console.h"
-#include "platform/platform.h"
+
+namespace {
+
+std::string Hex(std::uintptr_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+const char* AccessVerb(platform::AccessKind access) {
+  switch (access) {
+    case platform::AccessKind::Read: return "Read";
+    case platform::AccessKind::Write: return "Write";
+    case platform::AccessKind::Execute: return "Execution";
+    default: return "Access";
+  }
+}
+
+// The file name, without folder, of the program or library that holds
+// `where`, and the offset of `where` in it. Where the system cannot tell,
+// the program's own file and the plain address.
+void ModuleOf(const void* where, std::string& name, std::uintptr_t& offset) {
+  platform::Result<platform::CodeModule> module = platform::ModuleOfAddress(where);
+  offset = module ? module.value->offset : reinterpret_cast<std::uintptr_t>(where);
+  if (!module) module = platform::ModuleOfAddress(reinterpret_cast<const void*>(&WriteFailureReport));
+  name = module ? module.value->path : std::string("lemezolv");
+  const std::size_t cut = name.find_last_of(std::string("/") + platform::kPathSeparator);
+  if (cut != std::string::npos) name.erase(0, cut + 1);
+}
+
+}  // namespace
 
 std::string FailureReportText(const std::string& kind, const std::string& module_name, std::uintptr_t offset,
                               const std::string& message) {
@@ -16,11 +46,29 @@ std::string FailureReportText(const std::string& kind, const std::string& module
   return text;
 }
 
+FaultDescription DescribeFault(const platform::Fault& fault) {
+  const std::uintptr_t code = reinterpret_cast<std::uintptr_t>(fault.code);
+  switch (fault.kind) {
+    case platform::FaultKind::AccessViolation:
+      return {"EAccessViolation", "Access violation at address " + Hex(code) + ". " + AccessVerb(fault.access) +
+                                      " of address " + Hex(fault.target)};
+    case platform::FaultKind::DivideByZero: return {"EDivByZero", "Division by zero"};
+    case platform::FaultKind::FloatingPoint: return {"EMathError", "Floating point fault"};
+    case platform::FaultKind::StackOverflow: return {"EStackOverflow", "Stack overflow"};
+    case platform::FaultKind::IllegalInstruction: return {"EPrivilege", "Illegal instruction at address " + Hex(code)};
+    default: {
+      char text[64];
+      std::snprintf(text, sizeof text, "External exception %08lX", fault.system_code);
+      return {"EExternalException", text};
+    }
+  }
+}
+
 void WriteFailureReport(const std::string& kind, const std::string& message, const void* where) {
   // What was printed before the error comes before the report.
   FlushConsole(false);
   std::string module_name;
   std::uintptr_t offset = 0;
-  platform::ModuleOfAddress(where, module_name, offset);
-  platform::WriteStandardErrorOem(FailureReportText(kind, module_name, offset, message) + "\r\n");
+  ModuleOf(where, module_name, offset);
+  platform::WriteStandardError(platform::ToOemCodePage(FailureReportText(kind, module_name, offset, message) + "\r\n"));
 }

@@ -1,13 +1,23 @@
-// The failure report: how an unexpected error ends the run.
+// The failure report: how an unexpected error or a processor fault ends the
+// run.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 // "Exception KIND in module MODULE at OFFSET." CR LF, the message with a full
 // stop, CR LF; OFFSET as eight hexadecimal digits.
 std::string FailureReportText(const std::string& kind, const std::string& module_name, std::uintptr_t offset,
                               const std::string& message);
+
+// The kind of error and the message a processor fault is reported with.
+struct FaultDescription {
+  std::string kind;
+  std::string message;
+};
+FaultDescription DescribeFault(const platform::Fault& fault);
 
 // Flushes standard output, then writes the report (and one more CR LF) to
 // standard error. `where` is the code position where the error arose.

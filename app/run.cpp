@@ -26,21 +26,12 @@ void PrintUsage() {
   ConsoleLine("   ( automatikusan keresi a \"VIDEO_TS\" konyvtarban is");
 }
 
-// Whether the text ends in a separator byte that is not the second byte of
-// a double-byte character.
-bool EndsInSeparator(const std::string& text) {
-  bool last_is_separator = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (platform::IsLeadByte(c) && i + 1 < text.size()) {
-      ++i;
-      last_is_separator = false;
-    } else {
-      last_is_separator = c == static_cast<unsigned char>(platform::kPathSeparator);
-    }
-  }
-  return last_is_separator;
-}
+// The command line and the paths in it are UTF-8 on Windows (the platform
+// layer takes them from the wide command line) and bytes on POSIX: in
+// neither is any byte the second half of a double-byte character.
+bool NoLeadBytes(unsigned char) { return false; }
+
+bool EndsInSeparator(const std::string& text) { return !text.empty() && text.back() == platform::kPathSeparator; }
 
 }  // namespace
 
@@ -56,7 +47,7 @@ std::optional<std::string> FindTitleSetFolder(const std::string& argument) {
 int RunSequence(int argc, const char* const* argv) {
   PrintBanner();
   const std::optional<std::string> argument =
-      ArgumentOne(platform::RawCommandLine(), argc, argv, platform::IsLeadByte);
+      ArgumentOne(platform::RawCommandLine(), argc, argv, NoLeadBytes);
   if (!argument) {
     PrintUsage();
     return 0;

@@ -19,14 +19,19 @@ if(CMAKE_CROSSCOMPILING)
   set(LEMEZOLV_TEST_FIXTURES wine)
 endif()
 
-# lemezolv_add_test(NAME name SOURCES a.cpp ... LIBS lib ...)
+# lemezolv_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [PLATFORM fake])
+# PLATFORM fake links the in-memory platform (platform/fake.h) in place of
+# the real one.
 function(lemezolv_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;PLATFORM" "SOURCES;LIBS" ${ARGN})
   if(NOT LEMEZOLV_TESTS)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} platform GTest::gtest_main)
+  if(T_PLATFORM)
+    set_target_properties(${T_NAME} PROPERTIES LEMEZOLV_PLATFORM ${T_PLATFORM})
+  endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "LEMEZOLV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

@@ -7,6 +7,24 @@
 #include "platform/platform.h"
 #include "report/report.h"
 
+bool IsTitleSetFileName(const std::string& name) {
+  return name.size() >= 8 && platform::EqualIgnoringAsciiCase(name.substr(0, 4), "VTS_") &&
+         platform::EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".IFO");
+}
+
+std::vector<std::string> TitleSetFiles(const std::string& title_set_folder) {
+  std::vector<std::string> names;
+  const platform::Result<std::vector<platform::FolderEntry>> entries = platform::ListFolder(title_set_folder);
+  // A folder that cannot be searched holds no title set.
+  if (!entries) return names;
+  const unsigned passed_over = platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeVolumeLabel;
+  for (const platform::FolderEntry& entry : *entries.value) {
+    if (entry.kind != platform::EntryKind::File || (entry.attributes & passed_over) != 0) continue;
+    if (IsTitleSetFileName(entry.name)) names.push_back(entry.name);
+  }
+  return names;
+}
+
 std::int32_t OpenFlagsFromSetting(std::int32_t mode) {
   switch (mode) {
     case 0: return IFO_USE_BACKUP;
@@ -33,7 +51,7 @@ void ScanTitleSets(const std::string& title_set_folder, const SettingsList& sett
                    std::vector<std::string>& report_lines) {
   const std::int32_t open_flags = OpenFlagsFromSetting(LookupInteger(settings, "IFO_OPEN_MOD", 0));
   std::int32_t longest_minutes = -1;
-  for (const std::string& name : platform::ListTitleSetFiles(title_set_folder)) {
+  for (const std::string& name : TitleSetFiles(title_set_folder)) {
     const IfoHandle handle = ifoOpen((title_set_folder + name).c_str(), open_flags);
     if (handle == 0) continue;
     const std::int32_t minutes = TitleMinutes(handle);

@@ -1,32 +1,19 @@
 // Fuzz target: arbitrary bytes as a title-set information file, read by the
 // parser directly and through the reader's ten calls under every open flag.
-#include <unistd.h>
-
+// The files lie in the fake platform's memory (linked in place of the real
+// one), so no input touches the disk.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <span>
 #include <string>
 
 #include "ifo/ifo.h"
 #include "ifo/vtsi.h"
-#include "platform/platform.h"
+#include "platform/fake.h"
 
 namespace {
-
-// One folder per fuzzing process, so parallel jobs never share files. Kept
-// past the static destructors, since the clean-up runs at exit.
-const std::string& WorkFolder() {
-  static const std::string* folder = [] {
-    const auto path = std::filesystem::temp_directory_path() / ("lemezolv-fuzz-ifo-" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    std::atexit([] { std::filesystem::remove_all(WorkFolder()); });
-    return new std::string(path.string() + "/");
-  }();
-  return *folder;
-}
 
 // Chain and stream numbers worth asking for: every one up to a bound (a file
 // may declare 65 535 chains), the edges and numbers no file can have.
@@ -73,17 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AskAround(vtsi->chain_count, [&](int chain) { ifo::ReadChainTime(whole, vtsi->pgcit_offset, chain); });
   }
 
-  // The same bytes as a file on disk; in half of the runs its .BUP holds
-  // them too, in the other half there is no .BUP.
-  const std::string ifo_path = WorkFolder() + "VTS_01_0.IFO";
-  const std::string bup_path = WorkFolder() + "VTS_01_0.BUP";
+  // The same bytes as a file; in half of the runs its .BUP holds them too,
+  // in the other half there is no .BUP.
+  const std::string ifo_path = "/disc/VIDEO_TS/VTS_01_0.IFO";
   const std::string content(reinterpret_cast<const char*>(data), size);
-  platform::CreateAndWriteFile(ifo_path, content);
-  if (size % 2 == 1) {
-    platform::CreateAndWriteFile(bup_path, content);
-  } else {
-    std::filesystem::remove(bup_path);
-  }
+  platform::fake::Reset();
+  platform::fake::AddFile(ifo_path, content);
+  if (size % 2 == 1) platform::fake::AddFile("/disc/VIDEO_TS/VTS_01_0.BUP", content);
 
   aspi_Init();
   for (const std::int32_t flags : {0, 4, 132}) {

@@ -1,5 +1,10 @@
-// The operating-system boundary: everything the tool and its IFO reader need
-// from the system, with one implementation per system (win32.cpp, posix.cpp).
+// The operating-system boundary. The calls in the first part know only the
+// operating system: one whole implementation per system (win32.cpp,
+// posix.cpp), and a fake one in memory for the unit tests (fake.cpp), chosen
+// by CMake at link time. Each call that can fail gives the system's error
+// number and the system's own text; what the tool makes of a failure (its
+// messages, its name rules) is decided above this file's first part.
+// The second part (files.cpp) is built on the first, the same on every system.
 #pragma once
 
 #include <cstdint>
@@ -11,19 +16,14 @@
 
 namespace platform {
 
+// ===== Part one: the system calls ========================================
+
 // Separator between folder and file names in paths the tool builds.
 extern const char kPathSeparator;
 
-// --- command line -------------------------------------------------------
-// The command line as one text when the system hands it over that way
-// (Windows); nothing where the system has already split it (POSIX).
-std::optional<std::string> RawCommandLine();
-
-// Whether a byte starts a double-byte character in the ANSI code page.
-bool IsLeadByte(unsigned char byte);
-
 // --- results ------------------------------------------------------------
-// A failure as the system reports it: its error number and its own text.
+// A failure as the system reports it: its error number and its own text
+// (as the system gives it, trailing full stop and line end included).
 struct SystemError {
   long code = 0;
   std::string text;
@@ -38,13 +38,27 @@ struct Result {
   const T& operator*() const { return *value; }
 };
 
+// The value of a call that gives nothing but success.
+struct Done {};
+
+// --- command line -------------------------------------------------------
+// The command line as one text when the system hands it over that way
+// (Windows); nothing where the system has already split it (POSIX).
+std::optional<std::string> RawCommandLine();
+
+// Whether a byte starts a double-byte character in the ANSI code page.
+bool IsLeadByte(unsigned char byte);
+
 // --- reading files by handle --------------------------------------------
-// An open file; only valid between OpenForReading and CloseFile.
+// An open file; only valid between its open and its close.
 using FileHandle = std::intptr_t;
 
-// Opens an existing regular file for reading, shared with other readers and
-// writers. A folder or other non-regular file fails at once.
-Result<FileHandle> OpenForReading(const std::string& path);
+// Who else may open the file for writing while we read it.
+enum class Sharing { ReadersAndWriters, ReadersOnly };
+
+// Opens an existing regular file for reading. A folder, a FIFO, a device or
+// any other non-regular file fails at once, without waiting for it.
+Result<FileHandle> OpenForReading(const std::string& path, Sharing sharing = Sharing::ReadersAndWriters);
 
 // Size of the open file in bytes.
 Result<std::uint64_t> FileSize(FileHandle file);
@@ -55,47 +69,69 @@ Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* 
 
 void CloseFile(FileHandle file);
 
-// --- files and folders --------------------------------------------------
-// Whether the name names an existing entry that is not a folder.
-bool FilePresent(const std::string& name);
+// --- writing files ------------------------------------------------------
+// Creates `path`, or empties it when it exists, for writing; no other
+// program may open it while it is open (share mode 0 on Windows).
+Result<FileHandle> CreateForWriting(const std::string& path);
 
-// The spelling to use for the fixed name `name` inside `folder` (which ends
-// in a separator or is empty). Windows matches names without regard to case
-// and gives the name back as it is; POSIX gives the spelling found on disk
-// when an entry matches without regard to ASCII case, else the name itself.
-std::string ResolveName(const std::string& folder, const std::string& name);
+// Writes `count` bytes at the file's current end; the value is how many the
+// system stored (fewer when the disk is full).
+Result<std::size_t> WriteToFile(FileHandle file, const char* bytes, std::size_t count);
 
-// Names of the title-set files in `folder` (ending in a separator) that match
-// "VTS_*.IFO", folders and hidden, system or volume-label entries left out,
-// in the order the system's directory search gives them (POSIX: byte order).
-std::vector<std::string> ListTitleSetFiles(const std::string& folder);
+// Closes a file opened by CreateForWriting; fails when the system could not
+// store what it still held.
+Result<Done> CloseWrittenFile(FileHandle file);
 
-// Whole content of a file opened for reading, shared with other readers but
-// not with writers. Raises "Cannot open file "%s". %s" when it cannot be opened.
-std::string ReadSettingsFile(const std::string& name);
+// Puts the file `from` in the place of `to` in one step, replacing `to`
+// when it exists. Both lie in the same folder.
+Result<Done> RenameOver(const std::string& from, const std::string& to);
 
-// Reads up to `count` bytes at `offset`; the result is shorter at the end of
-// the file. Nothing when the file cannot be opened or read. Never raises.
-std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
-                                                       std::size_t count);
+Result<Done> RemoveFile(const std::string& path);
 
-// Creates or empties `name` (no other program may open it meanwhile) and
-// writes `bytes`. Raises "Cannot create file "%s". %s" or "Stream write error".
-void CreateAndWriteFile(const std::string& name, const std::string& bytes);
+// --- folders ------------------------------------------------------------
+enum class EntryKind { File, Folder, Other };
+
+// Attributes of a folder entry; only Windows sets them.
+enum EntryAttribute : unsigned {
+  kAttributeHidden = 1u << 0,
+  kAttributeSystem = 1u << 1,
+  kAttributeVolumeLabel = 1u << 2,
+};
+
+struct FolderEntry {
+  std::string name;  // the long name, without folder
+  EntryKind kind = EntryKind::Other;
+  unsigned attributes = 0;  // bits of EntryAttribute
+};
+
+// The kind of the entry that `path` names. A wildcard in the last part of
+// the name matches as the system's search matches it (Windows); an entry
+// that cannot be looked at (a dangling link) fails.
+Result<EntryKind> KindOfEntry(const std::string& path);
+
+// Every entry of `folder` (ending in a separator, or empty for the current
+// folder) except "." and "..", in the order of the system's directory search
+// (POSIX, which has none: byte order of the names).
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder);
+
+// The name made absolute against the current folder.
+Result<std::string> FullPath(const std::string& name);
 
 // --- console ------------------------------------------------------------
+// None: the process has no standard output at all.
 enum class OutputKind { None, CharacterDevice, DiskFile, Pipe };
 
-// Kind of the process's standard output; for None, `error` is the system's
-// error number that tells why it cannot be used.
-OutputKind StandardOutputKind(int& error);
+// Kind of the process's standard output; an error when it exists but is of
+// no kind the tool can use.
+Result<OutputKind> StandardOutputKind();
 
-// Writes bytes to standard output; false (with the system's error number in
-// `error`) when the write fails. A short write is no failure.
-bool WriteStandardOutput(const std::string& bytes, int& error);
+// Writes bytes to standard output; the value is how many were taken (a short
+// write is no failure).
+Result<std::size_t> WriteStandardOutput(const std::string& bytes);
 
-// Writes the failure report to standard error, converted to the OEM code page.
-void WriteStandardErrorOem(const std::string& ansi_text);
+// Writes bytes to standard error as they stand; failures are not reported,
+// there being nowhere left to report them.
+void WriteStandardError(const std::string& bytes);
 
 // --- text and locale ----------------------------------------------------
 // Names in the settings file: equal without regard to letter case by the
@@ -105,6 +141,11 @@ bool NamesEqualIgnoreCase(const std::string& a, const std::string& b);
 // Case conversion of a volume label by the system's ANSI code page rules.
 std::string LowerAnsi(const std::string& text);
 std::string UpperAnsi(const std::string& text);
+
+// The tool's own text (paths and system texts in it are UTF-8 on Windows) in
+// the OEM code page of the console, best fit where a character is missing;
+// unchanged where there is no such code page.
+std::string ToOemCodePage(const std::string& text);
 
 // Raw locale values used for the date and time texts; a value that cannot be
 // read stays unset and the caller takes its default.
@@ -128,26 +169,69 @@ struct LocalTime {
 LocalTime LocalNow();
 
 // --- volumes ------------------------------------------------------------
-// Label of the volume in the drive with this letter; empty when it cannot be
-// read. Shows no system message box for an empty drive and leaves the
-// process's error mode as it found it.
-std::string VolumeLabel(unsigned char drive_letter);
+// Label of the volume in the drive with this letter. Shows no system message
+// box for an empty drive and leaves the process's error mode as it found it.
+Result<std::string> VolumeLabel(unsigned char drive_letter);
 
 // --- faults -------------------------------------------------------------
-struct FaultInfo {
-  std::string kind;     // name of the kind of fault
-  std::string message;  // what happened, without trailing full stop
-  const void* address;  // code position where it arose
+enum class FaultKind { AccessViolation, DivideByZero, FloatingPoint, StackOverflow, IllegalInstruction, Other };
+enum class AccessKind { Unknown, Read, Write, Execute };
+
+// A processor fault as the system reports it.
+struct Fault {
+  FaultKind kind = FaultKind::Other;
+  const void* code = nullptr;       // code position where it arose
+  std::uintptr_t target = 0;        // address accessed (AccessViolation)
+  AccessKind access = AccessKind::Unknown;
+  unsigned long system_code = 0;    // the system's own number for the fault
 };
+
 // Calls `report` when the processor raises a fault in any code of the
 // process; the process ends with exit code 1 after `report` returns.
-void InstallFaultHandler(void (*report)(const FaultInfo&));
+void InstallFaultHandler(void (*report)(const Fault&));
 
-// File name (without folder) of the program file or library that holds
-// `address`, and the address's offset into it.
-void ModuleOfAddress(const void* address, std::string& module_name, std::uintptr_t& offset);
+// The program file or library that holds `address`: its full path, and the
+// address's offset into it.
+struct CodeModule {
+  std::string path;
+  std::uintptr_t offset = 0;
+};
+Result<CodeModule> ModuleOfAddress(const void* address);
 
 // Ends the process at once with `code` (after the caller has flushed output).
 [[noreturn]] void ExitProcessNow(int code);
+
+// ===== Part two: built on part one, the same on every system ==============
+
+// Whether the name names an existing entry that is not a folder.
+bool FilePresent(const std::string& name);
+
+// The spelling to use for the fixed name `name` inside `folder` (which ends
+// in a separator or is empty): the name itself when the system finds it as
+// it stands (Windows always does, whatever the case), else the first entry
+// that equals it without regard to ASCII case (discs mounted on Linux often
+// show their names in lower case), else the name itself.
+std::string ResolveName(const std::string& folder, const std::string& name);
+
+// Equal without regard to the case of the ASCII letters.
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b);
+
+// Everything from the start of the open file to its end.
+Result<std::string> ReadToEnd(FileHandle file);
+
+// Reads up to `count` bytes at `offset` (one open, one read, one close); the
+// result is shorter at the end of the file. Nothing when the file cannot be
+// opened or read.
+std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
+                                                       std::size_t count);
+
+// The full path for messages: FullPath, or the name as it stands when that
+// fails.
+std::string FullPathOrName(const std::string& name);
+
+// Plain console writes for small helper programs: false (with the system's
+// error number) when the write fails; standard error in the OEM code page.
+bool WriteStandardOutput(const std::string& bytes, int& error);
+void WriteStandardErrorOem(const std::string& text);
 
 }  // namespace platform

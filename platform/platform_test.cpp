@@ -62,16 +62,32 @@ TEST(ResolveName, FindsNamesWhateverTheirCase) {
   EXPECT_EQ(platform::ResolveName(temp.Folder(), "MISSING.IFO"), "MISSING.IFO");
 }
 
-TEST(ListTitleSetFiles, OnlyTitleSetFiles) {
+TEST(ListFolder, EntriesWithTheirKind) {
   TempFolder temp;
-  for (const char* name : {"VTS_01_0.IFO", "VTS_02_0.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB", "VIDEO_TS.IFO", "VTS_.IFO"}) {
-    temp.Write(name, "x");
+  for (const char* name : {"VTS_01_0.IFO", "vts_02_0.ifo", "VIDEO_TS.BUP"}) temp.Write(name, "x");
+  fs::create_directory(temp.Path("VTS_03_0.IFO"));
+  platform::Result<std::vector<platform::FolderEntry>> listed = platform::ListFolder(temp.Folder());
+  ASSERT_TRUE(listed);
+  std::vector<std::string> seen;
+  for (const platform::FolderEntry& entry : *listed.value) {
+    seen.push_back(entry.name + (entry.kind == platform::EntryKind::Folder ? "/" : ""));
+    EXPECT_EQ(entry.attributes, 0u) << entry.name;
   }
-  fs::create_directory(temp.Path("VTS_03_0.IFO"));  // a folder is passed over
-  std::vector<std::string> files = platform::ListTitleSetFiles(temp.Folder());
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"VTS_.IFO", "VTS_01_0.IFO", "VTS_02_0.IFO"}));
-  EXPECT_TRUE(platform::ListTitleSetFiles(temp.Folder() + "missing" + platform::kPathSeparator).empty());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_03_0.IFO/", "vts_02_0.ifo"}));
+  const auto missing = platform::ListFolder(temp.Folder() + "missing" + platform::kPathSeparator);
+  EXPECT_FALSE(missing);
+  EXPECT_NE(missing.error.code, 0);
+  EXPECT_FALSE(missing.error.text.empty());
+}
+
+TEST(KindOfEntry, FileFolderMissing) {
+  TempFolder temp;
+  temp.Write("file", "x");
+  fs::create_directory(temp.Path("folder"));
+  EXPECT_EQ(*platform::KindOfEntry(temp.Folder() + "file"), platform::EntryKind::File);
+  EXPECT_EQ(*platform::KindOfEntry(temp.Folder() + "folder"), platform::EntryKind::Folder);
+  EXPECT_FALSE(platform::KindOfEntry(temp.Folder() + "missing"));
 }
 
 TEST(ReadFileRange, BytesAtAnOffset) {
@@ -98,6 +114,7 @@ TEST(ReadAt, OneOpenManyReads) {
   EXPECT_EQ(std::string(buffer, buffer + 3), "234");
   EXPECT_EQ(*platform::ReadAt(*file, 8, buffer, 8), 2u);  // short only at the end
   EXPECT_EQ(*platform::ReadAt(*file, 50, buffer, 4), 0u);
+  EXPECT_EQ(*platform::ReadToEnd(*file), "0123456789");
   platform::CloseFile(*file);
   // Neither a missing file nor a folder opens; each says why.
   for (const char* name : {"missing", "folder"}) {
@@ -108,39 +125,48 @@ TEST(ReadAt, OneOpenManyReads) {
   }
 }
 
-TEST(CreateAndWriteFile, ReplacesWholeFile) {
+TEST(CreateForWriting, ReplacesWholeFile) {
   TempFolder temp;
   const std::string name = temp.Folder() + "Lemezolv.out";
   temp.Write("Lemezolv.out", std::string(1000, 'o'));
-  platform::CreateAndWriteFile(name, "Length=1\r\n");
+  const platform::Result<platform::FileHandle> file = platform::CreateForWriting(name);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(*platform::WriteToFile(*file, "Length=1\r\n", 10), 10u);
+  EXPECT_TRUE(platform::CloseWrittenFile(*file));
   EXPECT_EQ(temp.Read("Lemezolv.out"), "Length=1\r\n");
-  platform::CreateAndWriteFile(name, "");
+  const platform::Result<platform::FileHandle> again = platform::CreateForWriting(name);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(platform::CloseWrittenFile(*again));
   EXPECT_TRUE(fs::exists(temp.Path("Lemezolv.out")));
   EXPECT_EQ(temp.Read("Lemezolv.out"), "");
 }
 
-TEST(CreateAndWriteFile, FolderInTheWay) {
+TEST(CreateForWriting, FolderInTheWay) {
   TempFolder temp;
   fs::create_directory(temp.Path("Lemezolv.out"));
-  try {
-    platform::CreateAndWriteFile(temp.Folder() + "Lemezolv.out", "x");
-    FAIL() << "no error";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.message.rfind("Cannot create file \"" + temp.Folder() + "Lemezolv.out\". ", 0), 0u) << error.message;
-    EXPECT_NE(error.message.back(), '.');
-  }
+  const platform::Result<platform::FileHandle> file = platform::CreateForWriting(temp.Folder() + "Lemezolv.out");
+  EXPECT_FALSE(file);
+  EXPECT_NE(file.error.code, 0);
+  EXPECT_FALSE(file.error.text.empty());
 }
 
-TEST(ReadSettingsFile, ContentAndMissingFile) {
+TEST(RenameOver, ReplacesInOneStepAndRemoves) {
   TempFolder temp;
-  temp.Write("Lemezolv.ini", std::string("a=1\r\n\0b", 8));
-  EXPECT_EQ(platform::ReadSettingsFile(temp.Folder() + "Lemezolv.ini"), std::string("a=1\r\n\0b", 8));
-  try {
-    platform::ReadSettingsFile(temp.Folder() + "missing.ini");
-    FAIL() << "no error";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.message.rfind("Cannot open file \"" + temp.Folder() + "missing.ini\". ", 0), 0u) << error.message;
-  }
+  temp.Write("new", "new content");
+  temp.Write("old", "old content, longer");
+  EXPECT_TRUE(platform::RenameOver(temp.Folder() + "new", temp.Folder() + "old"));
+  EXPECT_EQ(temp.Read("old"), "new content");
+  EXPECT_FALSE(fs::exists(temp.Path("new")));
+  EXPECT_FALSE(platform::RenameOver(temp.Folder() + "new", temp.Folder() + "old"));
+  EXPECT_TRUE(platform::RemoveFile(temp.Folder() + "old"));
+  EXPECT_FALSE(fs::exists(temp.Path("old")));
+  EXPECT_FALSE(platform::RemoveFile(temp.Folder() + "old"));
+}
+
+TEST(FullPath, RelativeNamesLieInTheCurrentFolder) {
+  const platform::Result<std::string> full = platform::FullPath("Lemezolv.out");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(fs::path(*full), fs::current_path() / "Lemezolv.out");
 }
 
 TEST(NamesEqualIgnoreCase, AsciiNames) {

@@ -1,4 +1,4 @@
-// The operating-system boundary on Linux and other POSIX systems.
+// The system calls of platform.h on Linux and other POSIX systems.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -23,46 +23,26 @@ const char kPathSeparator = '/';
 
 namespace {
 
-bool EqualAsciiNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
+SystemError ErrorOf(int code) { return {code, std::strerror(code)}; }
+
+template <typename T>
+Result<T> Failed(int code) {
+  Result<T> result;
+  result.error = ErrorOf(code);
+  return result;
 }
 
-std::string FullPath(const std::string& name) {
-  if (!name.empty() && name[0] == '/') return name;
-  std::string folder;
-  std::vector<char> buffer(4096);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return name;
-    buffer.resize(buffer.size() * 2);
-  }
-  folder = buffer.data();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder + name;
+template <typename T>
+Result<T> Succeeded(T value) {
+  Result<T> result;
+  result.value = std::move(value);
+  return result;
 }
 
-std::string SystemMessage(int error) { return TrimmedSystemMessage(std::strerror(error)); }
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool IsTitleSetFileName(const std::string& name) {
-  if (name.size() < 8) return false;
-  return EqualAsciiNoCase(name.substr(0, 4), "VTS_") && EqualAsciiNoCase(name.substr(name.size() - 4), ".IFO");
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::File;
+  if (S_ISDIR(mode)) return EntryKind::Folder;
+  return EntryKind::Other;
 }
 
 }  // namespace
@@ -71,176 +51,156 @@ std::optional<std::string> RawCommandLine() { return std::nullopt; }
 
 bool IsLeadByte(unsigned char) { return false; }
 
-bool FilePresent(const std::string& name) {
-  struct stat info;
-  if (name.empty() || stat(name.c_str(), &info) != 0) return false;
-  return !S_ISDIR(info.st_mode);
-}
-
-std::string ResolveName(const std::string& folder, const std::string& name) {
-  struct stat info;
-  if (lstat((folder + name).c_str(), &info) == 0) return name;
-  // Discs mounted on Linux often show their names in lower case.
-  for (const std::string& entry : FolderEntries(folder)) {
-    if (EqualAsciiNoCase(entry, name)) return entry;
-  }
-  return name;
-}
-
-std::vector<std::string> ListTitleSetFiles(const std::string& folder) {
-  std::vector<std::string> files;
-  for (const std::string& entry : FolderEntries(folder)) {
-    struct stat info;
-    if (!IsTitleSetFileName(entry)) continue;
-    if (stat((folder + entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    files.push_back(entry);
-  }
-  return files;
-}
-
-std::string ReadSettingsFile(const std::string& name) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Raise("EFOpenError", "Cannot open file \"" + FullPath(name) + "\". " + SystemMessage(errno));
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      close(fd);
-      Raise("EInOutError", "Cannot read file \"" + FullPath(name) + "\". " + SystemMessage(error));
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fd);
-  return content;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
-                                                       std::size_t count) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes(count);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  close(fd);
-  bytes.resize(done);
-  return bytes;
-}
-
-Result<FileHandle> OpenForReading(const std::string& path) {
-  Result<FileHandle> result;
+Result<FileHandle> OpenForReading(const std::string& path, Sharing) {
   // Non-blocking, so that a FIFO in the file's place cannot hold the run.
+  // POSIX has no sharing modes.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Failed<FileHandle>(errno);
   struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const int error = fd < 0 ? errno : (S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    if (fd >= 0) close(fd);
-    result.error = {error, SystemMessage(error)};
-    return result;
+  int error = 0;
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
   }
-  result.value = fd;
-  return result;
+  if (error != 0) {
+    close(fd);
+    return Failed<FileHandle>(error);
+  }
+  return Succeeded<FileHandle>(fd);
 }
 
 Result<std::uint64_t> FileSize(FileHandle file) {
-  Result<std::uint64_t> result;
   struct stat info;
-  if (fstat(static_cast<int>(file), &info) != 0) {
-    result.error = {errno, SystemMessage(errno)};
-    return result;
-  }
-  result.value = static_cast<std::uint64_t>(info.st_size);
-  return result;
+  if (fstat(static_cast<int>(file), &info) != 0) return Failed<std::uint64_t>(errno);
+  return Succeeded(static_cast<std::uint64_t>(info.st_size));
 }
 
 Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
-  Result<std::size_t> result;
   std::size_t done = 0;
   while (done < count) {
     const ssize_t got = pread(static_cast<int>(file), buffer + done, count - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      result.error = {errno, SystemMessage(errno)};
-      return result;
-    }
+    if (got < 0) return Failed<std::size_t>(errno);
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  result.value = done;
-  return result;
+  return Succeeded(done);
 }
 
 void CloseFile(FileHandle file) { close(static_cast<int>(file)); }
 
-void CreateAndWriteFile(const std::string& name, const std::string& bytes) {
-  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) Raise("EFCreateError", "Cannot create file \"" + FullPath(name) + "\". " + SystemMessage(errno));
-  bool failed = false;
+Result<FileHandle> CreateForWriting(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Failed<FileHandle>(errno);
+  return Succeeded<FileHandle>(fd);
+}
+
+Result<std::size_t> WriteToFile(FileHandle file, const char* bytes, std::size_t count) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < count) {
+    const ssize_t put = write(static_cast<int>(file), bytes + done, count - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      failed = true;
-      break;
+    if (put < 0) {
+      // What was stored before the failure counts; the caller sees it short.
+      if (done > 0) break;
+      return Failed<std::size_t>(errno);
     }
+    if (put == 0) break;
     done += static_cast<std::size_t>(put);
   }
-  if (close(fd) != 0 && !bytes.empty()) failed = true;
-  if (failed) Raise("EWriteError", "Stream write error");
+  return Succeeded(done);
 }
 
-OutputKind StandardOutputKind(int& error) {
+Result<Done> CloseWrittenFile(FileHandle file) {
+  if (close(static_cast<int>(file)) != 0) return Failed<Done>(errno);
+  return Succeeded(Done{});
+}
+
+Result<Done> RenameOver(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) return Failed<Done>(errno);
+  return Succeeded(Done{});
+}
+
+Result<Done> RemoveFile(const std::string& path) {
+  if (unlink(path.c_str()) != 0) return Failed<Done>(errno);
+  return Succeeded(Done{});
+}
+
+Result<EntryKind> KindOfEntry(const std::string& path) {
   struct stat info;
-  error = EBADF;
-  if (fstat(STDOUT_FILENO, &info) != 0) {
-    error = errno;
-    return OutputKind::None;
-  }
-  if (S_ISCHR(info.st_mode)) return OutputKind::CharacterDevice;
-  if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) return OutputKind::DiskFile;
-  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return OutputKind::Pipe;
-  return OutputKind::None;
+  if (stat(path.c_str(), &info) != 0) return Failed<EntryKind>(errno);
+  return Succeeded(KindOfMode(info.st_mode));
 }
 
-bool WriteStandardOutput(const std::string& bytes, int& error) {
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
+  const std::string name = folder.empty() ? "." : folder;
+  DIR* dir = opendir(name.c_str());
+  if (dir == nullptr) return Failed<std::vector<FolderEntry>>(errno);
+  std::vector<FolderEntry> entries;
+  while (const dirent* entry = readdir(dir)) {
+    FolderEntry item;
+    item.name = entry->d_name;
+    if (item.name == "." || item.name == "..") continue;
+    // Links are followed; one that leads nowhere is of no kind.
+    struct stat info;
+    if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0) item.kind = KindOfMode(info.st_mode);
+    entries.push_back(std::move(item));
+  }
+  closedir(dir);
+  // The directory itself keeps no order worth showing.
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return Succeeded(std::move(entries));
+}
+
+Result<std::string> FullPath(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return Succeeded(name);
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return Failed<std::string>(errno);
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string folder = buffer.data();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return Succeeded(folder + name);
+}
+
+Result<OutputKind> StandardOutputKind() {
+  struct stat info;
+  if (fstat(STDOUT_FILENO, &info) != 0) {
+    if (errno == EBADF) return Succeeded(OutputKind::None);
+    return Failed<OutputKind>(errno);
+  }
+  if (S_ISCHR(info.st_mode)) return Succeeded(OutputKind::CharacterDevice);
+  if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) return Succeeded(OutputKind::DiskFile);
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return Succeeded(OutputKind::Pipe);
+  return Failed<OutputKind>(EBADF);
+}
+
+Result<std::size_t> WriteStandardOutput(const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      error = errno;
-      return false;
-    }
-    if (put == 0) break;  // a short write is no failure
+    if (put < 0) return Failed<std::size_t>(errno);
+    if (put == 0) break;
     done += static_cast<std::size_t>(put);
   }
-  return true;
+  return Succeeded(done);
 }
 
-void WriteStandardErrorOem(const std::string& ansi_text) {
+void WriteStandardError(const std::string& bytes) {
   std::size_t done = 0;
-  while (done < ansi_text.size()) {
-    const ssize_t put = write(STDERR_FILENO, ansi_text.data() + done, ansi_text.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t put = write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     done += static_cast<std::size_t>(put);
   }
 }
 
-bool NamesEqualIgnoreCase(const std::string& a, const std::string& b) { return EqualAsciiNoCase(a, b); }
+bool NamesEqualIgnoreCase(const std::string& a, const std::string& b) { return EqualIgnoringAsciiCase(a, b); }
 
 std::string LowerAnsi(const std::string& text) {
   std::string result = text;
@@ -258,24 +218,53 @@ std::string UpperAnsi(const std::string& text) {
   return result;
 }
 
-LocaleValues ReadLocaleValues() {
-  locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) locale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return {};
+std::string ToOemCodePage(const std::string& text) { return text; }
+
+namespace {
+
+// The locale the environment names for LC_TIME, as the C library picks it.
+const char* TimeLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return nullptr;
+}
+
+PosixLocaleTexts TextsOf(locale_t locale) {
+  // The process's own locale is "C" until something sets another, and the
+  // tool never does.
+  const auto text = [locale](nl_item item) -> std::string {
+    return locale == static_cast<locale_t>(nullptr) ? nl_langinfo(item) : nl_langinfo_l(item, locale);
+  };
   PosixLocaleTexts texts;
-  texts.d_fmt = nl_langinfo_l(D_FMT, locale);
-  texts.t_fmt = nl_langinfo_l(T_FMT, locale);
-  texts.t_fmt_ampm = nl_langinfo_l(T_FMT_AMPM, locale);
-  texts.am = nl_langinfo_l(AM_STR, locale);
-  texts.pm = nl_langinfo_l(PM_STR, locale);
+  texts.d_fmt = text(D_FMT);
+  texts.t_fmt = text(T_FMT);
+  texts.t_fmt_ampm = text(T_FMT_AMPM);
+  texts.am = text(AM_STR);
+  texts.pm = text(PM_STR);
   for (int i = 0; i < 12; ++i) {
-    texts.abmon.emplace_back(nl_langinfo_l(static_cast<nl_item>(ABMON_1 + i), locale));
-    texts.mon.emplace_back(nl_langinfo_l(static_cast<nl_item>(MON_1 + i), locale));
+    texts.abmon.push_back(text(static_cast<nl_item>(ABMON_1 + i)));
+    texts.mon.push_back(text(static_cast<nl_item>(MON_1 + i)));
   }
   for (int i = 0; i < 7; ++i) {
-    texts.abday.emplace_back(nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + i), locale));
-    texts.day.emplace_back(nl_langinfo_l(static_cast<nl_item>(DAY_1 + i), locale));
+    texts.abday.push_back(text(static_cast<nl_item>(ABDAY_1 + i)));
+    texts.day.push_back(text(static_cast<nl_item>(DAY_1 + i)));
   }
+  return texts;
+}
+
+}  // namespace
+
+LocaleValues ReadLocaleValues() {
+  // No locale named, or the C one: the C texts, without loading anything.
+  const char* name = TimeLocaleName();
+  if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+    return LocaleValuesFromPosix(TextsOf(static_cast<locale_t>(nullptr)));
+  }
+  const locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return LocaleValuesFromPosix(TextsOf(static_cast<locale_t>(nullptr)));
+  const PosixLocaleTexts texts = TextsOf(locale);
   freelocale(locale);
   return LocaleValuesFromPosix(texts);
 }
@@ -296,11 +285,15 @@ LocalTime LocalNow() {
 }
 
 // POSIX has no drive letters, so no drive has a label.
-std::string VolumeLabel(unsigned char) { return {}; }
+Result<std::string> VolumeLabel(unsigned char) { return Failed<std::string>(ENODEV); }
 
 namespace {
 
-void (*g_fault_report)(const FaultInfo&) = nullptr;
+void (*g_fault_report)(const Fault&) = nullptr;
+
+// A stack of its own for the handler, so that a stack overflow is reported
+// too. Static, so that no run pays for filling it.
+alignas(16) char g_alternate_stack[1 << 16];
 
 const void* FaultingCode(void* context) {
 #if defined(__x86_64__) && defined(__linux__)
@@ -313,31 +306,24 @@ const void* FaultingCode(void* context) {
 #endif
 }
 
-std::string Hex(const void* pointer) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
-  return text;
-}
-
 void OnFault(int signal_number, siginfo_t* info, void* context) {
   // The report allocates; should the fault have struck inside the allocator
   // and left it locked, the alarm ends the process instead of a hang.
   alarm(5);
-  FaultInfo fault;
-  fault.address = FaultingCode(context);
+  Fault fault;
+  fault.code = FaultingCode(context);
+  fault.system_code = static_cast<unsigned long>(signal_number);
   switch (signal_number) {
     case SIGSEGV:
     case SIGBUS:
-      fault.kind = "EAccessViolation";
-      fault.message = "Access violation at address " + Hex(fault.address) + ". Access of address " + Hex(info->si_addr);
+      fault.kind = FaultKind::AccessViolation;
+      fault.target = reinterpret_cast<std::uintptr_t>(info->si_addr);
       break;
     case SIGFPE:
-      fault.kind = info->si_code == FPE_INTDIV ? "EDivByZero" : "EMathError";
-      fault.message = info->si_code == FPE_INTDIV ? "Division by zero" : "Floating point fault";
+      fault.kind = info->si_code == FPE_INTDIV ? FaultKind::DivideByZero : FaultKind::FloatingPoint;
       break;
     default:
-      fault.kind = "EPrivilege";
-      fault.message = "Illegal instruction at address " + Hex(fault.address);
+      fault.kind = FaultKind::IllegalInstruction;
       break;
   }
   if (g_fault_report != nullptr) g_fault_report(fault);
@@ -346,13 +332,11 @@ void OnFault(int signal_number, siginfo_t* info, void* context) {
 
 }  // namespace
 
-void InstallFaultHandler(void (*report)(const FaultInfo&)) {
+void InstallFaultHandler(void (*report)(const Fault&)) {
   g_fault_report = report;
-  // A stack of its own, so that a stack overflow is reported too.
-  static std::vector<char> alternate_stack(1 << 16);
   stack_t stack{};
-  stack.ss_sp = alternate_stack.data();
-  stack.ss_size = alternate_stack.size();
+  stack.ss_sp = g_alternate_stack;
+  stack.ss_size = sizeof g_alternate_stack;
   sigaltstack(&stack, nullptr);
   struct sigaction action{};
   action.sa_sigaction = OnFault;
@@ -364,17 +348,13 @@ void InstallFaultHandler(void (*report)(const FaultInfo&)) {
   signal(SIGPIPE, SIG_IGN);
 }
 
-void ModuleOfAddress(const void* address, std::string& module_name, std::uintptr_t& offset) {
+Result<CodeModule> ModuleOfAddress(const void* address) {
   Dl_info info{};
-  if (address != nullptr && dladdr(address, &info) != 0 && info.dli_fname != nullptr) {
-    module_name = info.dli_fname;
-    const std::size_t slash = module_name.rfind('/');
-    if (slash != std::string::npos) module_name.erase(0, slash + 1);
-    offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
-    return;
-  }
-  module_name = "lemezolv";
-  offset = reinterpret_cast<std::uintptr_t>(address);
+  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return Failed<CodeModule>(ENOENT);
+  CodeModule module;
+  module.path = info.dli_fname;
+  module.offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+  return Succeeded(std::move(module));
 }
 
 void ExitProcessNow(int code) { _exit(code); }

@@ -1,8 +1,9 @@
-// The operating-system boundary on Windows, through the ANSI Win32 calls.
+// The system calls of platform.h on Windows. Paths, module names and the
+// system's error texts are UTF-8 inside the tool; every file call here takes
+// them as UTF-16 through the ...W functions, a long path in its "\\?\" form.
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/platform.h"
 
@@ -15,29 +16,70 @@ namespace {
 // FAT directory entries can carry this attribute for the volume's label.
 const DWORD kVolumeLabelAttribute = 0x00000008;
 
-std::string FullPath(const std::string& name) {
-  char buffer[MAX_PATH + 1];
-  char* file_part = nullptr;
-  const DWORD length = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, &file_part);
-  if (length == 0) return name;
-  if (length < sizeof buffer) return std::string(buffer, length);
-  std::string big(length, '\0');
-  const DWORD again = GetFullPathNameA(name.c_str(), length, big.data(), &file_part);
-  if (again == 0 || again >= length) return name;
-  big.resize(again);
-  return big;
+std::wstring Widen(const std::string& text, UINT code_page = CP_UTF8) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
 }
 
-std::string SystemMessage(DWORD error) {
-  char* text = nullptr;
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length != 0 && text != nullptr ? std::string(text, length) : std::string();
-  if (text != nullptr) LocalFree(text);
-  if (message.empty()) message = "System error " + std::to_string(error);
-  return TrimmedSystemMessage(message);
+std::string Narrow(const std::wstring& wide, UINT code_page = CP_UTF8) {
+  if (wide.empty()) return {};
+  const int length =
+      WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
+  return text;
 }
+
+std::wstring FullPathWide(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD again = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  if (again == 0 || again >= length) return path;
+  full.resize(again);
+  return full;
+}
+
+// The path for a ...W call: as it stands while it is short enough, else
+// made absolute and put in the "\\?\" form, which has no length limit.
+std::wstring SystemPath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const std::wstring full = FullPathWide(wide);
+  if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+SystemError ErrorOf(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = length != 0 && text != nullptr ? Narrow(std::wstring(text, length)) : std::string();
+  if (text != nullptr) LocalFree(text);
+  if (message.empty()) message = "System error " + std::to_string(code);
+  return {static_cast<long>(code), message};
+}
+
+template <typename T>
+Result<T> Failed(DWORD code) {
+  Result<T> result;
+  result.error = ErrorOf(code);
+  return result;
+}
+
+template <typename T>
+Result<T> Succeeded(T value) {
+  Result<T> result;
+  result.value = std::move(value);
+  return result;
+}
+
+HANDLE HandleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 bool IsDoubleByteCodePage() {
   CPINFO info;
@@ -65,116 +107,31 @@ std::optional<int> LocaleNumber(LCTYPE type) {
 }  // namespace
 
 std::optional<std::string> RawCommandLine() {
-  const char* line = GetCommandLineA();
-  return std::string(line != nullptr ? line : "");
+  const wchar_t* line = GetCommandLineW();
+  return Narrow(line != nullptr ? line : L"");
 }
 
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 
-bool FilePresent(const std::string& name) {
-  WIN32_FIND_DATAA entry;
-  const HANDLE search = FindFirstFileA(name.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  // The entry's time stamp does not matter: a copy with zero time stamps is
-  // still a file.
-  return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-std::string ResolveName(const std::string&, const std::string& name) { return name; }
-
-std::vector<std::string> ListTitleSetFiles(const std::string& folder) {
-  std::vector<std::string> files;
-  WIN32_FIND_DATAA entry;
-  const HANDLE search = FindFirstFileA((folder + "VTS_*.IFO").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return files;
-  const DWORD skipped =
-      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabelAttribute;
-  do {
-    if ((entry.dwFileAttributes & skipped) == 0) files.emplace_back(entry.cFileName);
-  } while (FindNextFileA(search, &entry));
-  FindClose(search);
-  return files;
-}
-
-std::string ReadSettingsFile(const std::string& name) {
-  const HANDLE file =
-      CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    Raise("EFOpenError", "Cannot open file \"" + FullPath(name) + "\". " + SystemMessage(error));
-  }
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-      const DWORD error = GetLastError();
-      CloseHandle(file);
-      Raise("EInOutError", "Cannot read file \"" + FullPath(name) + "\". " + SystemMessage(error));
-    }
-    if (got == 0) break;
-    content.append(buffer, got);
-  }
-  CloseHandle(file);
-  return content;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
-                                                       std::size_t count) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<LONGLONG>(offset);
-  std::vector<std::uint8_t> bytes(count);
-  std::size_t done = 0;
-  bool ok = SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
-  while (ok && done < count) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
-    DWORD got = 0;
-    ok = ReadFile(file, bytes.data() + done, want, &got, nullptr) != 0;
-    if (!ok || got == 0) break;
-    done += got;
-  }
-  CloseHandle(file);
-  if (!ok) return std::nullopt;
-  bytes.resize(done);
-  return bytes;
-}
-
-Result<FileHandle> OpenForReading(const std::string& path) {
-  Result<FileHandle> result;
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    result.error = {static_cast<long>(error), SystemMessage(error)};
-    return result;
-  }
+Result<FileHandle> OpenForReading(const std::string& path, Sharing sharing) {
+  const DWORD share = sharing == Sharing::ReadersOnly ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Failed<FileHandle>(GetLastError());
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    result.error = {ERROR_INVALID_FUNCTION, SystemMessage(ERROR_INVALID_FUNCTION)};
-    return result;
+    return Failed<FileHandle>(ERROR_INVALID_FUNCTION);
   }
-  result.value = reinterpret_cast<FileHandle>(file);
-  return result;
+  return Succeeded(reinterpret_cast<FileHandle>(file));
 }
 
 Result<std::uint64_t> FileSize(FileHandle file) {
-  Result<std::uint64_t> result;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(reinterpret_cast<HANDLE>(file), &size)) {
-    const DWORD error = GetLastError();
-    result.error = {static_cast<long>(error), SystemMessage(error)};
-    return result;
-  }
-  result.value = static_cast<std::uint64_t>(size.QuadPart);
-  return result;
+  if (!GetFileSizeEx(HandleOf(file), &size)) return Failed<std::uint64_t>(GetLastError());
+  return Succeeded(static_cast<std::uint64_t>(size.QuadPart));
 }
 
 Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
-  Result<std::size_t> result;
   std::size_t done = 0;
   while (done < count) {
     OVERLAPPED at{};
@@ -182,69 +139,136 @@ Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* 
     at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(reinterpret_cast<HANDLE>(file), buffer + done, want, &got, &at)) {
+    if (!ReadFile(HandleOf(file), buffer + done, want, &got, &at)) {
       const DWORD error = GetLastError();
       if (error == ERROR_HANDLE_EOF) break;
-      result.error = {static_cast<long>(error), SystemMessage(error)};
-      return result;
+      return Failed<std::size_t>(error);
     }
     if (got == 0) break;
     done += got;
   }
-  result.value = done;
-  return result;
+  return Succeeded(done);
 }
 
-void CloseFile(FileHandle file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+void CloseFile(FileHandle file) { CloseHandle(HandleOf(file)); }
 
-void CreateAndWriteFile(const std::string& name, const std::string& bytes) {
-  // Share mode 0: no other program may open the result file while it is written.
-  const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+Result<FileHandle> CreateForWriting(const std::string& path) {
+  // Share mode 0: no other program may open the file while it is written.
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    Raise("EFCreateError", "Cannot create file \"" + FullPath(name) + "\". " + SystemMessage(error));
-  }
-  bool failed = false;
-  if (!bytes.empty()) {
+  if (file == INVALID_HANDLE_VALUE) return Failed<FileHandle>(GetLastError());
+  return Succeeded(reinterpret_cast<FileHandle>(file));
+}
+
+Result<std::size_t> WriteToFile(FileHandle file, const char* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
     DWORD put = 0;
-    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) || put != bytes.size()) {
-      failed = true;
+    if (!WriteFile(HandleOf(file), bytes + done, want, &put, nullptr)) {
+      if (done > 0) break;
+      return Failed<std::size_t>(GetLastError());
+    }
+    if (put == 0) break;
+    done += put;
+  }
+  return Succeeded(done);
+}
+
+Result<Done> CloseWrittenFile(FileHandle file) {
+  if (!CloseHandle(HandleOf(file))) return Failed<Done>(GetLastError());
+  return Succeeded(Done{});
+}
+
+Result<Done> RenameOver(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return Failed<Done>(GetLastError());
+  }
+  return Succeeded(Done{});
+}
+
+Result<Done> RemoveFile(const std::string& path) {
+  if (!DeleteFileW(SystemPath(path).c_str())) return Failed<Done>(GetLastError());
+  return Succeeded(Done{});
+}
+
+namespace {
+
+FolderEntry EntryOf(const WIN32_FIND_DATAW& found) {
+  FolderEntry entry;
+  entry.name = Narrow(found.cFileName);
+  entry.kind = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
+  if (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) entry.attributes |= kAttributeHidden;
+  if (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) entry.attributes |= kAttributeSystem;
+  if (found.dwFileAttributes & kVolumeLabelAttribute) entry.attributes |= kAttributeVolumeLabel;
+  return entry;
+}
+
+}  // namespace
+
+Result<EntryKind> KindOfEntry(const std::string& path) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(SystemPath(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return Failed<EntryKind>(GetLastError());
+  FindClose(search);
+  return Succeeded(EntryOf(found).kind);
+}
+
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(SystemPath(folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return Succeeded(std::vector<FolderEntry>{});
+    return Failed<std::vector<FolderEntry>>(error);
+  }
+  std::vector<FolderEntry> entries;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") entries.push_back(EntryOf(found));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return Succeeded(std::move(entries));
+}
+
+Result<std::string> FullPath(const std::string& name) {
+  const std::wstring wide = Widen(name);
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return Failed<std::string>(GetLastError());
+  std::wstring full(length, L'\0');
+  const DWORD again = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (again == 0) return Failed<std::string>(GetLastError());
+  full.resize(std::min<DWORD>(again, length));
+  return Succeeded(Narrow(full));
+}
+
+Result<OutputKind> StandardOutputKind() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return Succeeded(OutputKind::None);
+  switch (GetFileType(output)) {
+    case FILE_TYPE_CHAR: return Succeeded(OutputKind::CharacterDevice);
+    case FILE_TYPE_DISK: return Succeeded(OutputKind::DiskFile);
+    case FILE_TYPE_PIPE: return Succeeded(OutputKind::Pipe);
+    default: {
+      const DWORD error = GetLastError();
+      return Failed<OutputKind>(error != NO_ERROR ? error : ERROR_INVALID_HANDLE);
     }
   }
-  CloseHandle(file);
-  if (failed) Raise("EWriteError", "Stream write error");
 }
 
-OutputKind StandardOutputKind(int& error) {
-  error = ERROR_INVALID_HANDLE;
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE) return OutputKind::None;
-  switch (GetFileType(output)) {
-    case FILE_TYPE_CHAR: return OutputKind::CharacterDevice;
-    case FILE_TYPE_DISK: return OutputKind::DiskFile;
-    case FILE_TYPE_PIPE: return OutputKind::Pipe;
-    default: return OutputKind::None;
-  }
-}
-
-bool WriteStandardOutput(const std::string& bytes, int& error) {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+Result<std::size_t> WriteStandardOutput(const std::string& bytes) {
   DWORD put = 0;
-  if (!WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) {
-    error = static_cast<int>(GetLastError());
-    return false;
+  if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) {
+    return Failed<std::size_t>(GetLastError());
   }
-  return true;  // a short write is no failure
+  return Succeeded(static_cast<std::size_t>(put));
 }
 
-void WriteStandardErrorOem(const std::string& ansi_text) {
-  std::string oem = ansi_text;
-  if (!oem.empty()) CharToOemBuffA(ansi_text.data(), oem.data(), static_cast<DWORD>(oem.size()));
+void WriteStandardError(const std::string& bytes) {
   const HANDLE error_output = GetStdHandle(STD_ERROR_HANDLE);
   if (error_output == nullptr || error_output == INVALID_HANDLE_VALUE) return;
   DWORD put = 0;
-  WriteFile(error_output, oem.data(), static_cast<DWORD>(oem.size()), &put, nullptr);
+  WriteFile(error_output, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
 }
 
 bool NamesEqualIgnoreCase(const std::string& a, const std::string& b) {
@@ -285,6 +309,10 @@ std::string ConvertCase(const std::string& text, bool lower) {
 std::string LowerAnsi(const std::string& text) { return ConvertCase(text, true); }
 std::string UpperAnsi(const std::string& text) { return ConvertCase(text, false); }
 
+// The tool's own texts (UTF-8 here) as the console's OEM code page shows
+// them; characters it lacks become their best fit.
+std::string ToOemCodePage(const std::string& text) { return Narrow(Widen(text), CP_OEMCP); }
+
 LocaleValues ReadLocaleValues() {
   LocaleValues values;
   values.short_date = LocaleText(LOCALE_SSHORTDATE);
@@ -322,65 +350,49 @@ LocalTime LocalNow() {
   return result;
 }
 
-std::string VolumeLabel(unsigned char drive_letter) {
+Result<std::string> VolumeLabel(unsigned char drive_letter) {
   // No "insert a disc" message box for an empty drive while we ask.
   const UINT kept_mode = SetErrorMode(SEM_FAILCRITICALERRORS);
-  char label[261];
-  label[0] = '\0';
-  const char root[4] = {static_cast<char>(drive_letter), ':', '\\', '\0'};
+  wchar_t label[261];
+  label[0] = L'\0';
+  const wchar_t root[4] = {static_cast<wchar_t>(drive_letter), L':', L'\\', L'\0'};
   DWORD max_component = 0;
   DWORD flags = 0;
-  const BOOL ok = GetVolumeInformationA(root, label, sizeof label, nullptr, &max_component, &flags, nullptr, 0);
+  const BOOL ok = GetVolumeInformationW(root, label, 261, nullptr, &max_component, &flags, nullptr, 0);
+  const DWORD error = GetLastError();
   SetErrorMode(kept_mode);
-  if (!ok) return {};
-  label[sizeof label - 1] = '\0';
-  return label;
+  if (!ok) return Failed<std::string>(error);
+  label[260] = L'\0';
+  // The label goes into the result file, which is in the ANSI code page.
+  return Succeeded(Narrow(label, CP_ACP));
 }
 
 namespace {
 
-void (*g_fault_report)(const FaultInfo&) = nullptr;
-
-std::string Hex(ULONG_PTR value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(value));
-  return text;
-}
+void (*g_fault_report)(const Fault&) = nullptr;
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers) {
   const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
-  FaultInfo fault;
-  fault.address = record->ExceptionAddress;
-  const ULONG_PTR code_address = reinterpret_cast<ULONG_PTR>(record->ExceptionAddress);
+  Fault fault;
+  fault.code = record->ExceptionAddress;
+  fault.system_code = record->ExceptionCode;
   switch (record->ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION: {
-      const ULONG_PTR operation = record->NumberParameters >= 2 ? record->ExceptionInformation[0] : 0;
-      const ULONG_PTR target = record->NumberParameters >= 2 ? record->ExceptionInformation[1] : 0;
-      const char* verb = operation == 1 ? "Write" : operation == 8 ? "Execution" : "Read";
-      fault.kind = "EAccessViolation";
-      fault.message = "Access violation at address " + Hex(code_address) + ". " + verb + " of address " + Hex(target);
+      fault.kind = FaultKind::AccessViolation;
+      if (record->NumberParameters >= 2) {
+        const ULONG_PTR operation = record->ExceptionInformation[0];
+        fault.access = operation == 1 ? AccessKind::Write : operation == 8 ? AccessKind::Execute : AccessKind::Read;
+        fault.target = record->ExceptionInformation[1];
+      } else {
+        fault.access = AccessKind::Read;
+      }
       break;
     }
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-      fault.kind = "EDivByZero";
-      fault.message = "Division by zero";
-      break;
-    case EXCEPTION_STACK_OVERFLOW:
-      fault.kind = "EStackOverflow";
-      fault.message = "Stack overflow";
-      break;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: fault.kind = FaultKind::DivideByZero; break;
+    case EXCEPTION_STACK_OVERFLOW: fault.kind = FaultKind::StackOverflow; break;
     case EXCEPTION_ILLEGAL_INSTRUCTION:
-    case EXCEPTION_PRIV_INSTRUCTION:
-      fault.kind = "EPrivilege";
-      fault.message = "Privileged instruction";
-      break;
-    default: {
-      char text[64];
-      std::snprintf(text, sizeof text, "External exception %08lX", static_cast<unsigned long>(record->ExceptionCode));
-      fault.kind = "EExternalException";
-      fault.message = text;
-      break;
-    }
+    case EXCEPTION_PRIV_INSTRUCTION: fault.kind = FaultKind::IllegalInstruction; break;
+    default: fault.kind = FaultKind::Other; break;
   }
   if (g_fault_report != nullptr) g_fault_report(fault);
   ExitProcess(1);
@@ -388,27 +400,33 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers) {
 
 }  // namespace
 
-void InstallFaultHandler(void (*report)(const FaultInfo&)) {
+void InstallFaultHandler(void (*report)(const Fault&)) {
   g_fault_report = report;
   SetErrorMode(SetErrorMode(0) | SEM_NOGPFAULTERRORBOX);
   SetUnhandledExceptionFilter(OnUnhandledException);
 }
 
-void ModuleOfAddress(const void* address, std::string& module_name, std::uintptr_t& offset) {
+Result<CodeModule> ModuleOfAddress(const void* address) {
   HMODULE module = nullptr;
-  char path[MAX_PATH + 1] = "";
-  if (address != nullptr &&
-      GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         static_cast<LPCSTR>(address), &module) &&
-      GetModuleFileNameA(module, path, sizeof path) != 0) {
-    module_name = path;
-    const std::size_t slash = module_name.find_last_of("\\/");
-    if (slash != std::string::npos) module_name.erase(0, slash + 1);
-    offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(module);
-    return;
+  if (address == nullptr ||
+      !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<LPCWSTR>(address), &module)) {
+    return Failed<CodeModule>(address == nullptr ? ERROR_INVALID_ADDRESS : GetLastError());
   }
-  module_name = "lemezolv.exe";
-  offset = reinterpret_cast<std::uintptr_t>(address);
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return Failed<CodeModule>(GetLastError());
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  CodeModule result;
+  result.path = Narrow(path);
+  result.offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(module);
+  return Succeeded(std::move(result));
 }
 
 void ExitProcessNow(int code) { ExitProcess(static_cast<UINT>(code)); }

@@ -12,5 +12,7 @@ std::string BracketedLabel(unsigned char drive_letter, const std::string& label)
 }
 
 std::string VolumeTag(unsigned char drive_letter) {
-  return BracketedLabel(drive_letter, platform::VolumeLabel(drive_letter));
+  // An empty drive or a letter that names none gives the empty label.
+  const platform::Result<std::string> label = platform::VolumeLabel(drive_letter);
+  return BracketedLabel(drive_letter, label ? *label : std::string());
 }

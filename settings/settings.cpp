@@ -27,7 +27,21 @@ SettingsList SplitSettingsLines(const std::string& content) {
 
 void LoadSettings(SettingsList& settings) {
   if (!platform::FilePresent(kSettingsFileName)) return;
-  settings = SplitSettingsLines(platform::ReadSettingsFile(kSettingsFileName));
+  // Shared with other readers, not with writers: a file being written is no
+  // settings file to go by.
+  const platform::Result<platform::FileHandle> file =
+      platform::OpenForReading(kSettingsFileName, platform::Sharing::ReadersOnly);
+  if (!file) {
+    Raise("EFOpenError", "Cannot open file \"" + platform::FullPathOrName(kSettingsFileName) + "\". " +
+                             TrimmedSystemMessage(file.error.text));
+  }
+  const platform::Result<std::string> content = platform::ReadToEnd(*file);
+  platform::CloseFile(*file);
+  if (!content) {
+    Raise("EInOutError", "Cannot read file \"" + platform::FullPathOrName(kSettingsFileName) + "\". " +
+                             TrimmedSystemMessage(content.error.text));
+  }
+  settings = SplitSettingsLines(*content);
 }
 
 std::string LookupValue(const SettingsList& settings, const std::string& name) {

@@ -1,0 +1,380 @@
+// The fake platform (fake.h): the calls of platform.h over state in memory.
+#include "platform/fake.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+
+namespace platform {
+
+const char kPathSeparator = '/';
+
+namespace fake {
+namespace {
+
+struct Node {
+  std::string path;  // absolute, without trailing "/"
+  EntryKind kind = EntryKind::File;
+  std::string bytes;
+  unsigned attributes = 0;
+};
+
+struct ReadFailure {
+  std::string path;
+  std::uint64_t offset = 0;
+  std::optional<SystemError> error;  // none: the read comes back short
+};
+
+struct WriteLimit {
+  std::size_t room = 0;
+  SystemError error;
+};
+
+struct OpenFile {
+  std::string path;
+  bool open = false;
+};
+
+struct State {
+  std::vector<Node> nodes;
+  std::map<std::string, SystemError> open_failures;
+  std::vector<ReadFailure> read_failures;
+  std::map<std::string, WriteLimit> write_limits;
+  std::map<std::string, SystemError> rename_failures;
+  std::vector<OpenFile> files;
+  OutputKind output_kind = OutputKind::Pipe;
+  std::optional<WriteLimit> output_limit;
+  std::string output, error_output;
+  LocalTime clock{2026, 12, 13, 0, 21, 54, 59};
+  LocaleValues locale;
+  std::map<unsigned char, std::string> labels;
+  std::optional<std::string> raw_command_line;
+  Counts counts;
+  void (*fault_report)(const Fault&) = nullptr;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+const SystemError kNotFound{2, "No such file or directory"};
+const SystemError kIsFolder{21, "Is a directory"};
+const SystemError kNotRegular{22, "Invalid argument"};
+const SystemError kBadHandle{9, "Bad file descriptor"};
+const SystemError kNoDevice{19, "No such device"};
+
+std::string Absolute(const std::string& path) {
+  std::string full = !path.empty() && path[0] == '/' ? path : kCurrentFolder + path;
+  while (full.size() > 1 && full.back() == '/') full.pop_back();
+  return full;
+}
+
+std::string ParentOf(const std::string& absolute) {
+  const std::size_t slash = absolute.rfind('/');
+  return slash == 0 ? "/" : absolute.substr(0, slash);
+}
+
+Node* Find(const std::string& path) {
+  const std::string full = Absolute(path);
+  for (Node& node : S().nodes) {
+    if (node.path == full) return &node;
+  }
+  return nullptr;
+}
+
+Node& Put(const std::string& path, EntryKind kind) {
+  const std::string full = Absolute(path);
+  if (full != "/" && ParentOf(full) != "/" && Find(ParentOf(full)) == nullptr) Put(ParentOf(full), EntryKind::Folder);
+  Node* node = Find(full);
+  if (node == nullptr) {
+    S().nodes.push_back(Node{full, kind, {}, 0});
+    node = &S().nodes.back();
+  }
+  node->kind = kind;
+  return *node;
+}
+
+template <typename T>
+Result<T> Failed(const SystemError& error) {
+  Result<T> result;
+  result.error = error;
+  return result;
+}
+
+template <typename T>
+Result<T> Succeeded(T value) {
+  Result<T> result;
+  result.value = std::move(value);
+  return result;
+}
+
+OpenFile* FileOf(FileHandle handle) {
+  if (handle < 1 || static_cast<std::size_t>(handle) > S().files.size()) return nullptr;
+  OpenFile& file = S().files[static_cast<std::size_t>(handle - 1)];
+  return file.open ? &file : nullptr;
+}
+
+FileHandle NewHandle(const std::string& path) {
+  S().files.push_back(OpenFile{Absolute(path), true});
+  ++S().counts.open_handles;
+  return static_cast<FileHandle>(S().files.size());
+}
+
+}  // namespace
+
+void Reset() { S() = State{}; }
+
+void AddFile(const std::string& path, const std::string& bytes, unsigned attributes) {
+  Node& node = Put(path, EntryKind::File);
+  node.bytes = bytes;
+  node.attributes = attributes;
+}
+
+void AddFile(const std::string& path, const std::vector<std::uint8_t>& bytes, unsigned attributes) {
+  AddFile(path, std::string(bytes.begin(), bytes.end()), attributes);
+}
+
+void AddFolder(const std::string& path) { Put(path, EntryKind::Folder); }
+
+void AddOther(const std::string& path) { Put(path, EntryKind::Other); }
+
+std::string FileContent(const std::string& path) {
+  const Node* node = Find(path);
+  return node != nullptr && node->kind == EntryKind::File ? node->bytes : "<none>";
+}
+
+std::vector<std::string> AllPaths() {
+  std::vector<std::string> paths;
+  for (const Node& node : S().nodes) paths.push_back(node.path);
+  return paths;
+}
+
+void FailOpen(const std::string& path, const SystemError& error) { S().open_failures[Absolute(path)] = error; }
+
+void FailRead(const std::string& path, std::uint64_t offset, const SystemError& error) {
+  S().read_failures.push_back(ReadFailure{Absolute(path), offset, error});
+}
+
+void ShortRead(const std::string& path, std::uint64_t offset) {
+  S().read_failures.push_back(ReadFailure{Absolute(path), offset, std::nullopt});
+}
+
+void FailWrite(const std::string& path, std::size_t room, const SystemError& error) {
+  S().write_limits[Absolute(path)] = WriteLimit{room, error};
+}
+
+void FailRename(const std::string& to, const SystemError& error) { S().rename_failures[Absolute(to)] = error; }
+
+void SetStandardOutput(OutputKind kind) { S().output_kind = kind; }
+
+void FailStandardOutput(std::size_t room, const SystemError& error) { S().output_limit = WriteLimit{room, error}; }
+
+std::string StandardOutput() { return S().output; }
+std::string StandardError() { return S().error_output; }
+
+void SetClock(const LocalTime& time) { S().clock = time; }
+void SetLocale(const LocaleValues& values) { S().locale = values; }
+void SetVolumeLabel(unsigned char drive_letter, const std::string& label) {
+  S().labels[static_cast<unsigned char>(drive_letter & ~0x20)] = label;
+}
+void SetRawCommandLine(const std::string& line) { S().raw_command_line = line; }
+
+Counts CallCounts() { return S().counts; }
+
+}  // namespace fake
+
+using namespace fake;
+
+std::optional<std::string> RawCommandLine() { return S().raw_command_line; }
+
+bool IsLeadByte(unsigned char) { return false; }
+
+Result<FileHandle> OpenForReading(const std::string& path, Sharing) {
+  const auto failure = S().open_failures.find(Absolute(path));
+  if (failure != S().open_failures.end()) return Failed<FileHandle>(failure->second);
+  const Node* node = Find(path);
+  if (node == nullptr) return Failed<FileHandle>(kNotFound);
+  if (node->kind == EntryKind::Folder) return Failed<FileHandle>(kIsFolder);
+  if (node->kind != EntryKind::File) return Failed<FileHandle>(kNotRegular);
+  ++S().counts.opens;
+  return Succeeded(NewHandle(path));
+}
+
+Result<std::uint64_t> FileSize(FileHandle handle) {
+  const OpenFile* file = FileOf(handle);
+  const Node* node = file != nullptr ? Find(file->path) : nullptr;
+  if (node == nullptr) return Failed<std::uint64_t>(kBadHandle);
+  return Succeeded(static_cast<std::uint64_t>(node->bytes.size()));
+}
+
+Result<std::size_t> ReadAt(FileHandle handle, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
+  ++S().counts.reads;
+  const OpenFile* file = FileOf(handle);
+  const Node* node = file != nullptr ? Find(file->path) : nullptr;
+  if (node == nullptr) return Failed<std::size_t>(kBadHandle);
+  std::uint64_t end = offset + count;
+  for (const ReadFailure& failure : S().read_failures) {
+    if (failure.path != file->path || failure.offset < offset || failure.offset >= end) continue;
+    if (failure.error) return Failed<std::size_t>(*failure.error);
+    end = failure.offset;
+  }
+  end = std::min<std::uint64_t>(end, node->bytes.size());
+  if (offset >= end) return Succeeded(std::size_t{0});
+  const std::size_t got = static_cast<std::size_t>(end - offset);
+  std::memcpy(buffer, node->bytes.data() + offset, got);
+  S().counts.bytes_read += got;
+  return Succeeded(got);
+}
+
+void CloseFile(FileHandle handle) {
+  if (OpenFile* file = FileOf(handle)) {
+    file->open = false;
+    --S().counts.open_handles;
+  }
+}
+
+Result<FileHandle> CreateForWriting(const std::string& path) {
+  const auto failure = S().open_failures.find(Absolute(path));
+  if (failure != S().open_failures.end()) return Failed<FileHandle>(failure->second);
+  const Node* existing = Find(path);
+  if (existing != nullptr && existing->kind == EntryKind::Folder) return Failed<FileHandle>(kIsFolder);
+  if (Find(ParentOf(Absolute(path))) == nullptr && ParentOf(Absolute(path)) != "/") {
+    return Failed<FileHandle>(kNotFound);
+  }
+  Node& node = Put(path, EntryKind::File);
+  node.bytes.clear();
+  return Succeeded(NewHandle(path));
+}
+
+Result<std::size_t> WriteToFile(FileHandle handle, const char* bytes, std::size_t count) {
+  const OpenFile* file = FileOf(handle);
+  Node* node = file != nullptr ? Find(file->path) : nullptr;
+  if (node == nullptr) return Failed<std::size_t>(kBadHandle);
+  std::size_t take = count;
+  const auto limit = S().write_limits.find(file->path);
+  if (limit != S().write_limits.end()) {
+    const std::size_t room = limit->second.room > node->bytes.size() ? limit->second.room - node->bytes.size() : 0;
+    if (room == 0 && count > 0) return Failed<std::size_t>(limit->second.error);
+    take = std::min(take, room);
+  }
+  node->bytes.append(bytes, take);
+  return Succeeded(take);
+}
+
+Result<Done> CloseWrittenFile(FileHandle handle) {
+  if (FileOf(handle) == nullptr) return Failed<Done>(kBadHandle);
+  CloseFile(handle);
+  return Succeeded(Done{});
+}
+
+Result<Done> RenameOver(const std::string& from, const std::string& to) {
+  const auto failure = S().rename_failures.find(Absolute(to));
+  if (failure != S().rename_failures.end()) return Failed<Done>(failure->second);
+  Node* source = Find(from);
+  if (source == nullptr) return Failed<Done>(kNotFound);
+  Node* target = Find(to);
+  if (target != nullptr && target->kind == EntryKind::Folder) return Failed<Done>(kIsFolder);
+  const std::string target_path = Absolute(to);
+  if (target != nullptr) {
+    target->bytes = source->bytes;
+    target->kind = source->kind;
+    target->attributes = source->attributes;
+  } else {
+    Node moved = *source;
+    moved.path = target_path;
+    S().nodes.push_back(moved);
+  }
+  const std::string source_path = Absolute(from);
+  std::erase_if(S().nodes, [&](const Node& node) { return node.path == source_path; });
+  return Succeeded(Done{});
+}
+
+Result<Done> RemoveFile(const std::string& path) {
+  const Node* node = Find(path);
+  if (node == nullptr) return Failed<Done>(kNotFound);
+  if (node->kind == EntryKind::Folder) return Failed<Done>(kIsFolder);
+  const std::string full = Absolute(path);
+  std::erase_if(S().nodes, [&](const Node& entry) { return entry.path == full; });
+  return Succeeded(Done{});
+}
+
+Result<EntryKind> KindOfEntry(const std::string& path) {
+  const Node* node = Find(path);
+  if (node == nullptr) return Failed<EntryKind>(kNotFound);
+  return Succeeded(node->kind);
+}
+
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
+  const std::string full = Absolute(folder.empty() ? std::string(kCurrentFolder) : folder);
+  const Node* node = Find(full);
+  if (full != "/" && (node == nullptr || node->kind != EntryKind::Folder)) {
+    return Failed<std::vector<FolderEntry>>(kNotFound);
+  }
+  std::vector<FolderEntry> entries;
+  for (const Node& entry : S().nodes) {
+    if (entry.path == full || ParentOf(entry.path) != full) continue;
+    entries.push_back(FolderEntry{entry.path.substr(entry.path.rfind('/') + 1), entry.kind, entry.attributes});
+  }
+  return Succeeded(std::move(entries));
+}
+
+Result<std::string> FullPath(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return Succeeded(name);
+  return Succeeded(kCurrentFolder + name);
+}
+
+Result<OutputKind> StandardOutputKind() { return Succeeded(S().output_kind); }
+
+Result<std::size_t> WriteStandardOutput(const std::string& bytes) {
+  if (S().output_kind == OutputKind::None) return Failed<std::size_t>(kBadHandle);
+  std::size_t take = bytes.size();
+  if (S().output_limit) {
+    const std::size_t room = S().output_limit->room > S().output.size() ? S().output_limit->room - S().output.size() : 0;
+    if (room == 0 && !bytes.empty()) return Failed<std::size_t>(S().output_limit->error);
+    take = std::min(take, room);
+  }
+  S().output.append(bytes, 0, take);
+  return Succeeded(take);
+}
+
+void WriteStandardError(const std::string& bytes) { S().error_output += bytes; }
+
+bool NamesEqualIgnoreCase(const std::string& a, const std::string& b) { return EqualIgnoringAsciiCase(a, b); }
+
+std::string LowerAnsi(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return result;
+}
+
+std::string UpperAnsi(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return result;
+}
+
+std::string ToOemCodePage(const std::string& text) { return text; }
+
+LocaleValues ReadLocaleValues() { return S().locale; }
+
+LocalTime LocalNow() { return S().clock; }
+
+Result<std::string> VolumeLabel(unsigned char drive_letter) {
+  const auto label = S().labels.find(static_cast<unsigned char>(drive_letter & ~0x20));
+  if (label == S().labels.end()) return Failed<std::string>(kNoDevice);
+  return Succeeded(label->second);
+}
+
+void InstallFaultHandler(void (*report)(const Fault&)) { S().fault_report = report; }
+
+Result<CodeModule> ModuleOfAddress(const void*) { return Succeeded(CodeModule{"/fake/lemezolv", 0}); }
+
+void ExitProcessNow(int code) { throw ProcessExit{code}; }
+
+}  // namespace platform

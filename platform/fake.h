@@ -1,0 +1,81 @@
+// The fake platform: the system calls of platform.h over an in-memory file
+// tree and console, for unit tests and fuzz targets. Linked in place of the
+// real one (CMake chooses), so the code under test is the code that ships.
+// A test sets the scene here, injects the failures it wants at any call,
+// runs the code and reads back what it left.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::fake {
+
+// The current folder of the fake process: relative names lie in it.
+inline constexpr char kCurrentFolder[] = "/current/";
+
+// Everything back to the start: no files, an empty console (standard output
+// a pipe), no failures, the clock at 2026-12-13 21:54:59 (a Sunday), no
+// locale values, no volume labels, the command line split by the system.
+void Reset();
+
+// --- the file tree ----------------------------------------------------------
+// Paths use "/" and are taken as the code under test spells them; a relative
+// one lies in kCurrentFolder. Folders on the way come into being by
+// themselves. A folder lists its entries in the order they were added.
+void AddFile(const std::string& path, const std::string& bytes, unsigned attributes = 0);
+void AddFile(const std::string& path, const std::vector<std::uint8_t>& bytes, unsigned attributes = 0);
+void AddFolder(const std::string& path);
+// An entry that is neither file nor folder (a FIFO, a device).
+void AddOther(const std::string& path);
+
+// A file's content, or "<none>" when there is no file at the path.
+std::string FileContent(const std::string& path);
+
+// Every entry of the tree, files and folders, in the order they came.
+std::vector<std::string> AllPaths();
+
+// --- failures, each for the calls on one path -------------------------------
+// OpenForReading and CreateForWriting of `path` fail with `error`.
+void FailOpen(const std::string& path, const SystemError& error);
+// A read of `path` whose range holds byte `offset` fails with `error`.
+void FailRead(const std::string& path, std::uint64_t offset, const SystemError& error);
+// A read of `path` whose range holds byte `offset` stops just before it.
+void ShortRead(const std::string& path, std::uint64_t offset);
+// Writes to `path` store `room` bytes in all, then the disk is full: the
+// write that reaches the limit comes back short, every later one fails.
+void FailWrite(const std::string& path, std::size_t room, const SystemError& error);
+// Putting a file in the place of `to` fails.
+void FailRename(const std::string& to, const SystemError& error);
+
+// --- console ------------------------------------------------------------------
+void SetStandardOutput(OutputKind kind);
+// Standard output takes `room` bytes in all; every write after that fails.
+void FailStandardOutput(std::size_t room, const SystemError& error);
+std::string StandardOutput();
+std::string StandardError();
+
+// --- the rest of the system ---------------------------------------------------
+void SetClock(const LocalTime& time);
+void SetLocale(const LocaleValues& values);
+void SetVolumeLabel(unsigned char drive_letter, const std::string& label);
+// The command line as one text, as Windows hands it over.
+void SetRawCommandLine(const std::string& line);
+
+// What the code did with the files.
+struct Counts {
+  int opens = 0;           // OpenForReading calls that succeeded
+  int reads = 0;           // ReadAt calls
+  std::uint64_t bytes_read = 0;
+  int open_handles = 0;    // files open now, read or written
+};
+Counts CallCounts();
+
+// What ExitProcessNow throws: the process would end here with `code`.
+struct ProcessExit {
+  int code = 0;
+};
+
+}  // namespace platform::fake

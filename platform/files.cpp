@@ -1,0 +1,86 @@
+// The file helpers built on the system calls of platform.h, the same for
+// every system and for the fake one.
+#include "platform/platform.h"
+
+namespace platform {
+
+bool FilePresent(const std::string& name) {
+  if (name.empty()) return false;
+  const Result<EntryKind> kind = KindOfEntry(name);
+  return kind && *kind != EntryKind::Folder;
+}
+
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string ResolveName(const std::string& folder, const std::string& name) {
+  if (KindOfEntry(folder + name)) return name;
+  const Result<std::vector<FolderEntry>> entries = ListFolder(folder);
+  if (!entries) return name;
+  for (const FolderEntry& entry : *entries.value) {
+    if (EqualIgnoringAsciiCase(entry.name, name)) return entry.name;
+  }
+  return name;
+}
+
+Result<std::string> ReadToEnd(FileHandle file) {
+  Result<std::string> result;
+  const Result<std::uint64_t> size = FileSize(file);
+  if (!size) {
+    result.error = size.error;
+    return result;
+  }
+  // The size is a first guess only: the file may grow or shrink meanwhile.
+  std::string content(static_cast<std::size_t>(*size) + 1, '\0');
+  std::size_t done = 0;
+  for (;;) {
+    if (done == content.size()) content.resize(content.size() * 2);
+    const Result<std::size_t> got =
+        ReadAt(file, done, reinterpret_cast<std::uint8_t*>(content.data() + done), content.size() - done);
+    if (!got) {
+      result.error = got.error;
+      return result;
+    }
+    if (*got == 0) break;
+    done += *got;
+  }
+  content.resize(done);
+  result.value = std::move(content);
+  return result;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
+                                                       std::size_t count) {
+  const Result<FileHandle> file = OpenForReading(path);
+  if (!file) return std::nullopt;
+  std::vector<std::uint8_t> bytes(count);
+  const Result<std::size_t> got = ReadAt(*file, offset, bytes.data(), count);
+  CloseFile(*file);
+  if (!got) return std::nullopt;
+  bytes.resize(*got);
+  return bytes;
+}
+
+std::string FullPathOrName(const std::string& name) {
+  const Result<std::string> full = FullPath(name);
+  return full ? *full : name;
+}
+
+bool WriteStandardOutput(const std::string& bytes, int& error) {
+  const Result<std::size_t> put = WriteStandardOutput(bytes);
+  if (!put) error = static_cast<int>(put.error.code);
+  return static_cast<bool>(put);
+}
+
+void WriteStandardErrorOem(const std::string& text) { WriteStandardError(ToOemCodePage(text)); }
+
+}  // namespace platform
