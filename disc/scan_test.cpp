@@ -1,9 +1,16 @@
-// The open flags that IFO_OPEN_MOD selects.
+// The open flags that IFO_OPEN_MOD selects, the title-set name rule, and the
+// choice of the main title set over title sets in the fake platform's memory.
 #include "disc/scan.h"
 
 #include <gtest/gtest.h>
 
+#include "ifo/ifo.h"
+#include "ifo/test_images.h"
+#include "platform/fake.h"
+
 namespace {
+
+namespace fake = platform::fake;
 
 TEST(OpenFlags, FromSettingsFile) {
   struct Case {
@@ -34,6 +41,128 @@ TEST(OpenFlags, FromSettingsFile) {
     EXPECT_EQ(OpenFlagsFromSetting(LookupInteger(c.settings, "IFO_OPEN_MOD", 0)), c.flags)
         << testing::PrintToString(c.settings);
   }
+}
+
+TEST(IsTitleSetFileName, ThePatternVtsStarIfo) {
+  struct Case {
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"VTS_01_0.IFO", true},
+      {"vts_01_0.ifo", true},   // discs mounted on Linux show lower case
+      {"Vts_99_0.Ifo", true},
+      {"VTS_.IFO", true},       // "*" may stand for nothing
+      {"VTS_01_0.BUP", false},
+      {"VTS_01_1.VOB", false},
+      {"VIDEO_TS.IFO", false},
+      {"VTS.IFO", false},
+      {"VTS_01_0.IFOX", false},  // matches on Windows only through its 8.3 name
+      {"XVTS_01_0.IFO", false},
+      {"VTS_01_0.IFO.bak", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsTitleSetFileName(c.name), c.matches) << c.name;
+}
+
+TEST(TitleSetFiles, FilesOnlyInSearchOrder) {
+  fake::Reset();
+  const std::string folder = "/disc/VIDEO_TS/";
+  fake::AddFile(folder + "VTS_02_0.IFO", "x");
+  fake::AddFile(folder + "VIDEO_TS.IFO", "x");
+  fake::AddFile(folder + "VTS_01_0.IFO", "x");
+  fake::AddFile(folder + "VTS_03_0.IFO", "x", platform::kAttributeHidden);
+  fake::AddFile(folder + "VTS_04_0.IFO", "x", platform::kAttributeSystem);
+  fake::AddFile(folder + "VTS_05_0.IFO", "x", platform::kAttributeVolumeLabel);
+  fake::AddFolder(folder + "VTS_06_0.IFO");
+  fake::AddOther(folder + "VTS_07_0.IFO");  // a FIFO or a device
+  fake::AddFile(folder + "VTS_08_0.IFO", "x");
+  EXPECT_EQ(TitleSetFiles(folder), (std::vector<std::string>{"VTS_02_0.IFO", "VTS_01_0.IFO", "VTS_08_0.IFO"}));
+  EXPECT_TRUE(TitleSetFiles("/nowhere/").empty());
+}
+
+// --- the choice ------------------------------------------------------------
+
+std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10) * 16 + value % 10); }
+
+// One title-set file of the scene: its length, the audio language that tells
+// it apart in the report, and what goes wrong with it.
+enum class Trouble { None, OpenFails, SecondReadFails, NoChain };
+
+struct TitleSet {
+  int hours = 0;
+  int minutes = 0;
+  char language = 'a';  // the audio language is this letter twice
+  Trouble trouble = Trouble::None;
+  bool backup = false;  // a sound .BUP of the same title set beside it
+};
+
+std::vector<std::uint8_t> Image(const TitleSet& title_set) {
+  ifo_test::ImageSpec spec;
+  const char letter = title_set.language;
+  spec.audio = {{0x04, 0x05, static_cast<std::uint8_t>(letter), static_cast<std::uint8_t>(letter), 0, 1, 0, 0}};
+  spec.chain_times = {{Bcd(title_set.hours), Bcd(title_set.minutes), 0x00, 0x40}};
+  if (title_set.trouble == Trouble::NoChain) spec.chain_times.clear();
+  return ifo_test::MakeVtsiImage(spec);
+}
+
+// Title sets in search order (VTS_01, VTS_02, ...) under IFO_OPEN_MOD; gives
+// the Length line and the first two letters of the Languages value, or
+// "none" when the report stays empty.
+std::string Choose(const std::vector<TitleSet>& title_sets, const std::string& open_mode) {
+  fake::Reset();
+  const std::string folder = "/disc/VIDEO_TS/";
+  for (std::size_t i = 0; i < title_sets.size(); ++i) {
+    const std::string stem = folder + "VTS_0" + std::to_string(i + 1) + "_0";
+    const TitleSet& title_set = title_sets[i];
+    fake::AddFile(stem + ".IFO", Image(title_set));
+    if (title_set.backup) fake::AddFile(stem + ".BUP", Image(title_set));
+    if (title_set.trouble == Trouble::OpenFails) fake::FailOpen(stem + ".IFO", {13, "Permission denied"});
+    // The header sector reads; the chain table after it does not.
+    if (title_set.trouble == Trouble::SecondReadFails) {
+      fake::FailRead(stem + ".IFO", ifo_test::kImagePgcit, {5, "Input/output error"});
+    }
+  }
+  SettingsList settings;
+  if (!open_mode.empty()) settings.push_back("IFO_OPEN_MOD=" + open_mode);
+  std::vector<std::string> lines;
+  ScanTitleSets(folder, settings, lines);
+  aspi_Done();
+  if (lines.empty()) return "none";
+  std::string languages;
+  for (const std::string& line : lines) {
+    if (line.rfind("Languages=", 0) == 0) languages = line.substr(10, 2);
+  }
+  return lines[0] + " " + languages;
+}
+
+TEST(ScanTitleSets, TheLongestFirstChainWins) {
+  struct Case {
+    const char* what;
+    std::vector<TitleSet> title_sets;
+    const char* open_mode;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"strictly longer wins; of equals the first keeps the report",
+       {{1, 30, 'a'}, {2, 0, 'b'}, {2, 0, 'c'}, {1, 0, 'd'}}, "", "Length=120 bb"},
+      {"equal lengths from the start", {{0, 45, 'a'}, {0, 45, 'b'}}, "", "Length=45 aa"},
+      {"a minutes byte above 59 is added as it stands", {{1, 75, 'a'}, {2, 0, 'b'}}, "", "Length=135 aa"},
+      {"the first title set wins even at 0 minutes", {{0, 0, 'a'}}, "", "Length=0 aa"},
+      {"a title set without chain counts 0 minutes",
+       {{3, 0, 'a', Trouble::OpenFails}, {0, 0, 'b', Trouble::NoChain}}, "", "Length=0 bb"},
+      {"... and a later one of 1 minute replaces it",
+       {{3, 0, 'a', Trouble::OpenFails}, {0, 0, 'b', Trouble::NoChain}, {0, 1, 'c'}}, "", "Length=1 cc"},
+      {"a file that does not open is passed over", {{3, 0, 'a', Trouble::OpenFails}, {1, 30, 'b'}}, "",
+       "Length=90 bb"},
+      {"no file opens: no report", {{1, 0, 'a', Trouble::OpenFails}, {2, 0, 'b', Trouble::OpenFails}}, "", "none"},
+      {"a second read that fails: the .BUP serves under flags 4",
+       {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails, true}}, "", "Length=120 bb"},
+      {"... and under flags 132", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails, true}}, "1", "Length=120 bb"},
+      {"... but not under flags 0", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails, true}}, "2", "Length=90 aa"},
+      {"... nor without a .BUP", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails}}, "", "Length=90 aa"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Choose(c.title_sets, c.open_mode), c.chosen) << c.what;
 }
 
 }  // namespace
