@@ -22,7 +22,7 @@ void WriteResultFile(const std::vector<std::string>& lines) {
   const platform::Result<platform::FileHandle> file = platform::CreateForWriting(kResultFileName);
   if (!file) {
     Raise("EFCreateError", "Cannot create file \"" + platform::FullPathOrName(kResultFileName) + "\". " +
-                               TrimmedSystemMessage(file.error.text));
+                               platform::SystemErrorText(file.error));
   }
   // An empty report is not written at all: the file stays at 0 bytes.
   bool failed = false;

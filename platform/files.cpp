@@ -70,6 +70,11 @@ std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, 
   return bytes;
 }
 
+std::string SystemErrorText(const SystemError& error) {
+  const std::string text = TrimmedSystemMessage(error.text);
+  return text.empty() ? "System error " + std::to_string(error.code) : text;
+}
+
 std::string FullPathOrName(const std::string& name) {
   const Result<std::string> full = FullPath(name);
   return full ? *full : name;

@@ -23,7 +23,8 @@ extern const char kPathSeparator;
 
 // --- results ------------------------------------------------------------
 // A failure as the system reports it: its error number and its own text
-// (as the system gives it, trailing full stop and line end included).
+// (as the system gives it, trailing full stop and line end included; empty
+// when the system has none).
 struct SystemError {
   long code = 0;
   std::string text;
@@ -224,6 +225,11 @@ Result<std::string> ReadToEnd(FileHandle file);
 // opened or read.
 std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
                                                        std::size_t count);
+
+// The system's description of an error for a message: its text with
+// trailing blanks, control characters and full stops removed, or "System
+// error N" when the system has no text for it.
+std::string SystemErrorText(const SystemError& error);
 
 // The full path for messages: FullPath, or the name as it stands when that
 // fails.

@@ -61,7 +61,6 @@ SystemError ErrorOf(DWORD code) {
                      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message = length != 0 && text != nullptr ? Narrow(std::wstring(text, length)) : std::string();
   if (text != nullptr) LocalFree(text);
-  if (message.empty()) message = "System error " + std::to_string(code);
   return {static_cast<long>(code), message};
 }
 

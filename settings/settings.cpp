@@ -33,13 +33,13 @@ void LoadSettings(SettingsList& settings) {
       platform::OpenForReading(kSettingsFileName, platform::Sharing::ReadersOnly);
   if (!file) {
     Raise("EFOpenError", "Cannot open file \"" + platform::FullPathOrName(kSettingsFileName) + "\". " +
-                             TrimmedSystemMessage(file.error.text));
+                             platform::SystemErrorText(file.error));
   }
   const platform::Result<std::string> content = platform::ReadToEnd(*file);
   platform::CloseFile(*file);
   if (!content) {
     Raise("EInOutError", "Cannot read file \"" + platform::FullPathOrName(kSettingsFileName) + "\". " +
-                             TrimmedSystemMessage(content.error.text));
+                             platform::SystemErrorText(content.error));
   }
   settings = SplitSettingsLines(*content);
 }

@@ -517,6 +517,17 @@ def case_settings_file_held_for_writing(ctx, work):
     check_result(work, OLD_RESULT)
 
 
+def case_settings_file_is_a_fifo(ctx, work):
+    """A FIFO named Lemezolv.ini, which nothing ever writes to, ends the run
+    at once with the failure report instead of waiting for a writer."""
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
+    os.mkfifo(os.path.join(work, "Lemezolv.ini"))
+    write(work, "Lemezolv.out", OLD_RESULT)
+    expect_failure(ctx, run(ctx, work, ["disc"]), "EFOpenError",
+                   file_error(ctx, b"open", os.path.join(work, "Lemezolv.ini")))
+    check_result(work, OLD_RESULT)
+
+
 def case_result_file_held_for_reading(ctx, work):
     if not ctx.windows:
         raise SkipCase("POSIX cannot tell that another program holds the result file open")
@@ -628,6 +639,7 @@ CASES = [
     case_result_file_held_for_reading,
     case_result_on_full_device,
     case_settings_file_held_for_writing,
+    case_settings_file_is_a_fifo,
     case_standard_output_closed,
     case_pipe_closed_by_reader,
     case_processor_fault,

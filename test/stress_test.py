@@ -133,17 +133,9 @@ def case_path_of_1000_characters(ctx, work):
     e2e.copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, relative, "VIDEO_TS"))
     argument = relative.replace("/", ctx.sep)
     expect_equal("argument length", len(argument), 1000)
-    if not ctx.windows:
-        expect_report(ctx, work, [argument], SAMPLE_REPORT)
-        return
-    # The ANSI calls take no path beyond MAX_PATH (260): the title set
-    # cannot be found, which the tool says in its usual way.
-    write(work, "Lemezolv.out", e2e.OLD_RESULT)
-    code, out, err = e2e.run(ctx, work, [argument])
-    expect_equal("exit code", code, 0)
-    expect_equal("stderr", err, b"")
-    expect_equal("stdout", out, BANNER + e2e.NOT_FOUND)
-    e2e.check_result(work, e2e.OLD_RESULT)
+    # Windows too: a path beyond MAX_PATH (260) goes to the wide calls in
+    # its "\\?\" form.
+    expect_report(ctx, work, [argument], SAMPLE_REPORT)
 
 
 def case_10_mb_settings_file(ctx, work):
