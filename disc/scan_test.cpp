@@ -87,7 +87,7 @@ std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10) * 16
 
 // One title-set file of the scene: its length, the audio language that tells
 // it apart in the report, and what goes wrong with it.
-enum class Trouble { None, OpenFails, SecondReadFails, NoChain };
+enum class Trouble { None, OpenFails, SecondReadFails, CutShort, NoChain };
 
 struct TitleSet {
   int hours = 0;
@@ -122,6 +122,8 @@ std::string Choose(const std::vector<TitleSet>& title_sets, const std::string& o
     if (title_set.trouble == Trouble::SecondReadFails) {
       fake::FailRead(stem + ".IFO", ifo_test::kImagePgcit, {5, "Input/output error"});
     }
+    // Reads end where the chain table should begin.
+    if (title_set.trouble == Trouble::CutShort) fake::ShortRead(stem + ".IFO", ifo_test::kImagePgcit);
   }
   SettingsList settings;
   if (!open_mode.empty()) settings.push_back("IFO_OPEN_MOD=" + open_mode);
@@ -161,6 +163,10 @@ TEST(ScanTitleSets, TheLongestFirstChainWins) {
       {"... and under flags 132", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails, true}}, "1", "Length=120 bb"},
       {"... but not under flags 0", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails, true}}, "2", "Length=90 aa"},
       {"... nor without a .BUP", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails}}, "", "Length=90 aa"},
+      {"a file cut short before its chain table: strict reading passes it over",
+       {{2, 0, 'a', Trouble::CutShort}, {0, 0, 'b', Trouble::NoChain}}, "1", "Length=0 bb"},
+      {"... lenient reading counts it without chains, and it comes first",
+       {{2, 0, 'a', Trouble::CutShort}, {0, 0, 'b', Trouble::NoChain}}, "2", "Length=0 aa"},
   };
   for (const Case& c : cases) EXPECT_EQ(Choose(c.title_sets, c.open_mode), c.chosen) << c.what;
 }
