@@ -76,5 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ExerciseHandle(0);
   aspi_Done();
+  // Everything of this input freed within it, so that libFuzzer sees no
+  // growth to check for leaks.
+  platform::fake::Reset();
   return 0;
 }
