@@ -80,3 +80,35 @@ for disc in "$@"; do
     "$(awk -v a="$ours_instr" -v b="$lsdvd_instr" 'BEGIN { if (b > 0) printf "1/%.1f", b / a; else print "-" }')" \
     "$ours_kb" "$lsdvd_kb"
 done
+
+# Peak resident memory on the inputs of the stress tests: the sample disc for
+# comparison, 99 title sets, a settings file of 10 MB (100 000 lines that
+# match nothing), and a title-set file padded to 50 MB.
+sample="$root/test/discs/sample/VIDEO_TS"
+make_input() {
+  local kind=$1 folder=$2
+  mkdir -p "$folder/disc/VIDEO_TS"
+  case "$kind" in
+    sample) cp "$sample"/* "$folder/disc/VIDEO_TS/" ;;
+    99-title-sets)
+      for number in $(seq -w 1 99); do
+        cp "$sample/VTS_02_0.IFO" "$folder/disc/VIDEO_TS/VTS_${number}_0.IFO"
+        cp "$sample/VTS_02_0.BUP" "$folder/disc/VIDEO_TS/VTS_${number}_0.BUP"
+      done ;;
+    10-mb-settings)
+      cp "$sample"/* "$folder/disc/VIDEO_TS/"
+      awk 'BEGIN { pad = sprintf("%87s", ""); gsub(/ /, "x", pad)
+                   for (i = 0; i < 100000; i++) printf "filler%06d=%s\r\n", i, pad }' >"$folder/Lemezolv.ini" ;;
+    50-mb-title-set)
+      cp "$sample/VTS_02_0.IFO" "$folder/disc/VIDEO_TS/VTS_01_0.IFO"
+      truncate -s 50M "$folder/disc/VIDEO_TS/VTS_01_0.IFO" ;;
+  esac
+}
+echo
+printf '%-28s %12s\n' "input" "peak kB"
+for kind in sample 99-title-sets 10-mb-settings 50-mb-title-set; do
+  input="$work/$kind"
+  make_input "$kind" "$input"
+  (cd "$input" && /usr/bin/time -f %M -o "$input/kb" "$tool" disc >/dev/null)
+  printf '%-28s %12s\n' "$kind" "$(tail -n 1 "$input/kb")"
+done
