@@ -125,9 +125,9 @@ class FolderSearch(harness.ProgramTest):
         if not BUILD.windows:
             self.skipTest("POSIX has no hidden attribute (names starting with a dot never match VTS_*.IFO)")
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
-        code, _, _ = self.run_program(["hide", BUILD.native_path(os.path.join(self.work, "disc", "VTS_02_0.IFO"))],
-                                      program=BUILD.win_helper)
-        self.assertEqual(code, 0, "helper exit code")
+        code, out, err = self.run_program(["hide", BUILD.native_path(os.path.join(self.work, "disc", "VTS_02_0.IFO"))],
+                                          program=BUILD.win_helper)
+        self.assertEqual(code, 0, "helper exit code; its output: %r %r" % (out, err))
         code, _, err = self.run_program(["disc"])
         self.assertEqual(code, 0, "exit code")
         self.assertEqual(err, b"", "stderr")

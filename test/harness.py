@@ -7,7 +7,7 @@ CTest sets:
     LEMEZOLV_PROGRAM      the program under test (lemezolv or lemezolv.exe)
     LEMEZOLV_EMULATOR     the Wine runner of a Windows build, else empty
     LEMEZOLV_WINEPREFIX   that build's Wine prefix
-    LEMEZOLV_WINE_DRIVES  folder whose sub-folders d and t are Wine's drives D: and T:
+    LEMEZOLV_WINE_DRIVES  folder whose sub-folders d, e and t are Wine's drives D:, E: and T:
     LEMEZOLV_FAULT_PROBE  a program that faults on purpose
     LEMEZOLV_WIN_HELPER   the Windows helper program (holds files open, ...)
     LEMEZOLV_IFODUMP      the reader's dump program
@@ -104,8 +104,9 @@ class Build:
         return os.path.join(self.root, "test", "discs", name, "VIDEO_TS")
 
     def drive_folder(self, letter):
-        """Windows only: the folder that Wine shows as drive LETTER (D or T),
-        labelled "Film"; made when the Wine server starts."""
+        """Windows only: the folder that Wine shows as drive LETTER: D and T
+        labelled "Film", E labelled "Lemez\u00e9 \u00c1rv\u00edz"; made when
+        the Wine server starts (see cmake/wine-run.sh.in)."""
         return os.path.join(self.wine_drives, letter.lower())
 
 

@@ -148,18 +148,13 @@ class Stress(harness.ProgramTest):
             copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "d:", "VIDEO_TS"))
             self.expect_report(["d:"], HIGH_BYTES_REPORT + b"DISK_NAME=[]" + CRLF)
             return
-        # Drive D: (see cmake/wine-run.sh.in) with a label of accented letters.
-        drive = BUILD.drive_folder("d")
-        label = os.path.join(drive, ".windows-label")
-        drive_disc = os.path.join(drive, "disc")
+        # Drive E: has a label of accented letters.
+        drive_disc = os.path.join(BUILD.drive_folder("e"), "disc")
         shutil.rmtree(drive_disc, ignore_errors=True)
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(drive_disc, "VIDEO_TS"))
         self.addCleanup(shutil.rmtree, drive_disc, True)
-        kept_label = read_bytes(label)
-        self.addCleanup(write, drive, ".windows-label", kept_label)
-        write(drive, ".windows-label", "Lemez\u00e9 \u00c1rv\u00edz\n".encode())
-        self.expect_report(["d:\\disc"], HIGH_BYTES_REPORT + b"DISK_NAME=[lemez\xe9 \xe1rv\xedz]" + CRLF)
-        self.expect_report(["D:\\disc"], HIGH_BYTES_REPORT + b"DISK_NAME=[LEMEZ\xc9 \xc1RV\xcdZ]" + CRLF)
+        self.expect_report(["e:\\disc"], HIGH_BYTES_REPORT + b"DISK_NAME=[lemez\xe9 \xe1rv\xedz]" + CRLF)
+        self.expect_report(["E:\\disc"], HIGH_BYTES_REPORT + b"DISK_NAME=[LEMEZ\xc9 \xc1RV\xcdZ]" + CRLF)
 
     def test_title_set_file_unreadable(self):
         # VTS_02_0.IFO cannot be read once it has been found: a link to
