@@ -31,25 +31,6 @@ std::vector<std::string> SystemLocales() {
   return names;
 }
 
-// The same texts the program reads at start-up, for a named locale.
-platform::PosixLocaleTexts TextsOf(locale_t locale) {
-  platform::PosixLocaleTexts texts;
-  texts.d_fmt = nl_langinfo_l(D_FMT, locale);
-  texts.t_fmt = nl_langinfo_l(T_FMT, locale);
-  texts.t_fmt_ampm = nl_langinfo_l(T_FMT_AMPM, locale);
-  texts.am = nl_langinfo_l(AM_STR, locale);
-  texts.pm = nl_langinfo_l(PM_STR, locale);
-  for (int i = 0; i < 12; ++i) {
-    texts.abmon.emplace_back(nl_langinfo_l(static_cast<nl_item>(ABMON_1 + i), locale));
-    texts.mon.emplace_back(nl_langinfo_l(static_cast<nl_item>(MON_1 + i), locale));
-  }
-  for (int i = 0; i < 7; ++i) {
-    texts.abday.emplace_back(nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + i), locale));
-    texts.day.emplace_back(nl_langinfo_l(static_cast<nl_item>(DAY_1 + i), locale));
-  }
-  return texts;
-}
-
 // True when `text` is a whole sequence of characters of the calling thread's
 // LC_CTYPE character set.
 bool Decodes(const std::string& text) {
@@ -90,7 +71,9 @@ TEST(SystemLocales, DateAndTimeTextsAreTextOfTheLocale) {
       continue;
     }
     const std::string codeset = nl_langinfo_l(CODESET, locale);
-    const DateTimeFormats formats = BuildDateTimeFormats(platform::LocaleValuesFromPosix(TextsOf(locale)));
+    const std::optional<platform::PosixLocaleTexts> texts = platform::PosixLocaleTextsOf(name.c_str());
+    ASSERT_TRUE(texts) << name;
+    const DateTimeFormats formats = BuildDateTimeFormats(platform::LocaleValuesFromPosix(*texts));
     const locale_t previous = uselocale(locale);
     // Every month and weekday name, and a time before and after noon.
     for (int month = 1; month <= 12; ++month) {
