@@ -16,7 +16,6 @@ set(CPACK_PACKAGE_VENDOR "Lemezolv")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "DVD-Video disc main film details for a movie catalogue")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_CHECKSUM "")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -29,10 +28,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lemezolv developers <lemezolv@localhost>")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "DVD-Video disc main film details for a movie catalogue
- Reads the title-set information files of a DVD-Video disc or a copied
- VIDEO_TS folder, picks the main film and writes Lemezolv.out with its
- length, video format, audio and subtitle languages, date and time.")
+  set(CPACK_PACKAGE_DESCRIPTION "Reads the title-set information files of a DVD-Video disc or a copied VIDEO_TS folder, picks the main film and writes Lemezolv.out with its length, video format, audio and subtitle languages, date and time, for a movie-catalogue application.")
   # A static program: it depends on no other package.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
   set(CPACK_DEB_COMPONENT_INSTALL OFF)
