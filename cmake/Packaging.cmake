@@ -28,7 +28,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lemezolv developers <lemezolv@localhost>")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_PACKAGE_DESCRIPTION "Reads the title-set information files of a DVD-Video disc or a copied VIDEO_TS folder, picks the main film and writes Lemezolv.out with its length, video format, audio and subtitle languages, date and time, for a movie-catalogue application.")
+  set(CPACK_PACKAGE_DESCRIPTION "Reads the title-set information files of a DVD-Video disc or a copied
+VIDEO_TS folder, picks the main film and writes Lemezolv.out with its
+length, video format, audio and subtitle languages, date and time, for a
+movie-catalogue application.")
   # A static program: it depends on no other package.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
   set(CPACK_DEB_COMPONENT_INSTALL OFF)
