@@ -17,6 +17,9 @@
 #include "platform/platform.h"
 #include "platform/posix_locale.h"
 
+// The ELF header of the program, at its load address (set by the linker).
+extern "C" const char __ehdr_start[];
+
 namespace platform {
 
 const char kPathSeparator = '/';
@@ -258,26 +261,36 @@ std::string UpperAnsi(const std::string& text) {
   return result;
 }
 
-LocaleValues ReadLocaleValues() {
-  locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) locale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return {};
+std::optional<PosixLocaleTexts> PosixLocaleTextsOf(const char* name) {
+  const locale_t locale = newlocale(LC_TIME_MASK, name, static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return std::nullopt;
+  // Read through the thread's locale, not nl_langinfo_l: the static C
+  // library's nl_langinfo_l answers from the global locale, which is "C".
+  const locale_t previous = uselocale(locale);
   PosixLocaleTexts texts;
-  texts.d_fmt = nl_langinfo_l(D_FMT, locale);
-  texts.t_fmt = nl_langinfo_l(T_FMT, locale);
-  texts.t_fmt_ampm = nl_langinfo_l(T_FMT_AMPM, locale);
-  texts.am = nl_langinfo_l(AM_STR, locale);
-  texts.pm = nl_langinfo_l(PM_STR, locale);
+  texts.d_fmt = nl_langinfo(D_FMT);
+  texts.t_fmt = nl_langinfo(T_FMT);
+  texts.t_fmt_ampm = nl_langinfo(T_FMT_AMPM);
+  texts.am = nl_langinfo(AM_STR);
+  texts.pm = nl_langinfo(PM_STR);
   for (int i = 0; i < 12; ++i) {
-    texts.abmon.emplace_back(nl_langinfo_l(static_cast<nl_item>(ABMON_1 + i), locale));
-    texts.mon.emplace_back(nl_langinfo_l(static_cast<nl_item>(MON_1 + i), locale));
+    texts.abmon.emplace_back(nl_langinfo(static_cast<nl_item>(ABMON_1 + i)));
+    texts.mon.emplace_back(nl_langinfo(static_cast<nl_item>(MON_1 + i)));
   }
   for (int i = 0; i < 7; ++i) {
-    texts.abday.emplace_back(nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + i), locale));
-    texts.day.emplace_back(nl_langinfo_l(static_cast<nl_item>(DAY_1 + i), locale));
+    texts.abday.emplace_back(nl_langinfo(static_cast<nl_item>(ABDAY_1 + i)));
+    texts.day.emplace_back(nl_langinfo(static_cast<nl_item>(DAY_1 + i)));
   }
+  uselocale(previous);
   freelocale(locale);
-  return LocaleValuesFromPosix(texts);
+  return texts;
+}
+
+LocaleValues ReadLocaleValues() {
+  std::optional<PosixLocaleTexts> texts = PosixLocaleTextsOf("");
+  if (!texts) texts = PosixLocaleTextsOf("C");
+  if (!texts) return {};
+  return LocaleValuesFromPosix(*texts);
 }
 
 LocalTime LocalNow() {
@@ -366,15 +379,21 @@ void InstallFaultHandler(void (*report)(const FaultInfo&)) {
 
 void ModuleOfAddress(const void* address, std::string& module_name, std::uintptr_t& offset) {
   Dl_info info{};
-  if (address != nullptr && dladdr(address, &info) != 0 && info.dli_fname != nullptr) {
+  if (address != nullptr && dladdr(address, &info) != 0 && info.dli_fname != nullptr && info.dli_fname[0] != 0) {
     module_name = info.dli_fname;
     const std::size_t slash = module_name.rfind('/');
     if (slash != std::string::npos) module_name.erase(0, slash + 1);
     offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
     return;
   }
-  module_name = "lemezolv";
-  offset = reinterpret_cast<std::uintptr_t>(address);
+  // A static program has no dynamic loader to ask: the address lies in the
+  // program itself, whose first byte the linker marks with __ehdr_start.
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  module_name = length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "lemezolv";
+  const std::size_t slash = module_name.rfind('/');
+  if (slash != std::string::npos) module_name.erase(0, slash + 1);
+  offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(__ehdr_start);
 }
 
 void ExitProcessNow(int code) { _exit(code); }
