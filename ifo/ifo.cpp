@@ -17,12 +17,14 @@
 
 namespace {
 
-// What ifoOpen found in one file. The texts are made once, so the pointers
-// handed out stay valid until aspi_Done.
+// What ifoOpen found in one file. The texts are made when first asked for
+// (the tool asks only for those of the longest title set) and then kept, so
+// the pointers handed out stay valid until aspi_Done.
 struct OpenFile {
   std::string path;  // the file the values came from: the .IFO or its .BUP
   bool strict = false;
   ifo::TitleSet title_set;
+  bool described = false;  // whether the texts below are made
   std::string video;
   std::vector<std::string> audio;
   std::vector<std::string> subpictures;
@@ -32,9 +34,24 @@ struct OpenFile {
 // must not move the entries whose texts callers still hold.
 std::deque<OpenFile> open_files;
 
-const OpenFile* Find(IfoHandle handle) {
+OpenFile* Find(IfoHandle handle) {
   if (handle == 0 || handle > open_files.size()) return nullptr;
   return &open_files[handle - 1];
+}
+
+// The entry with its texts made.
+const OpenFile* Described(IfoHandle handle) {
+  OpenFile* found = Find(handle);
+  if (found == nullptr || found->described) return found;
+  OpenFile& file = *found;
+  const ifo::VtsiMat& mat = file.title_set.vtsi_mat;
+  file.video = ifo::VideoDescription(mat.video);
+  for (const auto& audio : mat.AudioStreams()) file.audio.push_back(ifo::AudioDescription(audio));
+  for (const auto& subpicture : mat.SubpictureStreams()) {
+    file.subpictures.push_back(ifo::SubpictureDescription(subpicture));
+  }
+  file.described = true;
+  return &file;
 }
 
 // A title-set file opened through the platform layer, closed when it goes.
@@ -135,12 +152,6 @@ IfoHandle ifoOpen(const char* path, std::int32_t flags) {
   file.path = std::move(reading->path);
   file.strict = strict;
   file.title_set = reading->title_set;
-  const ifo::VtsiMat& mat = file.title_set.vtsi_mat;
-  file.video = ifo::VideoDescription(mat.video);
-  for (const auto& audio : mat.AudioStreams()) file.audio.push_back(ifo::AudioDescription(audio));
-  for (const auto& subpicture : mat.SubpictureStreams()) {
-    file.subpictures.push_back(ifo::SubpictureDescription(subpicture));
-  }
   open_files.push_back(std::move(file));
   return static_cast<IfoHandle>(open_files.size());
 }
@@ -169,28 +180,28 @@ int ifoGetPGCIInfo(IfoHandle handle, int chain, PgcTime* time) {
 }
 
 const char* ifoGetVideoDesc(IfoHandle handle) {
-  const OpenFile* file = Find(handle);
+  const OpenFile* file = Described(handle);
   return file ? file->video.c_str() : "";
 }
 
 int ifoGetNumAudio(IfoHandle handle) {
   const OpenFile* file = Find(handle);
-  return file ? static_cast<int>(file->audio.size()) : 0;
+  return file ? static_cast<int>(file->title_set.vtsi_mat.AudioStreams().size()) : 0;
 }
 
 const char* ifoGetAudioDesc(IfoHandle handle, int stream) {
-  const OpenFile* file = Find(handle);
+  const OpenFile* file = Described(handle);
   if (file == nullptr || stream < 0 || static_cast<std::size_t>(stream) >= file->audio.size()) return "";
   return file->audio[static_cast<std::size_t>(stream)].c_str();
 }
 
 int ifoGetNumSubPic(IfoHandle handle) {
   const OpenFile* file = Find(handle);
-  return file ? static_cast<int>(file->subpictures.size()) : 0;
+  return file ? static_cast<int>(file->title_set.vtsi_mat.SubpictureStreams().size()) : 0;
 }
 
 const char* ifoGetSubPicDesc(IfoHandle handle, int stream) {
-  const OpenFile* file = Find(handle);
+  const OpenFile* file = Described(handle);
   if (file == nullptr || stream < 0 || static_cast<std::size_t>(stream) >= file->subpictures.size()) return "";
   return file->subpictures[static_cast<std::size_t>(stream)].c_str();
 }
