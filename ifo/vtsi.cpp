@@ -106,9 +106,7 @@ std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
   return mat;
 }
 
-std::uint64_t VtsPgcit::PointersEnd() const {
-  return kHeaderSize + std::uint64_t{chain_count} * VtsPgciSrp::kSize;
-}
+std::uint64_t VtsPgcit::PointersEnd() const { return kHeaderSize + std::uint64_t{chain_count} * VtsPgciSrp::kSize; }
 
 std::optional<VtsPgcit> ParseVtsPgcit(std::span<const std::uint8_t> bytes) {
   const auto chain_count = read_be16(bytes, VtsPgcit::kChainCountAt);
@@ -119,9 +117,7 @@ std::optional<VtsPgcit> ParseVtsPgcit(std::span<const std::uint8_t> bytes) {
   return table;
 }
 
-std::uint64_t VtsPgciSrp::At(int chain) {
-  return VtsPgcit::kHeaderSize + static_cast<std::uint64_t>(chain) * kSize;
-}
+std::uint64_t VtsPgciSrp::At(int chain) { return VtsPgcit::kHeaderSize + static_cast<std::uint64_t>(chain) * kSize; }
 
 std::optional<VtsPgciSrp> ParseVtsPgciSrp(std::span<const std::uint8_t> bytes) {
   const auto category = read_be32(bytes, VtsPgciSrp::kCategoryAt);
@@ -146,7 +142,8 @@ bool ChainInTable(const VtsPgcit& table, const VtsPgciSrp& pointer) {
 
 std::optional<std::size_t> ImageSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
   if (offset >= image_.size()) return 0;
-  const auto part = image_.subspan(static_cast<std::size_t>(offset)).first(std::min(buffer.size(), image_.size() - offset));
+  const auto part =
+      image_.subspan(static_cast<std::size_t>(offset)).first(std::min(buffer.size(), image_.size() - offset));
   std::copy(part.begin(), part.end(), buffer.begin());
   return part.size();
 }

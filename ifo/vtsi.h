@@ -38,11 +38,11 @@ struct VtsiMat {
   // The last subpicture record ends here: a shorter header cannot be read.
   static constexpr std::size_t kUsedSize = 0x316;  // bytes
 
-  std::uint32_t vts_pgcit = 0;         // sector of VTS_PGCIT, from the start of the file
-  std::uint16_t video = 0;             // VTS_V_ATR, bit fields
-  std::uint16_t audio_count = 0;       // streams, as stored (the format allows 8)
-  std::uint16_t subpicture_count = 0;  // streams, as stored (the format allows 32)
-  std::array<AudioAttributes, kMaxAudioStreams> audio{};                 // all 8 records
+  std::uint32_t vts_pgcit = 0;                            // sector of VTS_PGCIT, from the start of the file
+  std::uint16_t video = 0;                                // VTS_V_ATR, bit fields
+  std::uint16_t audio_count = 0;                          // streams, as stored (the format allows 8)
+  std::uint16_t subpicture_count = 0;                     // streams, as stored (the format allows 32)
+  std::array<AudioAttributes, kMaxAudioStreams> audio{};  // all 8 records
   std::array<SubpictureAttributes, kMaxSubpictureStreams> subpictures{};  // all 32 records
 
   // The records of the streams present, the counts capped at 8 and 32.

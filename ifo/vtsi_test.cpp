@@ -103,7 +103,8 @@ TEST(VtsiTest, TableParsersNeedTheirWholeFields) {
        [](auto bytes) { return ifo::ParseVtsPgcit(bytes).has_value(); }},
       {"VTS_PGCI_SRP", table.subspan(8), ifo::VtsPgciSrp::kSize,
        [](auto bytes) { return ifo::ParseVtsPgciSrp(bytes).has_value(); }},
-      {"PGC_GI", table.subspan(16), ifo::PgcGi::kUsedSize, [](auto bytes) { return ifo::ParsePgcGi(bytes).has_value(); }},
+      {"PGC_GI", table.subspan(16), ifo::PgcGi::kUsedSize,
+       [](auto bytes) { return ifo::ParsePgcGi(bytes).has_value(); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.table);
@@ -240,15 +241,41 @@ TEST(VtsiTest, ReadsTwiceAFileWhereItCan) {
       {"30 chains", chains(30), 2, ifo::kSectorSize + ifo::kVtsPgcitFirstRead},
       {"31 chains", chains(31), 3, ifo::kSectorSize + ifo::kVtsPgcitFirstRead + ifo::PgcGi::kUsedSize},
       // The table's first read stops at the end of the file.
-      {"file ends with the table", [] { auto image = GoodImage(); image.resize(kImagePgcit + 8 + 8 + ifo::PgcGi::kSize); return image; }(),
+      {"file ends with the table",
+       [] {
+         auto image = GoodImage();
+         image.resize(kImagePgcit + 8 + 8 + ifo::PgcGi::kSize);
+         return image;
+       }(),
        2, ifo::kSectorSize + 8 + 8 + ifo::PgcGi::kSize},
-      {"no chains", [] { auto image = GoodImage(); Put16(image, kImagePgcit, 0); return image; }(), 2,
-       ifo::kSectorSize + ifo::kVtsPgcitFirstRead},
-      {"chain table past the end", [] { auto image = GoodImage(); Put32(image, ifo::VtsiMat::kVtsPgcitAt, 1000); return image; }(),
+      {"no chains",
+       [] {
+         auto image = GoodImage();
+         Put16(image, kImagePgcit, 0);
+         return image;
+       }(),
+       2, ifo::kSectorSize + ifo::kVtsPgcitFirstRead},
+      {"chain table past the end",
+       [] {
+         auto image = GoodImage();
+         Put32(image, ifo::VtsiMat::kVtsPgcitAt, 1000);
+         return image;
+       }(),
        1, ifo::kSectorSize},
-      {"chain table in sector 0", [] { auto image = GoodImage(); Put32(image, ifo::VtsiMat::kVtsPgcitAt, 0); return image; }(),
+      {"chain table in sector 0",
+       [] {
+         auto image = GoodImage();
+         Put32(image, ifo::VtsiMat::kVtsPgcitAt, 0);
+         return image;
+       }(),
        1, ifo::kSectorSize},
-      {"not a title set", [] { auto image = GoodImage(); image[0] = 'X'; return image; }(), 1, ifo::kSectorSize},
+      {"not a title set",
+       [] {
+         auto image = GoodImage();
+         image[0] = 'X';
+         return image;
+       }(),
+       1, ifo::kSectorSize},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
