@@ -74,11 +74,6 @@ std::vector<std::string> ListTitleSetFiles(const std::string& folder);
 // not with writers. Raises "Cannot open file "%s". %s" when it cannot be opened.
 std::string ReadSettingsFile(const std::string& name);
 
-// Reads up to `count` bytes at `offset`; the result is shorter at the end of
-// the file. Nothing when the file cannot be opened or read. Never raises.
-std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
-                                                       std::size_t count);
-
 // Creates or empties `name` (no other program may open it meanwhile) and
 // writes `bytes`. Raises "Cannot create file "%s". %s" or "Stream write error".
 void CreateAndWriteFile(const std::string& name, const std::string& bytes);

@@ -121,27 +121,6 @@ std::string ReadSettingsFile(const std::string& name) {
   return content;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
-                                                       std::size_t count) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes(count);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  close(fd);
-  bytes.resize(done);
-  return bytes;
-}
-
 Result<FileHandle> OpenForReading(const std::string& path) {
   Result<FileHandle> result;
   // Non-blocking, so that a FIFO in the file's place cannot hold the run.

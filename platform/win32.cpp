@@ -120,29 +120,6 @@ std::string ReadSettingsFile(const std::string& name) {
   return content;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
-                                                       std::size_t count) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<LONGLONG>(offset);
-  std::vector<std::uint8_t> bytes(count);
-  std::size_t done = 0;
-  bool ok = SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
-  while (ok && done < count) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
-    DWORD got = 0;
-    ok = ReadFile(file, bytes.data() + done, want, &got, nullptr) != 0;
-    if (!ok || got == 0) break;
-    done += got;
-  }
-  CloseHandle(file);
-  if (!ok) return std::nullopt;
-  bytes.resize(done);
-  return bytes;
-}
-
 Result<FileHandle> OpenForReading(const std::string& path) {
   Result<FileHandle> result;
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
