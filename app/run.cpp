@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "report/report.h"
 #include "settings/settings.h"
+#include "version.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void PrintBanner() {
   const std::string rule = RepeatText("-", 79);
   ConsoleLine(rule);
   ConsoleLine(" Lemezadat   ---- Kiegeszites az Mozitar programhoz ----");
-  ConsoleLine(" Lemezolv 1.0.1 - a DVD-Video lemez fofilmjenek adatai");
+  ConsoleLine(std::string(" Lemezolv ") + kVersionText + " - a DVD-Video lemez fofilmjenek adatai");
   ConsoleLine(" A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja");
   ConsoleLine(rule);
 }
@@ -46,8 +47,7 @@ std::optional<std::string> FindTitleSetFolder(const std::string& argument) {
 
 int RunSequence(int argc, const char* const* argv) {
   PrintBanner();
-  const std::optional<std::string> argument =
-      ArgumentOne(platform::RawCommandLine(), argc, argv, NoLeadBytes);
+  const std::optional<std::string> argument = ArgumentOne(platform::RawCommandLine(), argc, argv, NoLeadBytes);
   if (!argument) {
     PrintUsage();
     return 0;

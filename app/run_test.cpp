@@ -94,7 +94,9 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        1},
       {"the result file cannot be created",
        {"lemezolv", "/disc"},
-       [] { fake::FailOpen("Lemezolv.out", {13, "Permission denied."}); },
+       [] {
+         fake::FailOpen("Lemezolv.out", {13, "Permission denied."});
+       },
        kBanner,
        Report("EFCreateError", "Cannot create file \"/current/Lemezolv.out\". Permission denied."),
        kEarlierResult,
@@ -108,7 +110,9 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        1},
       {"the disk fills up half-way through the result",
        {"lemezolv", "/disc"},
-       [] { fake::FailWrite("Lemezolv.out", 40, {28, "No space left on device"}); },
+       [] {
+         fake::FailWrite("Lemezolv.out", 40, {28, "No space left on device"});
+       },
        kBanner,
        Report("EWriteError", "Stream write error."),
        kResult.substr(0, 40),
@@ -135,7 +139,9 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        1},
       {"a pipe that fails when the held-back output goes out at the end",
        {"lemezolv", "/disc"},
-       [] { fake::FailStandardOutput(0, {32, "Broken pipe"}); },
+       [] {
+         fake::FailStandardOutput(0, {32, "Broken pipe"});
+       },
        "",
        Report("EInOutError", "I/O error 32 writing to standard output."),
        kResult,
@@ -151,8 +157,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
   for (const RunCase& c : cases) {
     SetScene();
     c.inject();
-    const int exit_code =
-        RunProcess(static_cast<int>(c.argv.size()), const_cast<char**>(c.argv.data()), RunSequence);
+    const int exit_code = RunProcess(static_cast<int>(c.argv.size()), const_cast<char**>(c.argv.data()), RunSequence);
     EXPECT_EQ(fake::StandardOutput(), c.out) << c.what;
     EXPECT_EQ(fake::StandardError(), c.err) << c.what;
     EXPECT_EQ(fake::FileContent("Lemezolv.out"), c.result) << c.what;

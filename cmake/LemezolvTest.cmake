@@ -1,16 +1,26 @@
 # One helper that makes a GoogleTest executable and registers it with CTest.
 # Cross builds run it through CMAKE_CROSSCOMPILING_EMULATOR (Wine).
-set(GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources (Debian package googletest)")
-if(LEMEZOLV_TESTS AND NOT EXISTS ${GTEST_SOURCE_DIR}/CMakeLists.txt)
-  message(WARNING "No GoogleTest sources in ${GTEST_SOURCE_DIR} (Debian package googletest): building without tests")
-  set(LEMEZOLV_TESTS OFF)
-endif()
 if(LEMEZOLV_TESTS)
   enable_testing()
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-  add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  if(CMAKE_CROSSCOMPILING)
+    # No prebuilt GoogleTest for MinGW: build it from the sources Debian ships.
+    set(GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources (Debian package googletest)")
+    if(NOT EXISTS ${GTEST_SOURCE_DIR}/CMakeLists.txt)
+      message(FATAL_ERROR "No GoogleTest sources in ${GTEST_SOURCE_DIR}: install the Debian package googletest, "
+                          "or configure with -DLEMEZOLV_TESTS=OFF")
+    endif()
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  else()
+    # Debian's prebuilt GoogleTest (package libgtest-dev).
+    find_package(GTest)
+    if(NOT GTest_FOUND)
+      message(FATAL_ERROR "GoogleTest not found: install the Debian package libgtest-dev, "
+                          "or configure with -DLEMEZOLV_TESTS=OFF")
+    endif()
+  endif()
 endif()
 
 # Windows tests share one Wine prefix and one Wine server (see test/CMakeLists.txt).

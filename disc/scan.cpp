@@ -17,7 +17,8 @@ std::vector<std::string> TitleSetFiles(const std::string& title_set_folder) {
   const platform::Result<std::vector<platform::FolderEntry>> entries = platform::ListFolder(title_set_folder);
   // A folder that cannot be searched holds no title set.
   if (!entries) return names;
-  const unsigned passed_over = platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeVolumeLabel;
+  const unsigned passed_over =
+      platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeVolumeLabel;
   for (const platform::FolderEntry& entry : *entries.value) {
     if (entry.kind != platform::EntryKind::File || (entry.attributes & passed_over) != 0) continue;
     if (IsTitleSetFileName(entry.name)) names.push_back(entry.name);

@@ -49,18 +49,11 @@ TEST(IsTitleSetFileName, ThePatternVtsStarIfo) {
     bool matches;
   };
   const Case cases[] = {
-      {"VTS_01_0.IFO", true},
-      {"vts_01_0.ifo", true},   // discs mounted on Linux show lower case
-      {"Vts_99_0.Ifo", true},
-      {"VTS_.IFO", true},       // "*" may stand for nothing
-      {"VTS_01_0.BUP", false},
-      {"VTS_01_1.VOB", false},
-      {"VIDEO_TS.IFO", false},
-      {"VTS.IFO", false},
-      {"VTS_01_0.IFOX", false},  // matches on Windows only through its 8.3 name
-      {"XVTS_01_0.IFO", false},
-      {"VTS_01_0.IFO.bak", false},
-      {"", false},
+      {"VTS_01_0.IFO", true},   {"vts_01_0.ifo", true},  // discs mounted on Linux show lower case
+      {"Vts_99_0.Ifo", true},   {"VTS_.IFO", true},      // "*" may stand for nothing
+      {"VTS_01_0.BUP", false},  {"VTS_01_1.VOB", false},     {"VIDEO_TS.IFO", false},
+      {"VTS.IFO", false},       {"VTS_01_0.IFOX", false},  // matches on Windows only through its 8.3 name
+      {"XVTS_01_0.IFO", false}, {"VTS_01_0.IFO.bak", false}, {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsTitleSetFileName(c.name), c.matches) << c.name;
 }
@@ -147,26 +140,37 @@ TEST(ScanTitleSets, TheLongestFirstChainWins) {
   };
   const Case cases[] = {
       {"strictly longer wins; of equals the first keeps the report",
-       {{1, 30, 'a'}, {2, 0, 'b'}, {2, 0, 'c'}, {1, 0, 'd'}}, "", "Length=120 bb"},
+       {{1, 30, 'a'}, {2, 0, 'b'}, {2, 0, 'c'}, {1, 0, 'd'}},
+       "",
+       "Length=120 bb"},
       {"equal lengths from the start", {{0, 45, 'a'}, {0, 45, 'b'}}, "", "Length=45 aa"},
       {"a minutes byte above 59 is added as it stands", {{1, 75, 'a'}, {2, 0, 'b'}}, "", "Length=135 aa"},
       {"the first title set wins even at 0 minutes", {{0, 0, 'a'}}, "", "Length=0 aa"},
       {"a title set without chain counts 0 minutes",
-       {{3, 0, 'a', Trouble::OpenFails}, {0, 0, 'b', Trouble::NoChain}}, "", "Length=0 bb"},
+       {{3, 0, 'a', Trouble::OpenFails}, {0, 0, 'b', Trouble::NoChain}},
+       "",
+       "Length=0 bb"},
       {"... and a later one of 1 minute replaces it",
-       {{3, 0, 'a', Trouble::OpenFails}, {0, 0, 'b', Trouble::NoChain}, {0, 1, 'c'}}, "", "Length=1 cc"},
-      {"a file that does not open is passed over", {{3, 0, 'a', Trouble::OpenFails}, {1, 30, 'b'}}, "",
-       "Length=90 bb"},
+       {{3, 0, 'a', Trouble::OpenFails}, {0, 0, 'b', Trouble::NoChain}, {0, 1, 'c'}},
+       "",
+       "Length=1 cc"},
+      {"a file that does not open is passed over", {{3, 0, 'a', Trouble::OpenFails}, {1, 30, 'b'}}, "", "Length=90 bb"},
       {"no file opens: no report", {{1, 0, 'a', Trouble::OpenFails}, {2, 0, 'b', Trouble::OpenFails}}, "", "none"},
       {"a second read that fails: the .BUP serves under flags 4",
-       {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails, true}}, "", "Length=120 bb"},
+       {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails, true}},
+       "",
+       "Length=120 bb"},
       {"... and under flags 132", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails, true}}, "1", "Length=120 bb"},
       {"... but not under flags 0", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails, true}}, "2", "Length=90 aa"},
       {"... nor without a .BUP", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails}}, "", "Length=90 aa"},
       {"a file cut short before its chain table: strict reading passes it over",
-       {{2, 0, 'a', Trouble::CutShort}, {0, 0, 'b', Trouble::NoChain}}, "1", "Length=0 bb"},
+       {{2, 0, 'a', Trouble::CutShort}, {0, 0, 'b', Trouble::NoChain}},
+       "1",
+       "Length=0 bb"},
       {"... lenient reading counts it without chains, and it comes first",
-       {{2, 0, 'a', Trouble::CutShort}, {0, 0, 'b', Trouble::NoChain}}, "2", "Length=0 aa"},
+       {{2, 0, 'a', Trouble::CutShort}, {0, 0, 'b', Trouble::NoChain}},
+       "2",
+       "Length=0 aa"},
   };
   for (const Case& c : cases) EXPECT_EQ(Choose(c.title_sets, c.open_mode), c.chosen) << c.what;
 }

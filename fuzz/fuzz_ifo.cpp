@@ -2,7 +2,6 @@
 // parser directly and through the reader's ten calls under every open flag.
 // The files lie in the fake platform's memory (linked in place of the real
 // one), so no input touches the disk.
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -49,15 +48,10 @@ void ExerciseHandle(IfoHandle handle) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
 
-  // The parser on bytes in memory.
-  if (const auto vtsi = ifo::ParseVtsi(bytes)) {
-    const auto whole = [bytes](std::uint64_t offset, std::size_t count) -> std::optional<std::vector<std::uint8_t>> {
-      if (offset >= bytes.size()) return std::vector<std::uint8_t>{};
-      const auto rest = bytes.subspan(static_cast<std::size_t>(offset));
-      const auto part = rest.first(std::min(count, rest.size()));
-      return std::vector<std::uint8_t>(part.begin(), part.end());
-    };
-    AskAround(vtsi->chain_count, [&](int chain) { ifo::ReadChainTime(whole, vtsi->pgcit_offset, chain); });
+  // The tables read from bytes in memory.
+  ifo::ImageSource source(bytes);
+  if (const auto title_set = ifo::ReadTitleSet(source)) {
+    AskAround(title_set->ChainCount(), [&](int chain) { ifo::ReadChain(source, *title_set, chain); });
   }
 
   // The same bytes as a file; in half of the runs its .BUP holds them too,

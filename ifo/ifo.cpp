@@ -1,10 +1,12 @@
 // The reader's ten calls: ifoOpen reads a title-set file (or its .BUP copy)
-// through the platform layer and keeps what it found in the handle table;
-// the other calls hand those values out.
+// through the platform layer, one open and at most three reads a file, and
+// keeps what it found in the handle table; the other calls hand it out.
 #include "ifo/ifo.h"
 
 #include <deque>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,12 +17,14 @@
 
 namespace {
 
-// What ifoOpen found in one file. The texts are made once, so the pointers
-// handed out stay valid until aspi_Done.
+// What ifoOpen found in one file. The texts are made when first asked for
+// (the tool asks only for those of the longest title set) and then kept, so
+// the pointers handed out stay valid until aspi_Done.
 struct OpenFile {
   std::string path;  // the file the values came from: the .IFO or its .BUP
   bool strict = false;
-  ifo::Vtsi vtsi;
+  ifo::TitleSet title_set;
+  bool described = false;  // whether the texts below are made
   std::string video;
   std::vector<std::string> audio;
   std::vector<std::string> subpictures;
@@ -30,14 +34,61 @@ struct OpenFile {
 // must not move the entries whose texts callers still hold.
 std::deque<OpenFile> open_files;
 
-const OpenFile* Find(IfoHandle handle) {
+OpenFile* Find(IfoHandle handle) {
   if (handle == 0 || handle > open_files.size()) return nullptr;
   return &open_files[handle - 1];
 }
 
-ifo::RangeReader FileReader(const std::string& path) {
-  return [path](std::uint64_t offset, std::size_t count) { return platform::ReadFileRange(path, offset, count); };
+// The entry with its texts made.
+const OpenFile* Described(IfoHandle handle) {
+  OpenFile* found = Find(handle);
+  if (found == nullptr || found->described) return found;
+  OpenFile& file = *found;
+  const ifo::VtsiMat& mat = file.title_set.vtsi_mat;
+  file.video = ifo::VideoDescription(mat.video);
+  for (const auto& audio : mat.AudioStreams()) file.audio.push_back(ifo::AudioDescription(audio));
+  for (const auto& subpicture : mat.SubpictureStreams()) {
+    file.subpictures.push_back(ifo::SubpictureDescription(subpicture));
+  }
+  file.described = true;
+  return &file;
 }
+
+// A title-set file opened through the platform layer, closed when it goes.
+class FileSource final : public ifo::ByteSource {
+ public:
+  explicit FileSource(const std::string& path) {
+    const auto file = platform::OpenForReading(path);
+    if (!file) return;
+    file_ = *file;
+    const auto size = platform::FileSize(*file);
+    if (!size) {
+      Close();
+      return;
+    }
+    size_ = *size;
+  }
+  ~FileSource() { Close(); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  bool IsOpen() const { return file_.has_value(); }
+  std::uint64_t Size() const override { return size_; }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    if (!file_) return std::nullopt;
+    const auto got = platform::ReadAt(*file_, offset, buffer.data(), buffer.size());
+    if (!got) return std::nullopt;
+    return *got;
+  }
+
+ private:
+  void Close() {
+    if (file_) platform::CloseFile(*file_);
+    file_.reset();
+  }
+  std::optional<platform::FileHandle> file_;
+  std::uint64_t size_ = 0;
+};
 
 // The .BUP of the same name, spelled as it is on disk (VTS_01_0.IFO ->
 // VTS_01_0.BUP or vts_01_0.bup); nothing when the name does not end in .IFO.
@@ -55,13 +106,16 @@ std::optional<std::string> BackupPath(const std::string& path) {
 
 struct Reading {
   std::string path;
-  ifo::Vtsi vtsi;
+  ifo::TitleSet title_set;
 };
 
+// Nothing when the file does not open or holds no title-set header.
 std::optional<Reading> ReadFile(const std::string& path) {
-  auto vtsi = ifo::ReadVtsi(FileReader(path));
-  if (!vtsi) return std::nullopt;
-  return Reading{path, std::move(*vtsi)};
+  FileSource source(path);
+  if (!source.IsOpen()) return std::nullopt;
+  auto title_set = ifo::ReadTitleSet(source);
+  if (!title_set) return std::nullopt;
+  return Reading{path, *title_set};
 }
 
 // The reading to keep: the .IFO when it shows no damage, else a .BUP without
@@ -69,12 +123,12 @@ std::optional<Reading> ReadFile(const std::string& path) {
 // before the .BUP.
 std::optional<Reading> ChooseReading(const std::string& path, bool strict, bool use_backup) {
   auto main = ReadFile(path);
-  if (main && main->vtsi.faults == ifo::kFaultNone) return main;
+  if (main && main->title_set.faults == ifo::kFaultNone) return main;
   std::optional<Reading> backup;
   if (use_backup) {
     if (const auto backup_path = BackupPath(path)) backup = ReadFile(*backup_path);
   }
-  if (backup && backup->vtsi.faults == ifo::kFaultNone) return backup;
+  if (backup && backup->title_set.faults == ifo::kFaultNone) return backup;
   if (strict) return std::nullopt;
   return main ? main : backup;
 }
@@ -97,31 +151,28 @@ IfoHandle ifoOpen(const char* path, std::int32_t flags) {
   OpenFile file;
   file.path = std::move(reading->path);
   file.strict = strict;
-  file.vtsi = std::move(reading->vtsi);
-  file.video = ifo::VideoDescription(file.vtsi.video);
-  for (const auto& audio : file.vtsi.audio) file.audio.push_back(ifo::AudioDescription(audio));
-  for (const auto& subpicture : file.vtsi.subpictures)
-    file.subpictures.push_back(ifo::SubpictureDescription(subpicture));
+  file.title_set = reading->title_set;
   open_files.push_back(std::move(file));
   return static_cast<IfoHandle>(open_files.size());
 }
 
 int ifoGetNumPGCI(IfoHandle handle) {
   const OpenFile* file = Find(handle);
-  return file ? file->vtsi.chain_count : 0;
+  return file ? file->title_set.ChainCount() : 0;
 }
 
 int ifoGetPGCIInfo(IfoHandle handle, int chain, PgcTime* time) {
   if (time == nullptr) return 0;
   *time = PgcTime{};
   const OpenFile* file = Find(handle);
-  if (file == nullptr || chain < 0 || chain >= file->vtsi.chain_count) return 0;
-  ifo::PlaybackTime playback = file->vtsi.first_time;
+  if (file == nullptr || chain < 0 || chain >= file->title_set.ChainCount()) return 0;
+  ifo::PlaybackTime playback = file->title_set.first_chain.playback_time;
   if (chain > 0) {
     // Only the first chain is read at open; later ones are read when asked for.
-    const auto later = ifo::ReadChainTime(FileReader(file->path), file->vtsi.pgcit_offset, chain);
-    if (!later || (file->strict && !ifo::IsBcdTime(*later))) return 0;
-    playback = *later;
+    FileSource source(file->path);
+    const auto later = ifo::ReadChain(source, file->title_set, chain);
+    if (!later || (file->strict && !ifo::IsBcdTime(later->playback_time))) return 0;
+    playback = later->playback_time;
   }
   time->hours = ifo::BcdValue(playback.hours);
   time->minutes = ifo::BcdValue(playback.minutes);
@@ -129,28 +180,28 @@ int ifoGetPGCIInfo(IfoHandle handle, int chain, PgcTime* time) {
 }
 
 const char* ifoGetVideoDesc(IfoHandle handle) {
-  const OpenFile* file = Find(handle);
+  const OpenFile* file = Described(handle);
   return file ? file->video.c_str() : "";
 }
 
 int ifoGetNumAudio(IfoHandle handle) {
   const OpenFile* file = Find(handle);
-  return file ? static_cast<int>(file->audio.size()) : 0;
+  return file ? static_cast<int>(file->title_set.vtsi_mat.AudioStreams().size()) : 0;
 }
 
 const char* ifoGetAudioDesc(IfoHandle handle, int stream) {
-  const OpenFile* file = Find(handle);
+  const OpenFile* file = Described(handle);
   if (file == nullptr || stream < 0 || static_cast<std::size_t>(stream) >= file->audio.size()) return "";
   return file->audio[static_cast<std::size_t>(stream)].c_str();
 }
 
 int ifoGetNumSubPic(IfoHandle handle) {
   const OpenFile* file = Find(handle);
-  return file ? static_cast<int>(file->subpictures.size()) : 0;
+  return file ? static_cast<int>(file->title_set.vtsi_mat.SubpictureStreams().size()) : 0;
 }
 
 const char* ifoGetSubPicDesc(IfoHandle handle, int stream) {
-  const OpenFile* file = Find(handle);
+  const OpenFile* file = Described(handle);
   if (file == nullptr || stream < 0 || static_cast<std::size_t>(stream) >= file->subpictures.size()) return "";
   return file->subpictures[static_cast<std::size_t>(stream)].c_str();
 }

@@ -99,11 +99,11 @@ const DamagedFileCase kDamagedFiles[] = {
      kFail, kBup, kBup},
     {"stream counts 0xFFFF", File::Image,
      [](auto& image) {
-       Put16(image, ifo::kVtsAudioCountOffset, 0xFFFF);
-       Put16(image, ifo::kVtsSubpictureCountOffset, 0xFFFF);
+       Put16(image, ifo::VtsiMat::kAudioCountAt, 0xFFFF);
+       Put16(image, ifo::VtsiMat::kSubpictureCountAt, 0xFFFF);
      },
      kIfo, kIfo, kFail, kBup, kBup},
-    {"chain table past the end", File::Image, [](auto& image) { Put32(image, ifo::kVtsPgcitSectorOffset, 1000); },
+    {"chain table past the end", File::Image, [](auto& image) { Put32(image, ifo::VtsiMat::kVtsPgcitAt, 1000); },
      "pgcs 0", "pgcs 0", kFail, kBup, kBup},
     {"chain offset past the table", File::Image, [](auto& image) { Put32(image, kImageFirstPointer + 4, 0x1000); },
      "pgcs 0", "pgcs 0", kFail, kBup, kBup},
@@ -144,8 +144,8 @@ TEST_F(IfoLibraryTest, DamagedFiles) {
 
 TEST_F(IfoLibraryTest, LenientModeCapsStreamCounts) {
   auto image = IfoImage();
-  Put16(image, ifo::kVtsAudioCountOffset, 0xFFFF);
-  Put16(image, ifo::kVtsSubpictureCountOffset, 0xFFFF);
+  Put16(image, ifo::VtsiMat::kAudioCountAt, 0xFFFF);
+  Put16(image, ifo::VtsiMat::kSubpictureCountAt, 0xFFFF);
   const std::string path = Write("VTS_01_0.IFO", image);
   const IfoHandle handle = ifoOpen(path.c_str(), 0);
   ASSERT_NE(handle, 0u);

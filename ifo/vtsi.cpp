@@ -1,6 +1,7 @@
-// The title-set information (VTSI) parser: bounds-checked reads of VTSI_MAT,
-// VTS_PGCIT and the first program chain, with every offset checked at both
-// ends against the bytes actually read.
+// The title-set information (VTSI) tables: bounds-checked parsers of
+// VTSI_MAT, VTS_PGCIT, VTS_PGCI_SRP and PGC_GI, and the reading of a title
+// set that checks every count and offset at both ends against the file's size
+// and the bytes actually read.
 #include "ifo/vtsi.h"
 
 #include <algorithm>
@@ -11,58 +12,44 @@ namespace ifo {
 namespace {
 
 constexpr std::string_view kVtsIdentifier = "DVDVIDEO-VTS";
-// The time's four bytes end here, counted from the start of the chain.
-constexpr std::size_t kPlaybackTimeEnd = kPgcPlaybackTimeOffset + 4;
 
 // Whether `count` bytes at `offset` lie wholly inside `bytes`.
 bool Holds(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t count) {
   return offset <= bytes.size() && count <= bytes.size() - offset;
 }
 
-// Header of VTS_PGCIT: how many chains it lists and its last byte.
-struct TableHead {
-  std::uint16_t count = 0;        // number of search pointers
-  std::uint32_t end_address = 0;  // last byte of the table, from its start
-};
-
-std::optional<TableHead> ReadTableHead(const RangeReader& read, std::uint64_t pgcit_offset) {
-  // Sector 0 is the VTSI_MAT itself: the table can never start there.
-  if (pgcit_offset == 0) return std::nullopt;
-  const auto bytes = read(pgcit_offset, kPgcitHeaderSize);
-  if (!bytes) return std::nullopt;
-  const auto count = read_be16(*bytes, 0);
-  const auto end_address = read_be32(*bytes, 4);
-  if (!count || !end_address) return std::nullopt;
-  // The search pointers must fit inside the table.
-  const std::uint64_t pointers_end = kPgcitHeaderSize + std::uint64_t{*count} * kPgcitPointerSize;
-  if (std::uint64_t{*end_address} + 1 < pointers_end) return std::nullopt;
-  // The table's last byte must be in the file, or the table was cut short.
-  const auto last = read(pgcit_offset + *end_address, 1);
-  if (!last || last->size() != 1) return std::nullopt;
-  return TableHead{*count, *end_address};
+// Reads `buffer.size()` bytes at `offset` (fewer at the end of the file);
+// the bytes read, or nothing when the read fails.
+std::optional<std::span<const std::uint8_t>> Read(ByteSource& source, std::uint64_t offset,
+                                                  std::span<std::uint8_t> buffer) {
+  const auto got = source.ReadAt(offset, buffer);
+  if (!got) return std::nullopt;
+  return std::span<const std::uint8_t>(buffer.first(std::min(*got, buffer.size())));
 }
 
-// Byte offset in the file of chain `chain`, checked to start after the search
-// pointers and to hold its playback time inside the table.
-std::optional<std::uint64_t> ChainOffset(const RangeReader& read, std::uint64_t pgcit_offset, const TableHead& head,
-                                         int chain) {
-  if (chain < 0 || chain >= head.count) return std::nullopt;
-  const std::uint64_t pointer = kPgcitHeaderSize + static_cast<std::uint64_t>(chain) * kPgcitPointerSize;
-  const auto bytes = read(pgcit_offset + pointer, kPgcitPointerSize);
-  if (!bytes) return std::nullopt;
-  const auto offset = read_be32(*bytes, 4);
-  if (!offset) return std::nullopt;
-  const std::uint64_t pointers_end = kPgcitHeaderSize + std::uint64_t{head.count} * kPgcitPointerSize;
-  if (*offset < pointers_end) return std::nullopt;
-  if (std::uint64_t{*offset} + kPlaybackTimeEnd > std::uint64_t{head.end_address} + 1) return std::nullopt;
-  return pgcit_offset + *offset;
+// The bytes of the chain table from `offset` (bytes from the start of
+// VTS_PGCIT) on: taken from `at_hand` (the table's first bytes, read before)
+// when it holds `count` of them, else read into `buffer`.
+std::optional<std::span<const std::uint8_t>> TablePiece(ByteSource& source, std::uint64_t table_offset,
+                                                        std::span<const std::uint8_t> at_hand, std::uint64_t offset,
+                                                        std::span<std::uint8_t> buffer) {
+  if (offset <= at_hand.size() && buffer.size() <= at_hand.size() - offset) {
+    return at_hand.subspan(static_cast<std::size_t>(offset), buffer.size());
+  }
+  return Read(source, table_offset + offset, buffer);
 }
 
-std::optional<PlaybackTime> ReadPlaybackTime(const RangeReader& read, std::uint64_t chain_offset) {
-  const auto bytes = read(chain_offset, kPgcHeaderSize);
-  if (!bytes || !Holds(*bytes, kPgcPlaybackTimeOffset, 4)) return std::nullopt;
-  const std::uint8_t* time = bytes->data() + kPgcPlaybackTimeOffset;
-  return PlaybackTime{time[0], time[1], time[2], time[3]};
+// PGC_GI of `chain`, checked against the table and the bytes read.
+std::optional<PgcGi> ChainOf(ByteSource& source, std::uint64_t table_offset, const VtsPgcit& table, int chain,
+                             std::span<const std::uint8_t> at_hand) {
+  if (chain < 0 || chain >= table.chain_count) return std::nullopt;
+  std::array<std::uint8_t, VtsPgciSrp::kSize> pointer_buffer;
+  const auto pointer_bytes = TablePiece(source, table_offset, at_hand, VtsPgciSrp::At(chain), pointer_buffer);
+  const auto pointer = pointer_bytes ? ParseVtsPgciSrp(*pointer_bytes) : std::nullopt;
+  if (!pointer || !ChainInTable(table, *pointer)) return std::nullopt;
+  std::array<std::uint8_t, PgcGi::kUsedSize> chain_buffer;
+  const auto chain_bytes = TablePiece(source, table_offset, at_hand, pointer->pgc_offset, chain_buffer);
+  return chain_bytes ? ParsePgcGi(*chain_bytes) : std::nullopt;
 }
 
 }  // namespace
@@ -83,6 +70,137 @@ std::optional<std::uint32_t> read_be32(std::span<const std::uint8_t> bytes, std:
          (std::uint32_t{bytes[offset + 2]} << 8) | std::uint32_t{bytes[offset + 3]};
 }
 
+std::span<const AudioAttributes> VtsiMat::AudioStreams() const {
+  return std::span(audio).first(std::min<std::size_t>(audio_count, kMaxAudioStreams));
+}
+
+std::span<const SubpictureAttributes> VtsiMat::SubpictureStreams() const {
+  return std::span(subpictures).first(std::min<std::size_t>(subpicture_count, kMaxSubpictureStreams));
+}
+
+std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
+  if (!Holds(bytes, 0, VtsiMat::kUsedSize)) return std::nullopt;
+  if (!std::equal(kVtsIdentifier.begin(), kVtsIdentifier.end(), bytes.begin() + VtsiMat::kIdentifierAt)) {
+    return std::nullopt;
+  }
+  const auto vts_pgcit = read_be32(bytes, VtsiMat::kVtsPgcitAt);
+  const auto video = read_be16(bytes, VtsiMat::kVideoAttributesAt);
+  const auto audio_count = read_be16(bytes, VtsiMat::kAudioCountAt);
+  const auto subpicture_count = read_be16(bytes, VtsiMat::kSubpictureCountAt);
+  if (!vts_pgcit || !video || !audio_count || !subpicture_count) return std::nullopt;
+  VtsiMat mat;
+  mat.vts_pgcit = *vts_pgcit;
+  mat.video = *video;
+  mat.audio_count = *audio_count;
+  mat.subpicture_count = *subpicture_count;
+  // The records are copied whole; kUsedSize covers the last of them.
+  for (std::size_t i = 0; i < mat.audio.size(); ++i) {
+    const auto record = bytes.subspan(VtsiMat::kAudioAttributesAt + i * mat.audio[i].size(), mat.audio[i].size());
+    std::copy(record.begin(), record.end(), mat.audio[i].begin());
+  }
+  for (std::size_t i = 0; i < mat.subpictures.size(); ++i) {
+    const auto record =
+        bytes.subspan(VtsiMat::kSubpictureAttributesAt + i * mat.subpictures[i].size(), mat.subpictures[i].size());
+    std::copy(record.begin(), record.end(), mat.subpictures[i].begin());
+  }
+  return mat;
+}
+
+std::uint64_t VtsPgcit::PointersEnd() const { return kHeaderSize + std::uint64_t{chain_count} * VtsPgciSrp::kSize; }
+
+std::optional<VtsPgcit> ParseVtsPgcit(std::span<const std::uint8_t> bytes) {
+  const auto chain_count = read_be16(bytes, VtsPgcit::kChainCountAt);
+  const auto end_address = read_be32(bytes, VtsPgcit::kEndAddressAt);
+  if (!chain_count || !end_address) return std::nullopt;
+  const VtsPgcit table{*chain_count, *end_address};
+  if (std::uint64_t{table.end_address} + 1 < table.PointersEnd()) return std::nullopt;
+  return table;
+}
+
+std::uint64_t VtsPgciSrp::At(int chain) { return VtsPgcit::kHeaderSize + static_cast<std::uint64_t>(chain) * kSize; }
+
+std::optional<VtsPgciSrp> ParseVtsPgciSrp(std::span<const std::uint8_t> bytes) {
+  const auto category = read_be32(bytes, VtsPgciSrp::kCategoryAt);
+  const auto pgc_offset = read_be32(bytes, VtsPgciSrp::kPgcOffsetAt);
+  if (!category || !pgc_offset) return std::nullopt;
+  return VtsPgciSrp{*category, *pgc_offset};
+}
+
+std::optional<PgcGi> ParsePgcGi(std::span<const std::uint8_t> bytes) {
+  const auto time = read_be32(bytes, PgcGi::kPlaybackTimeAt);
+  if (!time) return std::nullopt;
+  PgcGi chain;
+  chain.playback_time = {static_cast<std::uint8_t>(*time >> 24), static_cast<std::uint8_t>(*time >> 16),
+                         static_cast<std::uint8_t>(*time >> 8), static_cast<std::uint8_t>(*time)};
+  return chain;
+}
+
+bool ChainInTable(const VtsPgcit& table, const VtsPgciSrp& pointer) {
+  return pointer.pgc_offset >= table.PointersEnd() &&
+         std::uint64_t{pointer.pgc_offset} + PgcGi::kUsedSize <= std::uint64_t{table.end_address} + 1;
+}
+
+std::optional<std::size_t> ImageSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  if (offset >= image_.size()) return 0;
+  const auto part =
+      image_.subspan(static_cast<std::size_t>(offset)).first(std::min(buffer.size(), image_.size() - offset));
+  std::copy(part.begin(), part.end(), buffer.begin());
+  return part.size();
+}
+
+std::optional<TitleSet> ReadTitleSet(ByteSource& source) {
+  std::array<std::uint8_t, kSectorSize> sector;
+  const auto header = Read(source, 0, sector);
+  const auto mat = header ? ParseVtsiMat(*header) : std::nullopt;
+  if (!mat) return std::nullopt;
+
+  TitleSet title_set;
+  title_set.vtsi_mat = *mat;
+  if (mat->audio_count > kMaxAudioStreams || mat->subpicture_count > kMaxSubpictureStreams) {
+    title_set.faults |= kFaultStreamCount;
+  }
+
+  // Sector 0 is the VTSI_MAT itself: the table can never start there.
+  const std::uint64_t table_offset = mat->VtsPgcitOffset();
+  const std::uint64_t file_size = source.Size();
+  if (table_offset == 0 || table_offset >= file_size) {
+    title_set.faults |= kFaultChainTable;
+    return title_set;
+  }
+  std::array<std::uint8_t, kVtsPgcitFirstRead> table_start;
+  const std::size_t wanted = std::min<std::uint64_t>(table_start.size(), file_size - table_offset);
+  const auto at_hand = Read(source, table_offset, std::span(table_start).first(wanted));
+  const auto table = at_hand ? ParseVtsPgcit(*at_hand) : std::nullopt;
+  // The table's last byte must be in the file, or the table was cut short.
+  if (!table || table->end_address >= file_size - table_offset) {
+    title_set.faults |= kFaultChainTable;
+    return title_set;
+  }
+  if (table->chain_count == 0) {
+    title_set.vts_pgcit = table;
+    return title_set;
+  }
+  const auto first = ChainOf(source, table_offset, *table, 0, *at_hand);
+  if (!first) {
+    title_set.faults |= kFaultChainTable;
+    return title_set;
+  }
+  title_set.vts_pgcit = table;
+  title_set.first_chain = *first;
+  if (!IsBcdTime(first->playback_time)) title_set.faults |= kFaultPlaybackTime;
+  return title_set;
+}
+
+std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image) {
+  ImageSource source(image);
+  return ReadTitleSet(source);
+}
+
+std::optional<PgcGi> ReadChain(ByteSource& source, const TitleSet& title_set, int chain) {
+  if (!title_set.vts_pgcit) return std::nullopt;
+  return ChainOf(source, title_set.vtsi_mat.VtsPgcitOffset(), *title_set.vts_pgcit, chain, {});
+}
+
 bool IsBcd(std::uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; }
 
 bool IsBcdTime(const PlaybackTime& time) {
@@ -92,68 +210,5 @@ bool IsBcdTime(const PlaybackTime& time) {
 }
 
 std::uint8_t BcdValue(std::uint8_t byte) { return static_cast<std::uint8_t>((byte >> 4) * 10 + (byte & 0x0F)); }
-
-std::optional<Vtsi> ReadVtsi(const RangeReader& read) {
-  const auto header = read(0, kSectorSize);
-  if (!header || header->size() < kVtsiMatMinimumSize) return std::nullopt;
-  const std::span<const std::uint8_t> mat(*header);
-  if (!std::equal(kVtsIdentifier.begin(), kVtsIdentifier.end(), mat.begin())) return std::nullopt;
-
-  Vtsi vtsi;
-  vtsi.video = read_be16(mat, kVtsVideoAttributesOffset).value_or(0);
-
-  const std::size_t audio_count = read_be16(mat, kVtsAudioCountOffset).value_or(0);
-  const std::size_t subpicture_count = read_be16(mat, kVtsSubpictureCountOffset).value_or(0);
-  if (audio_count > kMaxAudioStreams || subpicture_count > kMaxSubpictureStreams) vtsi.faults |= kFaultStreamCount;
-  for (std::size_t i = 0; i < std::min(audio_count, kMaxAudioStreams); ++i) {
-    const std::size_t offset = kVtsAudioAttributesOffset + i * kAudioAttributesSize;
-    if (!Holds(mat, offset, kAudioAttributesSize)) return std::nullopt;
-    AudioAttributes attributes;
-    std::copy_n(mat.begin() + static_cast<std::ptrdiff_t>(offset), attributes.size(), attributes.begin());
-    vtsi.audio.push_back(attributes);
-  }
-  for (std::size_t i = 0; i < std::min(subpicture_count, kMaxSubpictureStreams); ++i) {
-    const std::size_t offset = kVtsSubpictureAttributesOffset + i * kSubpictureAttributesSize;
-    if (!Holds(mat, offset, kSubpictureAttributesSize)) return std::nullopt;
-    SubpictureAttributes attributes;
-    std::copy_n(mat.begin() + static_cast<std::ptrdiff_t>(offset), attributes.size(), attributes.begin());
-    vtsi.subpictures.push_back(attributes);
-  }
-
-  vtsi.pgcit_offset = std::uint64_t{read_be32(mat, kVtsPgcitSectorOffset).value_or(0)} * kSectorSize;
-  const auto head = ReadTableHead(read, vtsi.pgcit_offset);
-  if (!head) {
-    vtsi.faults |= kFaultChainTable;
-    return vtsi;
-  }
-  if (head->count == 0) return vtsi;
-  const auto chain_offset = ChainOffset(read, vtsi.pgcit_offset, *head, 0);
-  const auto time = chain_offset ? ReadPlaybackTime(read, *chain_offset) : std::nullopt;
-  if (!time) {
-    vtsi.faults |= kFaultChainTable;
-    return vtsi;
-  }
-  vtsi.chain_count = head->count;
-  vtsi.first_time = *time;
-  if (!IsBcdTime(*time)) vtsi.faults |= kFaultPlaybackTime;
-  return vtsi;
-}
-
-std::optional<Vtsi> ParseVtsi(std::span<const std::uint8_t> image) {
-  return ReadVtsi([image](std::uint64_t offset, std::size_t count) -> std::optional<std::vector<std::uint8_t>> {
-    if (offset >= image.size()) return std::vector<std::uint8_t>{};
-    const auto rest = image.subspan(static_cast<std::size_t>(offset));
-    const auto part = rest.first(std::min(count, rest.size()));
-    return std::vector<std::uint8_t>(part.begin(), part.end());
-  });
-}
-
-std::optional<PlaybackTime> ReadChainTime(const RangeReader& read, std::uint64_t pgcit_offset, int chain) {
-  const auto head = ReadTableHead(read, pgcit_offset);
-  if (!head) return std::nullopt;
-  const auto chain_offset = ChainOffset(read, pgcit_offset, *head, chain);
-  if (!chain_offset) return std::nullopt;
-  return ReadPlaybackTime(read, *chain_offset);
-}
 
 }  // namespace ifo

@@ -1,51 +1,122 @@
-// The title-set information (VTSI) parser: turns the bytes of a VTS_xx_0.IFO
-// or .BUP into the few values the reader hands out. It never opens a file.
+// The title-set information (VTSI) of a VTS_xx_0.IFO or .BUP, one structure
+// per on-disc table as the DVD-Video format names it, each with its own
+// parser over bytes; and the reading of a title set from a byte source into
+// caller-owned fixed buffers. Nothing here opens a file.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace ifo {
 
-// Layout of VTSI_MAT, the management table at the start of the file.
-inline constexpr std::size_t kSectorSize = 2048;                      // bytes
-inline constexpr std::size_t kVtsIdentifierOffset = 0x000;            // 12 bytes "DVDVIDEO-VTS"
-inline constexpr std::size_t kVtsPgcitSectorOffset = 0x0CC;           // 4 bytes, sector
-inline constexpr std::size_t kVtsVideoAttributesOffset = 0x200;       // 2 bytes, VTS_V_ATR
-inline constexpr std::size_t kVtsAudioCountOffset = 0x202;            // 2 bytes
-inline constexpr std::size_t kVtsAudioAttributesOffset = 0x204;       // 8 records of 8 bytes
-inline constexpr std::size_t kVtsSubpictureCountOffset = 0x254;       // 2 bytes
-inline constexpr std::size_t kVtsSubpictureAttributesOffset = 0x256;  // 32 records of 6 bytes
-inline constexpr std::size_t kAudioAttributesSize = 8;                // bytes
-inline constexpr std::size_t kSubpictureAttributesSize = 6;           // bytes
+inline constexpr std::size_t kSectorSize = 2048;  // bytes
 inline constexpr std::size_t kMaxAudioStreams = 8;
 inline constexpr std::size_t kMaxSubpictureStreams = 32;
-// Every attribute table ends here; a shorter header cannot be read.
-inline constexpr std::size_t kVtsiMatMinimumSize =
-    kVtsSubpictureAttributesOffset + kMaxSubpictureStreams * kSubpictureAttributesSize;  // 0x316
 
-// Layout of VTS_PGCIT, the title program chain table, and of a chain (PGC).
-inline constexpr std::size_t kPgcitHeaderSize = 8;        // count (2), reserved (2), end address (4)
-inline constexpr std::size_t kPgcitPointerSize = 8;       // category (4), offset to chain (4)
-inline constexpr std::size_t kPgcHeaderSize = 0xEC;       // PGC_GI, the chain's fixed part
-inline constexpr std::size_t kPgcPlaybackTimeOffset = 4;  // 4 bytes BCD hh mm ss ff
+using AudioAttributes = std::array<std::uint8_t, 8>;       // VTS_AST_ATR, bit fields
+using SubpictureAttributes = std::array<std::uint8_t, 6>;  // VTS_SPST_ATR, bit fields
 
-using AudioAttributes = std::array<std::uint8_t, kAudioAttributesSize>;
-using SubpictureAttributes = std::array<std::uint8_t, kSubpictureAttributesSize>;
+// Big-endian fields of `bytes`; nothing when the field does not lie wholly
+// inside them. Every field of every table is read through these.
+std::optional<std::uint8_t> read_u8(std::span<const std::uint8_t> bytes, std::size_t offset);
+std::optional<std::uint16_t> read_be16(std::span<const std::uint8_t> bytes, std::size_t offset);
+std::optional<std::uint32_t> read_be32(std::span<const std::uint8_t> bytes, std::size_t offset);
+
+// VTSI_MAT, the title-set header at the start of the file: the fields we use.
+struct VtsiMat {
+  // Where the fields lie, in bytes from the start of VTSI_MAT.
+  static constexpr std::size_t kIdentifierAt = 0x000;            // 12 bytes, "DVDVIDEO-VTS"
+  static constexpr std::size_t kVtsPgcitAt = 0x0CC;              // 4 bytes
+  static constexpr std::size_t kVideoAttributesAt = 0x200;       // 2 bytes
+  static constexpr std::size_t kAudioCountAt = 0x202;            // 2 bytes
+  static constexpr std::size_t kAudioAttributesAt = 0x204;       // 8 records of 8 bytes
+  static constexpr std::size_t kSubpictureCountAt = 0x254;       // 2 bytes
+  static constexpr std::size_t kSubpictureAttributesAt = 0x256;  // 32 records of 6 bytes
+  // The last subpicture record ends here: a shorter header cannot be read.
+  static constexpr std::size_t kUsedSize = 0x316;  // bytes
+
+  std::uint32_t vts_pgcit = 0;                            // sector of VTS_PGCIT, from the start of the file
+  std::uint16_t video = 0;                                // VTS_V_ATR, bit fields
+  std::uint16_t audio_count = 0;                          // streams, as stored (the format allows 8)
+  std::uint16_t subpicture_count = 0;                     // streams, as stored (the format allows 32)
+  std::array<AudioAttributes, kMaxAudioStreams> audio{};  // all 8 records
+  std::array<SubpictureAttributes, kMaxSubpictureStreams> subpictures{};  // all 32 records
+
+  // The records of the streams present, the counts capped at 8 and 32.
+  std::span<const AudioAttributes> AudioStreams() const;
+  std::span<const SubpictureAttributes> SubpictureStreams() const;
+  // Bytes from the start of the file to VTS_PGCIT.
+  std::uint64_t VtsPgcitOffset() const { return std::uint64_t{vts_pgcit} * kSectorSize; }
+};
+
+// `bytes` from the start of the file; nothing when they end before the last
+// field we use or do not start with the title-set identifier.
+std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes);
+
+// VTS_PGCIT, the title set's program chain table: its header.
+struct VtsPgcit {
+  static constexpr std::size_t kChainCountAt = 0x0;  // 2 bytes
+  static constexpr std::size_t kEndAddressAt = 0x4;  // 4 bytes
+  static constexpr std::size_t kHeaderSize = 8;      // bytes; the search pointers follow
+
+  std::uint16_t chain_count = 0;  // chains, one search pointer each
+  std::uint32_t end_address = 0;  // last byte of the table, bytes from the start of VTS_PGCIT
+
+  // End of the search pointers, in bytes from the start of VTS_PGCIT.
+  std::uint64_t PointersEnd() const;
+};
+
+// `bytes` from the start of the table; nothing when the header is not wholly
+// in them or the search pointers do not fit in the table.
+std::optional<VtsPgcit> ParseVtsPgcit(std::span<const std::uint8_t> bytes);
+
+// VTS_PGCI_SRP, one chain's search pointer: the table holds chain_count of
+// them right after its header.
+struct VtsPgciSrp {
+  static constexpr std::size_t kCategoryAt = 0x0;   // 4 bytes
+  static constexpr std::size_t kPgcOffsetAt = 0x4;  // 4 bytes
+  static constexpr std::size_t kSize = 8;           // bytes
+
+  std::uint32_t category = 0;    // entry flag and title number, bit fields
+  std::uint32_t pgc_offset = 0;  // bytes from the start of VTS_PGCIT to the chain's PGC_GI
+
+  // Where the search pointer of `chain` (from 0) lies, in bytes from the
+  // start of VTS_PGCIT.
+  static std::uint64_t At(int chain);
+};
+
+// `bytes` from the start of the pointer; nothing when it is not wholly in them.
+std::optional<VtsPgciSrp> ParseVtsPgciSrp(std::span<const std::uint8_t> bytes);
 
 // A chain's playback time as stored: BCD hours, minutes and seconds, and the
 // frame byte (frame rate in bits 7-6, BCD frames below).
 struct PlaybackTime {
-  std::uint8_t hours = 0;
-  std::uint8_t minutes = 0;
-  std::uint8_t seconds = 0;
-  std::uint8_t frames = 0;
+  std::uint8_t hours = 0;    // BCD
+  std::uint8_t minutes = 0;  // BCD
+  std::uint8_t seconds = 0;  // BCD
+  std::uint8_t frames = 0;   // rate code (bits 7-6), BCD frames (bits 5-0)
 };
+
+// PGC_GI, the general information at the start of a program chain: the
+// fields we use.
+struct PgcGi {
+  static constexpr std::size_t kPlaybackTimeAt = 0x004;  // 4 bytes
+  static constexpr std::size_t kUsedSize = 0x008;        // bytes, up to the end of the playback time
+  static constexpr std::size_t kSize = 0x0EC;            // bytes of the whole PGC_GI
+
+  PlaybackTime playback_time;
+};
+
+// `bytes` from the start of the chain; nothing when they end before the
+// playback time does.
+std::optional<PgcGi> ParsePgcGi(std::span<const std::uint8_t> bytes);
+
+// Whether the chain `pointer` names lies where the table allows: after all
+// search pointers, with its playback time inside the table.
+bool ChainInTable(const VtsPgcit& table, const VtsPgciSrp& pointer);
 
 // Damage found while reading; a lenient reading works around each of them.
 enum Fault : unsigned {
@@ -55,40 +126,61 @@ enum Fault : unsigned {
   kFaultPlaybackTime = 1u << 2,  // the first chain's time holds non-BCD digits
 };
 
-struct Vtsi {
-  std::uint16_t video = 0;                        // VTS_V_ATR
-  std::vector<AudioAttributes> audio;             // capped at kMaxAudioStreams
-  std::vector<SubpictureAttributes> subpictures;  // capped at kMaxSubpictureStreams
-  std::uint64_t pgcit_offset = 0;                 // bytes from the start of the file
-  int chain_count = 0;                            // 0 when the chain table is broken
-  PlaybackTime first_time;                        // chain 0, when chain_count >= 1
-  unsigned faults = kFaultNone;                   // bits of Fault
+// What reading one title-set file found: its tables, as far as they read.
+struct TitleSet {
+  VtsiMat vtsi_mat;
+  std::optional<VtsPgcit> vts_pgcit;  // nothing when the table or its first chain is broken
+  PgcGi first_chain;                  // chain 0, when the table lists one
+  unsigned faults = kFaultNone;       // bits of Fault
+
+  int ChainCount() const { return vts_pgcit ? vts_pgcit->chain_count : 0; }
 };
 
-// Gives up to `count` bytes at `offset` (fewer at the end of the data), or
-// nothing when the data cannot be read at all.
-using RangeReader = std::function<std::optional<std::vector<std::uint8_t>>(std::uint64_t offset, std::size_t count)>;
+// Where a title set's bytes come from: a file through the platform layer, or
+// an image in memory.
+class ByteSource {
+ public:
+  // Bytes in the whole file.
+  virtual std::uint64_t Size() const = 0;
+  // Fills `buffer` from `offset` on, all of it but at the end of the file;
+  // gives the number of bytes read, or nothing when the read fails.
+  virtual std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
 
-// Big-endian fields of `bytes`; nothing when the field does not lie wholly
-// inside them.
-std::optional<std::uint8_t> read_u8(std::span<const std::uint8_t> bytes, std::size_t offset);
-std::optional<std::uint16_t> read_be16(std::span<const std::uint8_t> bytes, std::size_t offset);
-std::optional<std::uint32_t> read_be32(std::span<const std::uint8_t> bytes, std::size_t offset);
+ protected:
+  ~ByteSource() = default;
+};
 
-// Reads the VTSI through `read`, asking only for the header sector, the chain
-// table's header with its first search pointer, the table's last byte and
-// the first chain's header. Nothing when the data is unreadable, too short
-// for the header or not a title-set IFO; otherwise the values with `faults`
-// telling what was worked around.
-std::optional<Vtsi> ReadVtsi(const RangeReader& read);
+// A file image held in memory.
+class ImageSource final : public ByteSource {
+ public:
+  explicit ImageSource(std::span<const std::uint8_t> image) : image_(image) {}
+  std::uint64_t Size() const override { return image_.size(); }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
 
-// ReadVtsi on a whole file image held in memory.
-std::optional<Vtsi> ParseVtsi(std::span<const std::uint8_t> image);
+ private:
+  std::span<const std::uint8_t> image_;
+};
 
-// Playback time of chain `chain` (from 0) of the table at `pgcit_offset`;
-// nothing when the table, its pointer or the chain lies outside the data or
-// the table. The time's digits are not checked.
-std::optional<PlaybackTime> ReadChainTime(const RangeReader& read, std::uint64_t pgcit_offset, int chain);
+// The chain table's first read: its header, the first search pointers and,
+// when the first chain follows them directly, that chain's playback time
+// (for up to 30 chains).
+inline constexpr std::size_t kVtsPgcitFirstRead = 256;  // bytes
+
+// Reads a title set with at most three reads: the header sector, the first
+// kVtsPgcitFirstRead bytes of the chain table, and the first chain's PGC_GI
+// only where it lies further on. Nothing when the header cannot be read or is
+// no title-set header; otherwise the tables with `faults` telling what was
+// worked around.
+std::optional<TitleSet> ReadTitleSet(ByteSource& source);
+
+// ReadTitleSet on a whole file image held in memory.
+std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image);
+
+// PGC_GI of chain `chain` (from 0) of a title set read before, with two reads
+// (its search pointer, then its PGC_GI); nothing when the title set's table is
+// broken or the pointer or the chain lies outside the file or the table. The
+// time's digits are not checked.
+std::optional<PgcGi> ReadChain(ByteSource& source, const TitleSet& title_set, int chain);
 
 // Whether both nibbles of `byte` are decimal digits.
 bool IsBcd(std::uint8_t byte);

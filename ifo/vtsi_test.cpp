@@ -1,13 +1,18 @@
-// Tests of the VTSI parser on byte images built here: good images, damaged
-// ones, bounded reading, and reading of later chains.
+// Tests of the VTSI tables and their reading on byte images built here: good
+// images, damaged ones, how often and how much the reader reads, and reading
+// of later chains.
 #include "ifo/vtsi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "ifo/test_images.h"
 
@@ -27,24 +32,86 @@ std::vector<std::uint8_t> GoodImage() {
   return MakeVtsiImage(spec);
 }
 
+// A file image in memory that counts the reads made of it. The file may be
+// declared larger than the image (the rest reads as zeros, but for one chosen
+// byte), and reads may fail from a given offset on.
+struct CountingSource final : ifo::ByteSource {
+  explicit CountingSource(std::vector<std::uint8_t> bytes) : image(std::move(bytes)), size(image.size()) {}
+  std::uint64_t Size() const override { return size; }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    ++reads;
+    bytes_asked += buffer.size();
+    largest = std::max(largest, buffer.size());
+    if (offset >= fail_from) return std::nullopt;
+    std::size_t got = 0;
+    for (; got < buffer.size() && offset + got < size; ++got) {
+      const std::uint64_t at = offset + got;
+      buffer[got] = at < image.size() ? image[static_cast<std::size_t>(at)] : (at == spot ? spot_value : 0);
+    }
+    return got;
+  }
+
+  std::vector<std::uint8_t> image;
+  std::uint64_t size;
+  std::uint64_t fail_from = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t spot = std::numeric_limits<std::uint64_t>::max();
+  std::uint8_t spot_value = 0;
+  int reads = 0;
+  std::size_t bytes_asked = 0;
+  std::size_t largest = 0;
+};
+
 TEST(VtsiTest, ReadsAGoodImage) {
   ifo_test::ImageSpec spec;
   spec.video = 0x4C00;  // MPEG-2 NTSC 16:9
   spec.audio = {kEnglishAc3, {0x84, 0x01, 0, 0, 0, 0, 0, 0}};
   spec.subpictures = {{0x01, 0, 'd', 'e', 0, 9}};
   spec.chain_times = {{0x02, 0x03, 0x55, 0x64}, {0x00, 0x00, 0x07, 0x55}};
-  const auto vtsi = ifo::ParseVtsi(MakeVtsiImage(spec));
-  ASSERT_TRUE(vtsi);
-  EXPECT_EQ(vtsi->faults, ifo::kFaultNone);
-  EXPECT_EQ(vtsi->video, 0x4C00);
-  ASSERT_EQ(vtsi->audio.size(), 2u);
-  EXPECT_EQ(vtsi->audio[1], spec.audio[1]);
-  ASSERT_EQ(vtsi->subpictures.size(), 1u);
-  EXPECT_EQ(vtsi->subpictures[0], spec.subpictures[0]);
-  EXPECT_EQ(vtsi->pgcit_offset, kImagePgcit);
-  EXPECT_EQ(vtsi->chain_count, 2);
-  EXPECT_EQ(vtsi->first_time.hours, 0x02);
-  EXPECT_EQ(vtsi->first_time.minutes, 0x03);
+  const auto title_set = ifo::ParseTitleSet(MakeVtsiImage(spec));
+  ASSERT_TRUE(title_set);
+  EXPECT_EQ(title_set->faults, ifo::kFaultNone);
+  const ifo::VtsiMat& mat = title_set->vtsi_mat;
+  EXPECT_EQ(mat.video, 0x4C00);
+  ASSERT_EQ(mat.AudioStreams().size(), 2u);
+  EXPECT_EQ(mat.AudioStreams()[1], spec.audio[1]);
+  ASSERT_EQ(mat.SubpictureStreams().size(), 1u);
+  EXPECT_EQ(mat.SubpictureStreams()[0], spec.subpictures[0]);
+  EXPECT_EQ(mat.VtsPgcitOffset(), kImagePgcit);
+  ASSERT_TRUE(title_set->vts_pgcit);
+  EXPECT_EQ(title_set->vts_pgcit->end_address, 8 + 2 * 8 + 2 * ifo::PgcGi::kSize - 1);
+  EXPECT_EQ(title_set->ChainCount(), 2);
+  EXPECT_EQ(title_set->first_chain.playback_time.hours, 0x02);
+  EXPECT_EQ(title_set->first_chain.playback_time.minutes, 0x03);
+  EXPECT_EQ(title_set->first_chain.playback_time.seconds, 0x55);
+  EXPECT_EQ(title_set->first_chain.playback_time.frames, 0x64);
+}
+
+// Each table's parser needs every byte of the fields it reads: one byte
+// fewer and it gives nothing, whatever the bytes hold.
+TEST(VtsiTest, TableParsersNeedTheirWholeFields) {
+  auto image = GoodImage();
+  const std::span<const std::uint8_t> whole(image);
+  const std::span<const std::uint8_t> table = whole.subspan(kImagePgcit);
+  const struct {
+    const char* table;
+    std::span<const std::uint8_t> bytes;  // from the table's start
+    std::size_t needed;                   // bytes
+    bool (*parses)(std::span<const std::uint8_t>);
+  } rows[] = {
+      {"VTSI_MAT", whole, ifo::VtsiMat::kUsedSize, [](auto bytes) { return ifo::ParseVtsiMat(bytes).has_value(); }},
+      {"VTS_PGCIT", table, ifo::VtsPgcit::kHeaderSize,
+       [](auto bytes) { return ifo::ParseVtsPgcit(bytes).has_value(); }},
+      {"VTS_PGCI_SRP", table.subspan(8), ifo::VtsPgciSrp::kSize,
+       [](auto bytes) { return ifo::ParseVtsPgciSrp(bytes).has_value(); }},
+      {"PGC_GI", table.subspan(16), ifo::PgcGi::kUsedSize,
+       [](auto bytes) { return ifo::ParsePgcGi(bytes).has_value(); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.table);
+    EXPECT_TRUE(row.parses(row.bytes.first(row.needed)));
+    EXPECT_FALSE(row.parses(row.bytes.first(row.needed - 1)));
+    EXPECT_FALSE(row.parses({}));
+  }
 }
 
 // Each row damages a good image (one chain, one audio stream, no subpicture).
@@ -62,20 +129,20 @@ const DamageCase kDamageCases[] = {
     {"empty file", [](auto& image) { image.clear(); }, false, 0, 0, 0, 0},
     {"100 bytes", [](auto& image) { image.resize(100); }, false, 0, 0, 0, 0},
     // One byte short of the last subpicture record.
-    {"header cut in the attribute tables", [](auto& image) { image.resize(ifo::kVtsiMatMinimumSize - 1); }, false, 0, 0,
+    {"header cut in the attribute tables", [](auto& image) { image.resize(ifo::VtsiMat::kUsedSize - 1); }, false, 0, 0,
      0, 0},
     {"menu identifier", [](auto& image) { std::memcpy(image.data(), "DVDVIDEO-VMG", 12); }, false, 0, 0, 0, 0},
     {"stream counts 0xFFFF",
      [](auto& image) {
-       Put16(image, ifo::kVtsAudioCountOffset, 0xFFFF);
-       Put16(image, ifo::kVtsSubpictureCountOffset, 0xFFFF);
+       Put16(image, ifo::VtsiMat::kAudioCountAt, 0xFFFF);
+       Put16(image, ifo::VtsiMat::kSubpictureCountAt, 0xFFFF);
      },
      true, ifo::kFaultStreamCount, 1, 8, 32},
-    {"9 audio streams", [](auto& image) { Put16(image, ifo::kVtsAudioCountOffset, 9); }, true, ifo::kFaultStreamCount,
+    {"9 audio streams", [](auto& image) { Put16(image, ifo::VtsiMat::kAudioCountAt, 9); }, true, ifo::kFaultStreamCount,
      1, 8, 0},
-    {"chain table past the end", [](auto& image) { Put32(image, ifo::kVtsPgcitSectorOffset, 1000); }, true,
+    {"chain table past the end", [](auto& image) { Put32(image, ifo::VtsiMat::kVtsPgcitAt, 1000); }, true,
      ifo::kFaultChainTable, 0, 1, 0},
-    {"chain table in sector 0", [](auto& image) { Put32(image, ifo::kVtsPgcitSectorOffset, 0); }, true,
+    {"chain table in sector 0", [](auto& image) { Put32(image, ifo::VtsiMat::kVtsPgcitAt, 0); }, true,
      ifo::kFaultChainTable, 0, 1, 0},
     // The file ends before the table's last byte.
     {"chain table cut short", [](auto& image) { image.resize(kImagePgcit + 100); }, true, ifo::kFaultChainTable, 0, 1,
@@ -85,7 +152,7 @@ const DamageCase kDamageCases[] = {
     {"chain offset past the table", [](auto& image) { Put32(image, kImageFirstPointer + 4, 0x1000); }, true,
      ifo::kFaultChainTable, 0, 1, 0},
     {"chain time past the table end",
-     [](auto& image) { Put32(image, kImageFirstPointer + 4, 8 + 8 + ifo::kPgcHeaderSize - 7); }, true,
+     [](auto& image) { Put32(image, kImageFirstPointer + 4, 8 + 8 + ifo::PgcGi::kSize - 7); }, true,
      ifo::kFaultChainTable, 0, 1, 0},
     {"chain offset into the pointers", [](auto& image) { Put32(image, kImageFirstPointer + 4, 8); }, true,
      ifo::kFaultChainTable, 0, 1, 0},
@@ -107,13 +174,13 @@ TEST(VtsiTest, DamagedImages) {
     SCOPED_TRACE(row.name);
     auto image = GoodImage();
     row.damage(image);
-    const auto vtsi = ifo::ParseVtsi(image);
-    ASSERT_EQ(vtsi.has_value(), row.opens);
-    if (!vtsi) continue;
-    EXPECT_EQ(vtsi->faults, row.faults);
-    EXPECT_EQ(vtsi->chain_count, row.chains);
-    EXPECT_EQ(vtsi->audio.size(), row.audio);
-    EXPECT_EQ(vtsi->subpictures.size(), row.subpictures);
+    const auto title_set = ifo::ParseTitleSet(image);
+    ASSERT_EQ(title_set.has_value(), row.opens);
+    if (!title_set) continue;
+    EXPECT_EQ(title_set->faults, row.faults);
+    EXPECT_EQ(title_set->ChainCount(), row.chains);
+    EXPECT_EQ(title_set->vtsi_mat.AudioStreams().size(), row.audio);
+    EXPECT_EQ(title_set->vtsi_mat.SubpictureStreams().size(), row.subpictures);
   }
 }
 
@@ -121,10 +188,10 @@ TEST(VtsiTest, NonBcdTimeIsKeptAsStored) {
   auto image = GoodImage();
   image[kImageFirstPointer + 8 + 4] = 0x1A;
   image[kImageFirstPointer + 8 + 5] = 0xFF;
-  const auto vtsi = ifo::ParseVtsi(image);
-  ASSERT_TRUE(vtsi);
-  EXPECT_EQ(ifo::BcdValue(vtsi->first_time.hours), 20);
-  EXPECT_EQ(ifo::BcdValue(vtsi->first_time.minutes), 165);
+  const auto title_set = ifo::ParseTitleSet(image);
+  ASSERT_TRUE(title_set);
+  EXPECT_EQ(ifo::BcdValue(title_set->first_chain.playback_time.hours), 20);
+  EXPECT_EQ(ifo::BcdValue(title_set->first_chain.playback_time.minutes), 165);
 }
 
 TEST(VtsiTest, BcdValues) {
@@ -153,67 +220,143 @@ TEST(VtsiTest, FieldReadsStayInside) {
   EXPECT_FALSE(ifo::read_be32(bytes, std::numeric_limits<std::size_t>::max() - 1));
 }
 
+// How often the reader reads: the header sector, then the chain table's
+// start, which holds the first chain's time when the chain follows the
+// pointers closely; a third read only for a first chain further on; no read
+// of a table that cannot lie in the file.
+TEST(VtsiTest, ReadsTwiceAFileWhereItCan) {
+  const auto chains = [](std::size_t count) {
+    ifo_test::ImageSpec spec;
+    spec.chain_times.assign(count, {0x00, 0x42, 0, 0});
+    return MakeVtsiImage(spec);
+  };
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> image;
+    int reads;
+    std::size_t bytes_asked;
+  } rows[] = {
+      {"one chain", GoodImage(), 2, ifo::kSectorSize + ifo::kVtsPgcitFirstRead},
+      // The first chain's time ends at byte 8 + 30 * 8 + 8 = 256.
+      {"30 chains", chains(30), 2, ifo::kSectorSize + ifo::kVtsPgcitFirstRead},
+      {"31 chains", chains(31), 3, ifo::kSectorSize + ifo::kVtsPgcitFirstRead + ifo::PgcGi::kUsedSize},
+      // The table's first read stops at the end of the file.
+      {"file ends with the table",
+       [] {
+         auto image = GoodImage();
+         image.resize(kImagePgcit + 8 + 8 + ifo::PgcGi::kSize);
+         return image;
+       }(),
+       2, ifo::kSectorSize + 8 + 8 + ifo::PgcGi::kSize},
+      {"no chains",
+       [] {
+         auto image = GoodImage();
+         Put16(image, kImagePgcit, 0);
+         return image;
+       }(),
+       2, ifo::kSectorSize + ifo::kVtsPgcitFirstRead},
+      {"chain table past the end",
+       [] {
+         auto image = GoodImage();
+         Put32(image, ifo::VtsiMat::kVtsPgcitAt, 1000);
+         return image;
+       }(),
+       1, ifo::kSectorSize},
+      {"chain table in sector 0",
+       [] {
+         auto image = GoodImage();
+         Put32(image, ifo::VtsiMat::kVtsPgcitAt, 0);
+         return image;
+       }(),
+       1, ifo::kSectorSize},
+      {"not a title set",
+       [] {
+         auto image = GoodImage();
+         image[0] = 'X';
+         return image;
+       }(),
+       1, ifo::kSectorSize},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CountingSource source(row.image);
+    ifo::ReadTitleSet(source);
+    EXPECT_EQ(source.reads, row.reads);
+    EXPECT_EQ(source.bytes_asked, row.bytes_asked);
+  }
+  CountingSource thirty_one(chains(31));
+  const auto title_set = ifo::ReadTitleSet(thirty_one);
+  ASSERT_TRUE(title_set);
+  EXPECT_EQ(title_set->faults, ifo::kFaultNone);
+  EXPECT_EQ(title_set->first_chain.playback_time.minutes, 0x42);
+}
+
 // A huge file declaring the most chains the table can hold: the reader asks
 // for a few small pieces only.
 TEST(VtsiTest, ReadsOnlyThePiecesItNeeds) {
   auto image = GoodImage();
-  const std::uint64_t file_size = std::uint64_t{1} << 40;
   const std::uint32_t chain = 0x100000;  // after the 65535 pointers
   Put16(image, kImagePgcit, 0xFFFF);
   Put32(image, kImagePgcit + 4, 0xFFFFFFFF);
   Put32(image, kImageFirstPointer + 4, chain);
-  std::size_t requested = 0;
-  std::size_t largest = 0;
-  const ifo::RangeReader read = [&](std::uint64_t offset, std::size_t count) {
-    requested += count;
-    largest = std::max(largest, count);
-    std::vector<std::uint8_t> bytes;
-    for (std::uint64_t at = offset; at < offset + count && at < file_size; ++at) {
-      bytes.push_back(at < image.size() ? image[at] : (at == kImagePgcit + chain + 5 ? 0x42 : 0));
-    }
-    return std::optional(bytes);
-  };
-  const auto vtsi = ifo::ReadVtsi(read);
-  ASSERT_TRUE(vtsi);
-  EXPECT_EQ(vtsi->faults, ifo::kFaultNone);
-  EXPECT_EQ(vtsi->chain_count, 0xFFFF);
-  EXPECT_EQ(vtsi->first_time.minutes, 0x42);
-  EXPECT_EQ(largest, ifo::kSectorSize);
-  EXPECT_LE(requested, ifo::kSectorSize + 8 + 1 + 8 + ifo::kPgcHeaderSize);
+  CountingSource source(image);
+  source.size = std::uint64_t{1} << 40;
+  source.spot = kImagePgcit + chain + 5;
+  source.spot_value = 0x42;
+  const auto title_set = ifo::ReadTitleSet(source);
+  ASSERT_TRUE(title_set);
+  EXPECT_EQ(title_set->faults, ifo::kFaultNone);
+  EXPECT_EQ(title_set->ChainCount(), 0xFFFF);
+  EXPECT_EQ(title_set->first_chain.playback_time.minutes, 0x42);
+  EXPECT_EQ(source.largest, ifo::kSectorSize);
+  EXPECT_EQ(source.reads, 3);
+  EXPECT_LE(source.bytes_asked, ifo::kSectorSize + ifo::kVtsPgcitFirstRead + ifo::PgcGi::kUsedSize);
 }
 
 TEST(VtsiTest, UnreadablePieces) {
-  // Nothing readable at all: no VTSI.
-  EXPECT_FALSE(ifo::ReadVtsi([](std::uint64_t, std::size_t) { return std::optional<std::vector<std::uint8_t>>(); }));
+  // Nothing readable at all: no title set.
+  CountingSource unreadable(GoodImage());
+  unreadable.fail_from = 0;
+  EXPECT_FALSE(ifo::ReadTitleSet(unreadable));
   // A header that reads but a chain table that does not: the table is broken.
-  const auto image = GoodImage();
-  const auto vtsi = ifo::ReadVtsi([&](std::uint64_t offset, std::size_t count) {
-    if (offset != 0) return std::optional<std::vector<std::uint8_t>>();
-    return std::optional(std::vector<std::uint8_t>(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(count)));
-  });
-  ASSERT_TRUE(vtsi);
-  EXPECT_EQ(vtsi->faults, ifo::kFaultChainTable);
-  EXPECT_EQ(vtsi->chain_count, 0);
+  CountingSource header_only(GoodImage());
+  header_only.fail_from = 1;
+  const auto title_set = ifo::ReadTitleSet(header_only);
+  ASSERT_TRUE(title_set);
+  EXPECT_EQ(title_set->faults, ifo::kFaultChainTable);
+  EXPECT_EQ(title_set->ChainCount(), 0);
+  // The first chain further on, its own read failing: the table is broken.
+  ifo_test::ImageSpec spec;
+  spec.chain_times.assign(40, {0x00, 0x42, 0, 0});
+  CountingSource chain_unreadable(MakeVtsiImage(spec));
+  chain_unreadable.fail_from = kImagePgcit + ifo::kVtsPgcitFirstRead;
+  const auto broken = ifo::ReadTitleSet(chain_unreadable);
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->faults, ifo::kFaultChainTable);
+  EXPECT_EQ(broken->ChainCount(), 0);
 }
 
 TEST(VtsiTest, ReadsLaterChains) {
   ifo_test::ImageSpec spec;
   spec.chain_times = {{0x00, 0x01, 0, 0}, {0x00, 0x02, 0, 0}, {0x01, 0x03, 0, 0}};
-  const auto image = MakeVtsiImage(spec);
-  const ifo::RangeReader read = [&](std::uint64_t offset, std::size_t count) {
-    const std::size_t start = std::min<std::size_t>(offset, image.size());
-    const std::size_t end = std::min(image.size(), start + count);
-    return std::optional(std::vector<std::uint8_t>(image.begin() + static_cast<std::ptrdiff_t>(start),
-                                                   image.begin() + static_cast<std::ptrdiff_t>(end)));
-  };
+  CountingSource source(MakeVtsiImage(spec));
+  const auto title_set = ifo::ReadTitleSet(source);
+  ASSERT_TRUE(title_set);
   for (int chain = 0; chain < 3; ++chain) {
-    const auto time = ifo::ReadChainTime(read, kImagePgcit, chain);
-    ASSERT_TRUE(time) << chain;
-    EXPECT_EQ(time->minutes, spec.chain_times[static_cast<std::size_t>(chain)][1]);
+    source.reads = 0;
+    const auto pgc_gi = ifo::ReadChain(source, *title_set, chain);
+    ASSERT_TRUE(pgc_gi) << chain;
+    EXPECT_EQ(pgc_gi->playback_time.minutes, spec.chain_times[static_cast<std::size_t>(chain)][1]);
+    EXPECT_EQ(source.reads, 2);  // its search pointer, then its PGC_GI
   }
-  EXPECT_FALSE(ifo::ReadChainTime(read, kImagePgcit, 3));
-  EXPECT_FALSE(ifo::ReadChainTime(read, kImagePgcit, -1));
-  EXPECT_FALSE(ifo::ReadChainTime(read, 0, 0));
+  EXPECT_FALSE(ifo::ReadChain(source, *title_set, 3));
+  EXPECT_FALSE(ifo::ReadChain(source, *title_set, -1));
+  // No chain of a title set whose table is broken.
+  auto in_sector_0 = source.image;
+  Put32(in_sector_0, ifo::VtsiMat::kVtsPgcitAt, 0);
+  const auto broken = ifo::ParseTitleSet(in_sector_0);
+  ASSERT_TRUE(broken);
+  EXPECT_FALSE(ifo::ReadChain(source, *broken, 0));
 }
 
 // Random byte changes and cuts anywhere in a good image: the parser must
@@ -234,11 +377,11 @@ TEST(VtsiTest, SurvivesRandomDamage) {
       if (random() % 3 == 0) image[kImagePgcit + random() % 24] = static_cast<std::uint8_t>(random());
     }
     if (random() % 4 == 0) image.resize(random() % image.size());
-    const auto vtsi = ifo::ParseVtsi(image);
-    if (!vtsi) continue;
-    EXPECT_LE(vtsi->audio.size(), ifo::kMaxAudioStreams);
-    EXPECT_LE(vtsi->subpictures.size(), ifo::kMaxSubpictureStreams);
-    EXPECT_GE(vtsi->chain_count, 0);
+    const auto title_set = ifo::ParseTitleSet(image);
+    if (!title_set) continue;
+    EXPECT_LE(title_set->vtsi_mat.AudioStreams().size(), ifo::kMaxAudioStreams);
+    EXPECT_LE(title_set->vtsi_mat.SubpictureStreams().size(), ifo::kMaxSubpictureStreams);
+    EXPECT_GE(title_set->ChainCount(), 0);
   }
 }
 

@@ -331,7 +331,8 @@ Result<std::size_t> WriteStandardOutput(const std::string& bytes) {
   if (S().output_kind == OutputKind::None) return Failed<std::size_t>(kBadHandle);
   std::size_t take = bytes.size();
   if (S().output_limit) {
-    const std::size_t room = S().output_limit->room > S().output.size() ? S().output_limit->room - S().output.size() : 0;
+    const std::size_t room =
+        S().output_limit->room > S().output.size() ? S().output_limit->room - S().output.size() : 0;
     if (room == 0 && !bytes.empty()) return Failed<std::size_t>(S().output_limit->error);
     take = std::min(take, room);
   }

@@ -66,10 +66,10 @@ void SetRawCommandLine(const std::string& line);
 
 // What the code did with the files.
 struct Counts {
-  int opens = 0;           // OpenForReading calls that succeeded
-  int reads = 0;           // ReadAt calls
+  int opens = 0;  // OpenForReading calls that succeeded
+  int reads = 0;  // ReadAt calls
   std::uint64_t bytes_read = 0;
-  int open_handles = 0;    // files open now, read or written
+  int open_handles = 0;  // files open now, read or written
 };
 Counts CallCounts();
 

@@ -58,18 +58,6 @@ Result<std::string> ReadToEnd(FileHandle file) {
   return result;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
-                                                       std::size_t count) {
-  const Result<FileHandle> file = OpenForReading(path);
-  if (!file) return std::nullopt;
-  std::vector<std::uint8_t> bytes(count);
-  const Result<std::size_t> got = ReadAt(*file, offset, bytes.data(), count);
-  CloseFile(*file);
-  if (!got) return std::nullopt;
-  bytes.resize(*got);
-  return bytes;
-}
-
 std::string SystemErrorText(const SystemError& error) {
   const std::string text = TrimmedSystemMessage(error.text);
   return text.empty() ? "System error " + std::to_string(error.code) : text;

@@ -181,10 +181,10 @@ enum class AccessKind { Unknown, Read, Write, Execute };
 // A processor fault as the system reports it.
 struct Fault {
   FaultKind kind = FaultKind::Other;
-  const void* code = nullptr;       // code position where it arose
-  std::uintptr_t target = 0;        // address accessed (AccessViolation)
+  const void* code = nullptr;  // code position where it arose
+  std::uintptr_t target = 0;   // address accessed (AccessViolation)
   AccessKind access = AccessKind::Unknown;
-  unsigned long system_code = 0;    // the system's own number for the fault
+  unsigned long system_code = 0;  // the system's own number for the fault
 };
 
 // Calls `report` when the processor raises a fault in any code of the
@@ -219,12 +219,6 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b);
 
 // Everything from the start of the open file to its end.
 Result<std::string> ReadToEnd(FileHandle file);
-
-// Reads up to `count` bytes at `offset` (one open, one read, one close); the
-// result is shorter at the end of the file. Nothing when the file cannot be
-// opened or read.
-std::optional<std::vector<std::uint8_t>> ReadFileRange(const std::string& path, std::uint64_t offset,
-                                                       std::size_t count);
 
 // The system's description of an error for a message: its text with
 // trailing blanks, control characters and full stops removed, or "System

@@ -90,18 +90,6 @@ TEST(KindOfEntry, FileFolderMissing) {
   EXPECT_FALSE(platform::KindOfEntry(temp.Folder() + "missing"));
 }
 
-TEST(ReadFileRange, BytesAtAnOffset) {
-  TempFolder temp;
-  temp.Write("data", "0123456789");
-  fs::create_directory(temp.Path("folder"));
-  using Bytes = std::vector<std::uint8_t>;
-  EXPECT_EQ(platform::ReadFileRange(temp.Folder() + "data", 2, 3), (Bytes{'2', '3', '4'}));
-  EXPECT_EQ(platform::ReadFileRange(temp.Folder() + "data", 8, 100), (Bytes{'8', '9'}));
-  EXPECT_EQ(platform::ReadFileRange(temp.Folder() + "data", 50, 4), Bytes{});
-  EXPECT_EQ(platform::ReadFileRange(temp.Folder() + "missing", 0, 4), std::nullopt);
-  EXPECT_EQ(platform::ReadFileRange(temp.Folder() + "folder", 0, 4), std::nullopt);
-}
-
 TEST(ReadAt, OneOpenManyReads) {
   TempFolder temp;
   temp.Write("data", "0123456789");

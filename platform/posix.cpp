@@ -17,6 +17,9 @@
 #include "platform/platform.h"
 #include "platform/posix_locale.h"
 
+// The ELF header of the program, at its load address (set by the linker).
+extern "C" const char __ehdr_start[];
+
 namespace platform {
 
 const char kPathSeparator = '/';
@@ -149,8 +152,7 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
   }
   closedir(dir);
   // The directory itself keeps no order worth showing.
-  std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return Succeeded(std::move(entries));
 }
 
@@ -231,42 +233,48 @@ const char* TimeLocaleName() {
   return nullptr;
 }
 
-PosixLocaleTexts TextsOf(locale_t locale) {
-  // The process's own locale is "C" until something sets another, and the
-  // tool never does.
-  const auto text = [locale](nl_item item) -> std::string {
-    return locale == static_cast<locale_t>(nullptr) ? nl_langinfo(item) : nl_langinfo_l(item, locale);
-  };
+// The LC_TIME texts of the thread's locale: "C" until something sets
+// another. Read through nl_langinfo, not nl_langinfo_l: the static C
+// library's nl_langinfo_l answers from the global locale.
+PosixLocaleTexts CurrentTexts() {
   PosixLocaleTexts texts;
-  texts.d_fmt = text(D_FMT);
-  texts.t_fmt = text(T_FMT);
-  texts.t_fmt_ampm = text(T_FMT_AMPM);
-  texts.am = text(AM_STR);
-  texts.pm = text(PM_STR);
+  texts.d_fmt = nl_langinfo(D_FMT);
+  texts.t_fmt = nl_langinfo(T_FMT);
+  texts.t_fmt_ampm = nl_langinfo(T_FMT_AMPM);
+  texts.am = nl_langinfo(AM_STR);
+  texts.pm = nl_langinfo(PM_STR);
   for (int i = 0; i < 12; ++i) {
-    texts.abmon.push_back(text(static_cast<nl_item>(ABMON_1 + i)));
-    texts.mon.push_back(text(static_cast<nl_item>(MON_1 + i)));
+    texts.abmon.emplace_back(nl_langinfo(static_cast<nl_item>(ABMON_1 + i)));
+    texts.mon.emplace_back(nl_langinfo(static_cast<nl_item>(MON_1 + i)));
   }
   for (int i = 0; i < 7; ++i) {
-    texts.abday.push_back(text(static_cast<nl_item>(ABDAY_1 + i)));
-    texts.day.push_back(text(static_cast<nl_item>(DAY_1 + i)));
+    texts.abday.emplace_back(nl_langinfo(static_cast<nl_item>(ABDAY_1 + i)));
+    texts.day.emplace_back(nl_langinfo(static_cast<nl_item>(DAY_1 + i)));
   }
   return texts;
 }
 
 }  // namespace
 
+std::optional<PosixLocaleTexts> PosixLocaleTextsOf(const char* name) {
+  const locale_t locale = newlocale(LC_TIME_MASK, name, static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return std::nullopt;
+  const locale_t previous = uselocale(locale);
+  PosixLocaleTexts texts = CurrentTexts();
+  uselocale(previous);
+  freelocale(locale);
+  return texts;
+}
+
 LocaleValues ReadLocaleValues() {
-  // No locale named, or the C one: the C texts, without loading anything.
+  // No locale named, or the C one: the process's own C texts, without
+  // loading anything.
   const char* name = TimeLocaleName();
   if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
-    return LocaleValuesFromPosix(TextsOf(static_cast<locale_t>(nullptr)));
+    return LocaleValuesFromPosix(CurrentTexts());
   }
-  const locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return LocaleValuesFromPosix(TextsOf(static_cast<locale_t>(nullptr)));
-  const PosixLocaleTexts texts = TextsOf(locale);
-  freelocale(locale);
-  return LocaleValuesFromPosix(texts);
+  const std::optional<PosixLocaleTexts> texts = PosixLocaleTextsOf("");
+  return LocaleValuesFromPosix(texts ? *texts : CurrentTexts());
 }
 
 LocalTime LocalNow() {
@@ -319,12 +327,8 @@ void OnFault(int signal_number, siginfo_t* info, void* context) {
       fault.kind = FaultKind::AccessViolation;
       fault.target = reinterpret_cast<std::uintptr_t>(info->si_addr);
       break;
-    case SIGFPE:
-      fault.kind = info->si_code == FPE_INTDIV ? FaultKind::DivideByZero : FaultKind::FloatingPoint;
-      break;
-    default:
-      fault.kind = FaultKind::IllegalInstruction;
-      break;
+    case SIGFPE: fault.kind = info->si_code == FPE_INTDIV ? FaultKind::DivideByZero : FaultKind::FloatingPoint; break;
+    default: fault.kind = FaultKind::IllegalInstruction; break;
   }
   if (g_fault_report != nullptr) g_fault_report(fault);
   _exit(1);
@@ -338,7 +342,7 @@ void InstallFaultHandler(void (*report)(const Fault&)) {
   stack.ss_sp = g_alternate_stack;
   stack.ss_size = sizeof g_alternate_stack;
   sigaltstack(&stack, nullptr);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_sigaction = OnFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
@@ -350,10 +354,20 @@ void InstallFaultHandler(void (*report)(const Fault&)) {
 
 Result<CodeModule> ModuleOfAddress(const void* address) {
   Dl_info info{};
-  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return Failed<CodeModule>(ENOENT);
+  if (address == nullptr) return Failed<CodeModule>(EINVAL);
   CodeModule module;
-  module.path = info.dli_fname;
-  module.offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+  if (dladdr(address, &info) != 0 && info.dli_fname != nullptr && info.dli_fname[0] != 0) {
+    module.path = info.dli_fname;
+    module.offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+    return Succeeded(std::move(module));
+  }
+  // A static program has no dynamic loader to ask: the address lies in the
+  // program itself, whose first byte the linker marks with __ehdr_start.
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return Failed<CodeModule>(errno);
+  module.path.assign(path, static_cast<std::size_t>(length));
+  module.offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(__ehdr_start);
   return Succeeded(std::move(module));
 }
 

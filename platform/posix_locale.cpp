@@ -104,14 +104,30 @@ bool IsFieldOf(const Piece& piece, bool time) {
   return piece.kind == PieceKind::DateField;
 }
 
+bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+bool HoldsNonAscii(const std::string& text) {
+  for (const char c : text) {
+    if (!IsAscii(c)) return true;
+  }
+  return false;
+}
+
 // The first byte of the literal text that stands between two fields of the
-// kind; nothing when the fields touch or there is only one.
+// kind; nothing when the fields touch or there is only one. A byte of 0x80 or
+// more may be the start of a character of several bytes (the Chinese,
+// Japanese and Korean locales put their hour, year ... signs there), which the
+// single separator byte of the date and time texts cannot carry: then the
+// locale has no separator, as these locales have none on Windows either.
 std::optional<std::string> Separator(const std::vector<Piece>& pieces, bool time) {
   bool after_field = false;
   std::string between;
   for (const Piece& piece : pieces) {
     if (IsFieldOf(piece, time)) {
-      if (after_field && !between.empty()) return between.substr(0, 1);
+      if (after_field && !between.empty()) {
+        if (!IsAscii(between[0])) return std::nullopt;
+        return between.substr(0, 1);
+      }
       after_field = true;
       between.clear();
     } else if (piece.kind == PieceKind::Literal) {
@@ -125,14 +141,18 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 // Writes literal text into a picture so that it comes out as it stands:
 // letters and quote characters go between quotes, "/" and ":" stay bare only
-// when the separator they stand for is the same byte.
+// when the separator they stand for is the same byte. Text with a byte of 0x80
+// or more is quoted whole: in a multi-byte character set the bytes after the
+// first of a character can be ASCII letters (Big5, GBK), which bare would be
+// read as picture tokens, and no character of these sets holds a quote byte.
 void AppendLiteral(std::string& picture, const std::string& text, const std::optional<std::string>& date_separator,
                    const std::optional<std::string>& time_separator) {
+  const bool quote_all = HoldsNonAscii(text);
   char open_quote = 0;
   for (const char c : text) {
-    bool quote = IsAsciiLetter(c) || c == '"' || c == '\'';
-    if (c == '/') quote = date_separator.value_or("/") != "/";
-    if (c == ':') quote = time_separator.value_or(":") != ":";
+    bool quote = quote_all || IsAsciiLetter(c) || c == '"' || c == '\'';
+    if (c == '/' && !quote_all) quote = date_separator.value_or("/") != "/";
+    if (c == ':' && !quote_all) quote = time_separator.value_or(":") != ":";
     if (!quote) {
       if (open_quote != 0) picture += open_quote;
       open_quote = 0;

@@ -2,6 +2,7 @@
 // date and time texts are built from. Portable, so both builds test it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,9 @@ struct PosixLocaleTexts {
 
 // The C ("POSIX") locale gives the defaults of a locale without values.
 LocaleValues LocaleValuesFromPosix(const PosixLocaleTexts& texts);
+
+// The LC_TIME texts of the named locale ("" for the one the environment
+// names); nothing when the C library has no such locale. POSIX builds only.
+std::optional<PosixLocaleTexts> PosixLocaleTextsOf(const char* name);
 
 }  // namespace platform

@@ -48,9 +48,17 @@ TEST(LocaleValuesFromPosix, Table) {
       {"other date separator", Texts("%d.%m/%Y", "%H.%M"), "dd.mm\"/\"yyyy", 1, 1, 0, ".", "."},
       {"other time separator", Texts("%Y:%m:%d", "%H.%M"), "yyyy\":\"mm\":\"dd", 1, 1, 0, ":", "."},
       {"%% and unknown fields", Texts("%j%%%d", "%H:%M"), "%dd", 1, 1, 0, kUnset, ":"},
-      // UTF-8 text between the fields is copied; a separator is one byte.
-      {"ko_KR", Texts("%Y\xeb\x85\x84 %m\xec\x9b\x94 %d\xec\x9d\xbc", "%H\xec\x8b\x9c %M\xeb\xb6\x84"),
-       "yyyy\xeb\x85\x84 mm\xec\x9b\x94 dd\xec\x9d\xbc", 1, 1, 0, "\xeb", "\xec"},
+      // Text with bytes of 0x80 or more is quoted whole, and such text between
+      // the fields is no separator: its first byte alone is no character.
+      {"ko_KR UTF-8", Texts("%Y\xeb\x85\x84 %m\xec\x9b\x94 %d\xec\x9d\xbc", "%H\xec\x8b\x9c %M\xeb\xb6\x84"),
+       "yyyy\"\xeb\x85\x84 \"mm\"\xec\x9b\x94 \"dd\"\xec\x9d\xbc\"", 1, 1, 0, kUnset, kUnset},
+      {"ja_JP UTF-8", Texts("%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5", "%H\xe6\x99\x82%M\xe5\x88\x86%S\xe7\xa7\x92"),
+       "yyyy\"\xe5\xb9\xb4\"mm\"\xe6\x9c\x88\"dd\"\xe6\x97\xa5\"", 1, 1, 0, kUnset, kUnset},
+      // Big5: the second byte of a character can be a letter (0xA4 0x61).
+      {"Big5", Texts("%Y\xa6\x7e%m\xa4\x61%d", "%p %I\xae\xc9%M:%S"),
+       "yyyy\"\xa6\x7e\"mm\"\xa4\x61\"dd", 0, 1, 1, kUnset, kUnset},
+      // A quote and a "/" inside such text are written as they stand.
+      {"quote in wide text", Texts("%d\xc2\xb7\"/%m/%Y", "%T"), "dd\"\xc2\xb7\"'\"'\"/\"mm/yyyy", 1, 1, 0, kUnset, ":"},
       // No time picture: the 12-hour one is read.
       {"empty t_fmt", Texts("%d.%m.%Y", ""), "dd.mm.yyyy", 0, 1, 0, ".", ":"},
       {"fields that touch", Texts("%Y%m%d", "%H%M%S"), "yyyymmdd", 1, 1, 0, kUnset, kUnset},

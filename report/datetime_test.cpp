@@ -187,10 +187,15 @@ TEST(DateTimeTexts, PosixLocales) {
       {"C", "%m/%d/%y", "%H:%M:%S", "AM", "PM", "03/05/24", "09:04:07", "23:59:58"},
       {"en_US", "%m/%d/%Y", "%r", "AM", "PM", "03/05/2024", "09:04:07 AM", "11:59:58 PM"},
       {"hu_HU", "%Y-%m-%d", "%H:%M:%S", "", "", "2024-03-05", "09:04:07", "23:59:58"},
-      // Korean: UTF-8 text around the fields, the designator in front.
+      // Korean: UTF-8 text around the fields, the designator in front. The
+      // hour sign is no separator (its first byte alone is no character), so
+      // the time keeps the default ":".
       {"ko_KR", "%Y\xeb\x85\x84 %m\xec\x9b\x94 %d\xec\x9d\xbc",
        "%p %I\xec\x8b\x9c %M\xeb\xb6\x84 %S\xec\xb4\x88", "AM", "PM",
-       "2024\xeb\x85\x84 03\xec\x9b\x94 05\xec\x9d\xbc", "AM 09\xec""04\xec""07", "PM 11\xec""59\xec""58"},
+       "2024\xeb\x85\x84 03\xec\x9b\x94 05\xec\x9d\xbc", "AM 09:04:07", "PM 11:59:58"},
+      // Big5: the year sign 0xA6 0x7E ends in "~"; 0xA4 0x61 ends in the letter "a".
+      {"zh_TW.BIG5", "%Y\xa6\x7e%m\xa4\x61%d", "%H\xae\xc9%M\xa4\xc0%S", "", "",
+       "2024\xa6\x7e" "03\xa4\x61" "05", "09:04:07", "23:59:58"},
   };
   for (const LocaleCase& c : cases) {
     platform::PosixLocaleTexts texts;

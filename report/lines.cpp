@@ -5,8 +5,7 @@
 #include "report/field.h"
 #include "report/report.h"
 #include "settings/translate.h"
-
-const char kVersionText[] = "1.0.1";
+#include "version.h"
 
 namespace {
 

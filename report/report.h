@@ -22,9 +22,6 @@ void InitDateTimeFormats();
 
 // --- the parts of a filling that take plain values ---------------------
 
-// The version text of "%VER%" and of the VER line.
-extern const char kVersionText[];
-
 // Copies of one title set's stream descriptions, stream 0 first.
 struct StreamDescriptions {
   std::string video;

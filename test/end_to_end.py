@@ -2,485 +2,258 @@
 """End-to-end tests: run the real program in a fresh temporary folder and
 compare the exact bytes of standard output, standard error, Lemezolv.out and
 the exit code. The same cases run against the Linux and the Windows build
-(the latter under Wine through --emulator)."""
+(the latter under Wine); test/harness.py says how CTest names the build.
 
-import argparse
+    end_to_end.py [CLASS[.TEST] ...]    run these (all without names)
+"""
+
 import os
 import re
 import shutil
 import subprocess
-import sys
-import tempfile
+import unittest
 
-CRLF = b"\r\n"
-RULE = b"-" * 79
-BANNER = CRLF.join([
-    RULE,
-    b" Lemezadat   ---- Kiegeszites az Mozitar programhoz ----",
-    b" Lemezolv 1.0.1 - a DVD-Video lemez fofilmjenek adatai",
-    b" A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja",
-    RULE,
-]) + CRLF
-USAGE = CRLF.join([
-    b" Hasznalat : Lemezolv PAR",
-    b'   PAR: A "VTS_01_0.IFO"-t tartalmazo lemezegyseg',
-    b'   ( automatikusan keresi a "VIDEO_TS" konyvtarban is',
-]) + CRLF
-NOT_FOUND = b' Nem talalom a "VTS_01_0.IFO" allomanyt a megadott utvonalon' + CRLF
-OLD_RESULT = b"Length=999\r\nfrom an earlier run\r\n"
-
-# Marks a result that must not exist after the run.
-ABSENT = object()
+import harness
+from harness import (ABSENT, BANNER, BUILD, CRLF, NOT_FOUND, OLD_RESULT, OUTPUT_ERROR, TRANSLATED_COMMENT,
+                     TRANSLATING_SETTINGS, USAGE, copy_ifo_folder, mask_clock, read_bytes, report, write)
 
 
-class Context:
-    def __init__(self, args):
-        self.root = os.path.abspath(args.root)
-        self.exe = os.path.abspath(args.lemezolv)
-        self.fault_probe = os.path.abspath(args.fault_probe)
-        self.emulator = [os.path.abspath(args.emulator)] if args.emulator else []
-        self.windows = self.exe.lower().endswith(".exe")
-        self.sep = "\\" if self.windows else "/"
-        self.module = os.path.basename(self.exe)
-        self.shared_discs = os.path.join(self.root, "..", "shared", "discs")
-        self.wineprefix = args.wineprefix
-        self.win_helper = os.path.abspath(args.win_helper) if args.win_helper else ""
-        self.sanitizer = args.sanitizer
-
-    def map_drive(self, letter, folder, label=None):
-        """Windows only: makes drive LETTER show FOLDER (with a volume label)
-        and restarts the Wine server so that it sees the new drive."""
-        link = os.path.join(self.wineprefix, "dosdevices", letter.lower() + ":")
-        if os.path.lexists(link):
-            os.remove(link)
-        os.symlink(folder, link)
-        if label is not None:
-            with open(os.path.join(folder, ".windows-label"), "w") as f:
-                f.write(label + "\n")
-        self.restart_wine()
-
-    def unmap_drive(self, letter):
-        link = os.path.join(self.wineprefix, "dosdevices", letter.lower() + ":")
-        if os.path.lexists(link):
-            os.remove(link)
-            self.restart_wine()
-
-    def restart_wine(self):
-        subprocess.run(self.emulator + ["--stop"], check=True)
-        subprocess.run(self.emulator + ["--start"], check=True)
-
-    def native_path(self, path):
-        """A path as the program under test spells it (Wine: drive Z:)."""
-        if not self.windows:
-            return path
-        return "Z:" + path.replace("/", "\\") if path.startswith("/") else path.replace("/", "\\")
-
-    def fixture(self, name):
-        return os.path.join(self.root, "test", "discs", name, "VIDEO_TS")
-
-
-def copy_ifo_folder(source, target):
-    os.makedirs(target, exist_ok=True)
-    for name in sorted(os.listdir(source)):
-        shutil.copy(os.path.join(source, name), os.path.join(target, name))
-
-
-def mask_clock(data):
-    """DATE and TIME values change from run to run; everything else is exact.
-    The comment line must hold the very values of the DATE and TIME lines."""
-    date = re.search(rb"(?m)^DATE=([^\r\n]*)", data)
-    time = re.search(rb"(?m)^TIME=([^\r\n]*)", data)
-
-    def mask_comment(match):
-        line = match.group(0)
-        if date and date.group(1):
-            line = line.replace(date.group(1), b"<date>")
-        if time and time.group(1):
-            line = line.replace(time.group(1), b"<time>")
-        return line
-
-    data = re.sub(rb"(?m)^Comments=[^\r\n]*", mask_comment, data)
-    data = re.sub(rb"(?m)^DATE=[^\r\n]*", b"DATE=<date>", data)
-    return re.sub(rb"(?m)^TIME=[^\r\n]*", b"TIME=<time>", data)
-
-
-def run(ctx, work, args, program=None, stdout=subprocess.PIPE, close_stdout=False, env=None):
-    command = ctx.emulator + [program or ctx.exe] + args
-    kwargs = {}
-    if env is not None:
-        kwargs["env"] = dict(os.environ, **env)
-    if close_stdout:
-        kwargs["preexec_fn"] = lambda: os.close(1)
-        stdout = None
-    result = subprocess.run(command, cwd=work, stdout=stdout, stderr=subprocess.PIPE,
-                            stdin=subprocess.DEVNULL, timeout=120, **kwargs)
-    return result.returncode, result.stdout or b"", result.stderr
-
-
-OUTPUT_ERROR = rb"I/O error \d+ writing to standard output\."
-
-
-def expect_failure(ctx, result, kind, message, stdout=BANNER):
-    """A run ended by the failure report: what was printed before it, the
-    report on standard error, exit code 1. `message` is a pattern."""
-    code, out, err = result
-    expect_equal("stdout", out, stdout)
-    expect_match("stderr", err, failure_report_pattern(ctx, kind, message))
-    expect_equal("exit code", code, 1)
-
-
-def file_error(ctx, verb, path):
-    """The message of a file that cannot be created or opened: its full path
-    and the system's reason, without a full stop of its own."""
-    full = re.escape(ctx.native_path(path).encode())
-    return rb"Cannot " + verb + rb' file "' + full + rb'"\. [^\r\n]*[^.]\.'
-
-
-def failure_report_pattern(ctx, kind, message):
-    return (rb"Exception " + kind.encode() + rb" in module " + re.escape(ctx.module.encode()) +
-            rb" at [0-9A-F]{8}\.\r\n" + message + rb"\r\n\r\n\Z")
-
-
-# --- the cases ----------------------------------------------------------------
-# Each case makes its folder, runs the program and checks what came out. A
-# check failure raises AssertionError with what differed.
-
-def expect_equal(what, got, want):
-    if got != want:
-        raise AssertionError("%s differs:\n  got:  %r\n  want: %r" % (what, got, want))
-
-
-def expect_match(what, got, pattern):
-    if not re.match(pattern, got, re.S):
-        raise AssertionError("%s does not match:\n  got:     %r\n  pattern: %r" % (what, got, pattern))
-
-
-def check_result(work, want):
-    path = os.path.join(work, "Lemezolv.out")
-    if want is ABSENT:
-        if os.path.lexists(path):
-            raise AssertionError("Lemezolv.out exists but should not")
-        return
-    if os.path.isdir(path):
-        raise AssertionError("Lemezolv.out is a folder")
-    with open(path, "rb") as f:
-        expect_equal("Lemezolv.out", mask_clock(f.read()), want)
-
-
-def expect_run(ctx, work, args, stdout, code=0, stderr=b"", **kwargs):
-    """Runs the program and checks its exact output and exit code."""
-    got_code, out, err = run(ctx, work, args, **kwargs)
-    expect_equal("stdout for %r" % args, out, stdout)
-    expect_equal("stderr for %r" % args, err, stderr)
-    expect_equal("exit code for %r" % args, got_code, code)
-
-
-def setup_sample_named(path):
-    return lambda ctx, work: copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, *path))
+def setup_sample_named(*path):
+    return lambda work: copy_ifo_folder(BUILD.fixture("sample"), os.path.join(work, *path))
 
 
 def setup_folders(*paths):
-    return lambda ctx, work: [os.makedirs(os.path.join(work, *path)) for path in paths]
+    return lambda work: [os.makedirs(os.path.join(work, *path)) for path in paths]
 
 
-def setup_old_time_stamp(ctx, work):
+def setup_old_time_stamp(work):
     write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"x")
     os.utime(os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO"), (86400 * 365 * 5,) * 2)  # 1975
 
 
-def setup_settings_folder(ctx, work):
+def setup_settings_folder(work):
     write(work, "disc/VTS_01_0.IFO", b"x")
     os.makedirs(os.path.join(work, "Lemezolv.ini"))
 
 
-# Runs that end early or find nothing to report. Each row: what it shows, the
-# set-up, the arguments (a callable gets the context and folder), the console
-# text after the banner, and Lemezolv.out afterwards (an earlier result file
-# stands there before each run).
-QUIET_ENDS = [
-    ("no argument", None, [], USAGE, OLD_RESULT),
-    ("a pair of double quotes is no argument", None, [""], USAGE, OLD_RESULT),
-    ("no title-set file", setup_folders(["empty"]), ["empty"], NOT_FOUND, OLD_RESULT),
-    ("the argument names the file itself", setup_sample_named(["disc", "VIDEO_TS"]),
-     lambda ctx, work: [ctx.native_path(os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO"))],
-     NOT_FOUND, OLD_RESULT),
-    ("folders named like the file", setup_folders(["disc", "VIDEO_TS", "VTS_01_0.IFO"], ["disc", "VTS_01_0.IFO"]),
-     ["disc"], NOT_FOUND, OLD_RESULT),
-    # VTS_01_0.IFO is there but no title set opens: an empty result.
-    ("no title set opens", lambda ctx, work: write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"not an information file"),
-     ["disc"], CRLF, b""),
-    # A copy with a time stamp before 1980 is still a file.
-    ("time stamp before 1980", setup_old_time_stamp, ["disc"], CRLF, b""),
-    # A folder in the place of the settings file is no settings file.
-    ("settings folder", setup_settings_folder, ["disc"], CRLF, b""),
-]
+def title_set_file_itself(work):
+    return [BUILD.native_path(os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO"))]
 
 
-def case_quiet_ends(ctx, work):
-    failures = []
-    for number, (what, setup, args, text, result) in enumerate(QUIET_ENDS):
-        folder = os.path.join(work, str(number))
-        os.makedirs(folder)
-        try:
-            if setup:
-                setup(ctx, folder)
-            write(folder, "Lemezolv.out", OLD_RESULT * 10)
-            expect_run(ctx, folder, args(ctx, folder) if callable(args) else args, BANNER + text)
-            check_result(folder, OLD_RESULT * 10 if result is OLD_RESULT else result)
-        except AssertionError as error:
-            failures.append("%s: %s" % (what, error))
-    if failures:
-        raise AssertionError("\n".join(failures))
+class QuietEnds(harness.ProgramTest):
+    """Runs that end early or find nothing to report."""
+
+    # What each row shows, the set-up, the arguments (a callable gets the
+    # folder), the console text after the banner, and Lemezolv.out
+    # afterwards (an earlier result file stands there before each run).
+    ROWS = [
+        ("no argument", None, [], USAGE, OLD_RESULT),
+        ("a pair of double quotes is no argument", None, [""], USAGE, OLD_RESULT),
+        ("no title-set file", setup_folders(["empty"]), ["empty"], NOT_FOUND, OLD_RESULT),
+        ("the argument names the file itself", setup_sample_named("disc", "VIDEO_TS"), title_set_file_itself,
+         NOT_FOUND, OLD_RESULT),
+        ("folders named like the file", setup_folders(["disc", "VIDEO_TS", "VTS_01_0.IFO"], ["disc", "VTS_01_0.IFO"]),
+         ["disc"], NOT_FOUND, OLD_RESULT),
+        # VTS_01_0.IFO is there but no title set opens: an empty result.
+        ("no title set opens", lambda work: write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"not an information file"),
+         ["disc"], CRLF, b""),
+        # A copy with a time stamp before 1980 is still a file.
+        ("time stamp before 1980", setup_old_time_stamp, ["disc"], CRLF, b""),
+        # A folder in the place of the settings file is no settings file.
+        ("settings folder", setup_settings_folder, ["disc"], CRLF, b""),
+    ]
+
+    def test_quiet_ends(self):
+        for number, (what, setup, args, text, result) in enumerate(self.ROWS):
+            with self.subTest(what):
+                folder = self.subfolder(str(number))
+                if setup:
+                    setup(folder)
+                write(folder, "Lemezolv.out", OLD_RESULT * 10)
+                self.expect_run(args(folder) if callable(args) else args, BANNER + text, work=folder)
+                self.check_result(OLD_RESULT * 10 if result is OLD_RESULT else result, folder)
 
 
-def write(work, name, data):
-    path = os.path.join(work, name)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
+class FolderSearch(harness.ProgramTest):
+    """Where the title-set files are looked for, and which are visited."""
+
+    def result_length(self):
+        return read_bytes(os.path.join(self.work, "Lemezolv.out")).split(CRLF)[0]
+
+    def test_title_set_folder_forms(self):
+        # The VIDEO_TS sub-folder wins over the folder itself; a trailing
+        # separator, a relative path and a second argument change nothing.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc", "VIDEO_TS"))
+        copy_ifo_folder(BUILD.fixture("ntsc-mixed"), os.path.join(self.work, "disc"))
+        copy_ifo_folder(BUILD.fixture("ntsc-mixed"), os.path.join(self.work, "other"))
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "my disc", "VIDEO_TS"))
+        # An absolute path; under Wine on a drive of its own, since the system
+        # drive Z: makes Wine print its own complaint when asked for the label.
+        absolute = BUILD.native_path(os.path.join(self.work, "disc"))
+        if BUILD.windows:
+            drive_disc = os.path.join(BUILD.drive_folder("t"), "disc")
+            shutil.rmtree(drive_disc, ignore_errors=True)
+            shutil.copytree(os.path.join(self.work, "disc"), drive_disc)
+            self.addCleanup(shutil.rmtree, drive_disc, True)
+            absolute = "t:\\disc"
+        expected_length = None
+        for args in (["disc"], ["disc" + BUILD.sep], [absolute], ["disc", "other"], ["", "disc"], ["my disc"]):
+            with self.subTest(args=args):
+                code, _, err = self.run_program(args)
+                self.assertEqual(code, 0, "exit code")
+                self.assertEqual(err, b"", "stderr")
+                if expected_length is None:
+                    expected_length = self.result_length()
+                self.assertEqual(self.result_length(), expected_length, "result")
+        # The folder itself, when it has no VIDEO_TS sub-folder.
+        self.run_program(["other"])
+        self.assertNotEqual(self.result_length(), expected_length,
+                            "the sub-folder and the folder gave the same result; the fixtures cannot tell them apart")
+
+    def test_lower_case_names_on_disc(self):
+        # Discs mounted on Linux often show their names in lower case.
+        source = BUILD.fixture("sample")
+        target = self.subfolder(os.path.join("disc", "video_ts"))
+        for name in os.listdir(source):
+            shutil.copy(os.path.join(source, name), os.path.join(target, name.lower()))
+        code, _, err = self.run_program(["disc"])
+        self.assertEqual(code, 0, "exit code")
+        self.assertEqual(err, b"", "stderr")
+        self.assertTrue(self.result_length().startswith(b"Length="), "no title set found in lower-case names")
+
+    def test_hidden_title_set_is_passed_over(self):
+        if not BUILD.windows:
+            self.skipTest("POSIX has no hidden attribute (names starting with a dot never match VTS_*.IFO)")
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        code, out, err = self.run_program(["hide", BUILD.native_path(os.path.join(self.work, "disc", "VTS_02_0.IFO"))],
+                                          program=BUILD.win_helper)
+        self.assertEqual(code, 0, "helper exit code; its output: %r %r" % (out, err))
+        code, _, err = self.run_program(["disc"])
+        self.assertEqual(code, 0, "exit code")
+        self.assertEqual(err, b"", "stderr")
+        self.assertEqual(self.result_length(), b"Length=0")
+
+    def test_volume_label(self):
+        if not BUILD.windows:
+            # No drive letters here: a folder whose second character is a
+            # colon still gets the line, with the empty tag.
+            copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "d:", "VIDEO_TS"))
+            code, _, err = self.run_program(["d:"])
+            self.assertEqual((code, err), (0, b""))
+            self.assertEqual(self.result_line(b"DISK_NAME="), b"DISK_NAME=[]")
+            return
+        # Drive D: shows a folder labelled Film (see cmake/wine-run.sh.in).
+        drive_disc = os.path.join(BUILD.drive_folder("d"), "disc")
+        shutil.rmtree(drive_disc, ignore_errors=True)
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(drive_disc, "VIDEO_TS"))
+        self.addCleanup(shutil.rmtree, drive_disc, True)
+        for argument, line in (("d:\\disc", b"DISK_NAME=[film]"), ("D:\\disc", b"DISK_NAME=[FILM]"),
+                               ("d:\\disc\\VIDEO_TS\\", b"DISK_NAME=[film]")):
+            with self.subTest(argument):
+                code, _, err = self.run_program([argument])
+                self.assertEqual((code, err), (0, b""))
+                self.assertEqual(self.result_line(b"DISK_NAME="), line)
 
 
-def case_result_folder_in_the_way(ctx, work):
-    write(work, "disc/VTS_01_0.IFO", b"x")
-    os.makedirs(os.path.join(work, "Lemezolv.out"))
-    expect_failure(ctx, run(ctx, work, ["disc"]), "EFCreateError",
-                   file_error(ctx, b"create", os.path.join(work, "Lemezolv.out")))
+class Reports(harness.ProgramTest):
+    """Whole result files of the fixture discs and the real disc."""
 
+    # (disc, title sets to copy or None for all, settings, expected result)
+    DISC_REPORTS = [
+        ("sample", None, None,
+         report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"enAC32ch huAC36ch ", b"en hu ")),
+        ("sample", None, TRANSLATING_SETTINGS,
+         report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"MagyarDolby Digital 5.1 EnglishAC32ch ", b"Magyar English ",
+                TRANSLATED_COMMENT)),
+        # 1 hour 75 minutes is 135 minutes; an audio stream without language is xx.
+        ("ntsc-mixed", None, None,
+         report(b"135", b"NTSC 16:9 MPEG-2", b"720x480", b"xxLPCM2ch deMPEG12ch ", b"de ")),
+        ("ntsc-mixed", None, TRANSLATING_SETTINGS,
+         report(b"135", b"NTSC 16:9 MPEG-2", b"720x480", b"DeutschMPEG12ch ismeretlenLPCM2ch ", b"Deutsch ",
+                TRANSLATED_COMMENT)),
+        # Two streams of one language in two formats give two entries; with
+        # hu translated to Magyar the Arabic subtitles stay.
+        ("ntsc-mixed", ["VTS_01_0"], None,
+         report(b"90", b"NTSC 4:3 MPEG-2", b"720x480", b"jaAC32ch frLPCM2ch enMPEG12ch enAC36ch ", b"en ar hu ")),
+        ("ntsc-mixed", ["VTS_01_0"], TRANSLATING_SETTINGS,
+         report(b"90", b"NTSC 4:3 MPEG-2", b"720x480",
+                b"jaAC32ch frLPCM2ch EnglishDolby Digital 5.1 EnglishMPEG12ch ", b"ar Magyar English ",
+                TRANSLATED_COMMENT)),
+        # Of two title sets of 120 whole minutes the first keeps the report.
+        ("pal-ties", None, None,
+         report(b"120", b"PAL 16:9 MPEG-2", b"720x576", b"enAC36ch deAC36ch ", b"")),
+        ("pal-ties", ["VTS_01_0"], None,
+         report(b"90", b"PAL 4:3 MPEG-2", b"704x576", b"enMPEG11ch ", b"")),
+    ]
 
-def case_result_on_full_device(ctx, work):
-    write(work, "disc/VTS_01_0.IFO", b"x")
-    os.symlink("/dev/full", os.path.join(work, "Lemezolv.out"))
-    # With nothing to write there is no write error: give it a title set.
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc2"))
-    expect_failure(ctx, run(ctx, work, ["disc2"]), "EWriteError", rb"Stream write error\.")
+    def test_disc_reports(self):
+        for number, (disc, title_sets, settings, expected) in enumerate(self.DISC_REPORTS):
+            with self.subTest(disc=disc, title_sets=title_sets, settings=settings is not None):
+                folder = self.subfolder(str(number))
+                source = BUILD.fixture(disc)
+                target = os.path.join(folder, "disc", "VIDEO_TS")
+                os.makedirs(target)
+                for name in sorted(os.listdir(source)):
+                    if title_sets is None or name[:8] in title_sets:
+                        shutil.copy(os.path.join(source, name), os.path.join(target, name))
+                if settings is not None:
+                    write(folder, "Lemezolv.ini", settings)
+                self.expect_report(["disc"], expected, work=folder)
 
+    def test_real_disc(self):
+        source = os.path.join(BUILD.shared_discs, "pal-lpcm-9vts", "VIDEO_TS")
+        if not os.path.isdir(source):
+            self.skipTest("the real disc data in ../shared/discs is not there")
+        copy_ifo_folder(source, os.path.join(self.work, "disc", "VIDEO_TS"))
+        self.expect_report(["disc"], report(b"123", b"PAL 4:3 MPEG-2", b"720x576", b"xxLPCM2ch ", b""))
 
-def case_standard_output_closed(ctx, work):
-    if ctx.windows:
-        # Wine gives a program started with a closed descriptor 1 a usable
-        # standard output all the same: start it without one from Windows.
-        result = run(ctx, work, ["no-stdout", ctx.exe], program=ctx.win_helper)
-    else:
-        result = run(ctx, work, [], close_stdout=True)
-    expect_failure(ctx, result, "EInOutError", OUTPUT_ERROR, stdout=b"")
+    def test_open_flags_and_backup(self):
+        # A damaged VTS_02_0.IFO: the default flags read its backup;
+        # IFO_OPEN_MOD 2 (no backup) passes the title set over and title set 1
+        # (0 minutes) wins.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        write(self.work, "disc/VTS_02_0.IFO", b"DVDVIDEO-VTS" + b"\0" * 88)
+        for settings, length in ((None, b"Length=107"), (b"IFO_OPEN_MOD=1", b"Length=107"),
+                                 (b"IFO_OPEN_MOD=2", b"Length=0")):
+            with self.subTest(settings=settings):
+                if settings is not None:
+                    write(self.work, "Lemezolv.ini", settings)
+                code, _, err = self.run_program(["disc"])
+                self.assertEqual((code, err), (0, b""))
+                self.assertEqual(self.result_line(b"Length="), length)
 
+    # (locale, DATE pattern, TIME pattern) per build: the formats follow the
+    # user's locale (Wine takes its Windows locale from LC_ALL).
+    DATE_TIME_SHAPES = {
+        "windows": [
+            ("hu_HU.UTF-8", rb"\d{4}\. \d{2}\. \d{2}\.", rb"\d{1,2}:\d{2}:\d{2}"),
+            ("en_US.UTF-8", rb"\d{1,2}/\d{1,2}/\d{4}", rb"\d{1,2}:\d{2}:\d{2} (AM|PM)"),
+        ],
+        "posix": [
+            ("C", rb"\d{2}/\d{2}/\d{2}", rb"\d{2}:\d{2}:\d{2}"),
+            ("hu_HU.UTF-8", rb"\d{4}-\d{2}-\d{2}", rb"\d{2}:\d{2}:\d{2}"),
+            ("en_US.UTF-8", rb"\d{2}/\d{2}/\d{4}", rb"\d{2}:\d{2}:\d{2} (AM|PM)"),
+        ],
+    }
 
-def case_pipe_closed_by_reader(ctx, work):
-    # Output to a pipe is held back to the end; when it cannot be written
-    # then, the run fails instead of ending as if all was well.
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
-    read_end, write_end = os.pipe()
-    os.close(read_end)
-    try:
-        result = run(ctx, work, ["disc"], stdout=write_end)
-    finally:
-        os.close(write_end)
-    expect_failure(ctx, result, "EInOutError", OUTPUT_ERROR, stdout=b"")
-
-
-def case_output_to_file_and_pipe(ctx, work):
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc", "VIDEO_TS"))
-    _, piped, _ = run(ctx, work, ["disc"])
-    with open(os.path.join(work, "stdout.txt"), "wb") as f:
-        code, _, err = run(ctx, work, ["disc"], stdout=f)
-    with open(os.path.join(work, "stdout.txt"), "rb") as f:
-        to_file = f.read()
-    expect_equal("exit code", code, 0)
-    expect_equal("stderr", err, b"")
-    expect_equal("stdout to a file", mask_clock(to_file), mask_clock(piped))
-    with open(os.path.join(work, "Lemezolv.out"), "rb") as f:
-        result = f.read()
-    expect_equal("echo", mask_clock(piped), mask_clock(BANNER + result + CRLF))
-
-
-def case_processor_fault(ctx, work):
-    if ctx.sanitizer:
-        raise SkipCase("in the sanitizer build the sanitizer reports the fault itself")
-    code, out, err = run(ctx, work, [], program=ctx.fault_probe)
-    expect_equal("stdout", out, b"before the fault" + CRLF)
-    module = re.escape(os.path.basename(ctx.fault_probe).encode())
-    expect_match("stderr", err, rb"Exception EAccessViolation in module " + module +
-                 rb" at [0-9A-F]{8}\.\r\nAccess violation at address [0-9A-F]+\. [A-Za-z]+ of address 0+\.\r\n\r\n\Z")
-    expect_equal("exit code", code, 1)
-
-
-def case_result_file_immutable(ctx, work):
-    # Root ignores permission bits, so an immutable file stands in for a
-    # read-only one: the system refuses to open it for writing either way.
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
-    write(work, "Lemezolv.out", OLD_RESULT)
-    path = os.path.join(work, "Lemezolv.out")
-    if subprocess.run(["chattr", "+i", path], stderr=subprocess.DEVNULL).returncode != 0:
-        raise SkipCase("this file system cannot mark a file immutable (chattr +i)")
-    try:
-        result = run(ctx, work, ["disc"])
-    finally:
-        subprocess.run(["chattr", "-i", path])
-    expect_failure(ctx, result, "EFCreateError", file_error(ctx, b"create", path))
-    check_result(work, OLD_RESULT)
-
-
-def result_length(work):
-    with open(os.path.join(work, "Lemezolv.out"), "rb") as f:
-        return f.read().split(CRLF)[0]
-
-
-def case_title_set_folder_forms(ctx, work):
-    # The VIDEO_TS sub-folder wins over the folder itself; a trailing
-    # separator, a relative path and a second argument change nothing.
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc", "VIDEO_TS"))
-    copy_ifo_folder(ctx.fixture("ntsc-mixed"), os.path.join(work, "disc"))
-    copy_ifo_folder(ctx.fixture("ntsc-mixed"), os.path.join(work, "other"))
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "my disc", "VIDEO_TS"))
-    expected_length = None
-    # An absolute path; under Wine on a drive of its own, since the system
-    # drive Z: makes Wine print its own complaint when asked for the label.
-    absolute = ctx.native_path(os.path.join(work, "disc"))
-    if ctx.windows:
-        ctx.map_drive("t", work, "Film")
-        absolute = "t:\\disc"
-    try:
-        forms = [["disc"], ["disc" + ctx.sep], [absolute], ["disc", "other"], ["", "disc"], ["my disc"]]
-        results = [(args,) + run(ctx, work, args) + (result_length(work),) for args in forms]
-    finally:
-        if ctx.windows:
-            ctx.unmap_drive("t")
-    for args, code, out, err, length in results:
-        expect_equal("exit code %r" % args, code, 0)
-        expect_equal("stderr %r" % args, err, b"")
-        if expected_length is None:
-            expected_length = length
-        expect_equal("result of %r" % args, length, expected_length)
-    # The folder itself, when it has no VIDEO_TS sub-folder.
-    run(ctx, work, ["other"])
-    if result_length(work) == expected_length:
-        raise AssertionError("the sub-folder and the folder gave the same result; the fixtures cannot tell them apart")
-
-
-def case_lower_case_names_on_disc(ctx, work):
-    # Discs mounted on Linux often show their names in lower case.
-    source = ctx.fixture("sample")
-    target = os.path.join(work, "disc", "video_ts")
-    os.makedirs(target)
-    for name in os.listdir(source):
-        shutil.copy(os.path.join(source, name), os.path.join(target, name.lower()))
-    code, out, err = run(ctx, work, ["disc"])
-    expect_equal("exit code", code, 0)
-    expect_equal("stderr", err, b"")
-    if not result_length(work).startswith(b"Length="):
-        raise AssertionError("no title set found in lower-case names")
-
-
-TRANSLATING_SETTINGS = CRLF.join([
-    b"[Lemezolv]",
-    b"COMMENTS=Film %VER% - %DATE% %TIME% - %date% = %ver%",
-    b"LANG_CHANGE=Y",
-    b"lang_sub_change=yYiItT",
-    b"AUDIO_CHANGE=It",
-    b"hu=Magyar",
-    b"EN= \tEnglish ",
-    b"AC36ch=Dolby Digital 5.1",
-    b"de=Deutsch",
-    b"xx=ismeretlen",
-])
-
-
-def report(length, video, resolution, languages, subtitles, comments=b""):
-    return CRLF.join([b"Length=" + length, b"VideoFormat=" + video, b"Resolution=" + resolution,
-                      b"Languages=" + languages, b"Subtitles=" + subtitles, b"Comments=" + comments,
-                      b"DATE=<date>", b"TIME=<time>", b"VER=1.0.1"]) + CRLF
-
-
-TRANSLATED_COMMENT = b"Film 1.0.1 - <date> <time> - %date% = %ver%"
-
-# (disc, title sets to copy or None for all, settings, expected result)
-DISC_REPORTS = [
-    ("sample", None, None,
-     report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"enAC32ch huAC36ch ", b"en hu ")),
-    ("sample", None, TRANSLATING_SETTINGS,
-     report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"MagyarDolby Digital 5.1 EnglishAC32ch ", b"Magyar English ",
-            TRANSLATED_COMMENT)),
-    # 1 hour 75 minutes is 135 minutes; an audio stream without language is xx.
-    ("ntsc-mixed", None, None,
-     report(b"135", b"NTSC 16:9 MPEG-2", b"720x480", b"xxLPCM2ch deMPEG12ch ", b"de ")),
-    ("ntsc-mixed", None, TRANSLATING_SETTINGS,
-     report(b"135", b"NTSC 16:9 MPEG-2", b"720x480", b"DeutschMPEG12ch ismeretlenLPCM2ch ", b"Deutsch ",
-            TRANSLATED_COMMENT)),
-    # Two streams of one language in two formats give two entries; with hu
-    # translated to Magyar the Arabic subtitles stay.
-    ("ntsc-mixed", ["VTS_01_0"], None,
-     report(b"90", b"NTSC 4:3 MPEG-2", b"720x480", b"jaAC32ch frLPCM2ch enMPEG12ch enAC36ch ", b"en ar hu ")),
-    ("ntsc-mixed", ["VTS_01_0"], TRANSLATING_SETTINGS,
-     report(b"90", b"NTSC 4:3 MPEG-2", b"720x480", b"jaAC32ch frLPCM2ch EnglishDolby Digital 5.1 EnglishMPEG12ch ",
-            b"ar Magyar English ", TRANSLATED_COMMENT)),
-    # Of two title sets of 120 whole minutes the first keeps the report.
-    ("pal-ties", None, None,
-     report(b"120", b"PAL 16:9 MPEG-2", b"720x576", b"enAC36ch deAC36ch ", b"")),
-    ("pal-ties", ["VTS_01_0"], None,
-     report(b"90", b"PAL 4:3 MPEG-2", b"704x576", b"enMPEG11ch ", b"")),
-]
-
-
-def run_disc_report(ctx, work, disc, title_sets, settings, expected):
-    source = ctx.fixture(disc)
-    target = os.path.join(work, "disc", "VIDEO_TS")
-    os.makedirs(target)
-    for name in sorted(os.listdir(source)):
-        if title_sets is None or name[:8] in title_sets:
-            shutil.copy(os.path.join(source, name), os.path.join(target, name))
-    if settings is not None:
-        write(work, "Lemezolv.ini", settings)
-    code, out, err = run(ctx, work, ["disc"])
-    expect_equal("exit code", code, 0)
-    expect_equal("stderr", err, b"")
-    check_result(work, expected)
-    expect_equal("stdout", mask_clock(out), mask_clock(BANNER + expected + CRLF))
-
-
-def case_disc_reports(ctx, work):
-    failures = []
-    for number, (disc, title_sets, settings, expected) in enumerate(DISC_REPORTS):
-        folder = os.path.join(work, str(number))
-        os.makedirs(folder)
-        try:
-            run_disc_report(ctx, folder, disc, title_sets, settings, expected)
-        except AssertionError as error:
-            failures.append("%s %s %s: %s" % (disc, title_sets or "", "with settings" if settings else "", error))
-    if failures:
-        raise AssertionError("\n".join(failures))
-
-
-def case_real_disc(ctx, work):
-    source = os.path.join(ctx.shared_discs, "pal-lpcm-9vts", "VIDEO_TS")
-    if not os.path.isdir(source):
-        raise SkipCase("the real disc data in ../shared/discs is not there")
-    copy_ifo_folder(source, os.path.join(work, "disc", "VIDEO_TS"))
-    code, out, err = run(ctx, work, ["disc"])
-    expect_equal("exit code", code, 0)
-    expect_equal("stderr", err, b"")
-    check_result(work, report(b"123", b"PAL 4:3 MPEG-2", b"720x576", b"xxLPCM2ch ", b""))
-
-
-def case_open_flags_and_backup(ctx, work):
-    # A damaged VTS_02_0.IFO: the default flags read its backup; IFO_OPEN_MOD
-    # 2 (no backup) passes the title set over and title set 1 (0 minutes) wins.
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
-    write(work, "disc/VTS_02_0.IFO", b"DVDVIDEO-VTS" + b"\0" * 88)
-    for settings, length in ((None, b"Length=107"), (b"IFO_OPEN_MOD=1", b"Length=107"),
-                             (b"IFO_OPEN_MOD=2", b"Length=0")):
-        if settings is not None:
-            write(work, "Lemezolv.ini", settings)
-        code, _, err = run(ctx, work, ["disc"])
-        expect_equal("exit code", code, 0)
-        expect_equal("stderr", err, b"")
-        expect_equal("result with %r" % settings, result_length(work), length)
+    def test_date_and_time_follow_the_locale(self):
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        available = harness.installed_locales()
+        for locale, date_pattern, time_pattern in self.DATE_TIME_SHAPES["windows" if BUILD.windows else "posix"]:
+            with self.subTest(locale):
+                if not BUILD.windows and locale != "C" and locale.lower().replace("-", "") not in available:
+                    self.skipTest("locale %s not installed (Debian package locales-all)" % locale)
+                code, _, err = self.run_program(["disc"], env={"LC_ALL": locale, "LANG": locale})
+                self.assertEqual((code, err), (0, b""))
+                self.assertRegex(self.result_line(b"DATE="), rb"\ADATE=" + date_pattern + rb"\Z")
+                self.assertRegex(self.result_line(b"TIME="), rb"\ATIME=" + time_pattern + rb"\Z")
 
 
 class HeldOpen:
     """Windows only: another program holds a file open while the tool runs."""
 
-    def __init__(self, ctx, mode, path):
-        self.process = subprocess.Popen(ctx.emulator + [ctx.win_helper, mode, ctx.native_path(path)],
+    def __init__(self, mode, path):
+        self.process = subprocess.Popen(BUILD.emulator + [BUILD.win_helper, mode, BUILD.native_path(path)],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         line = self.process.stdout.readline()
         if line.strip() != b"held":
@@ -498,196 +271,119 @@ class HeldOpen:
         self.close()
 
 
-def case_settings_file_held_for_writing(ctx, work):
-    if not ctx.windows:
-        raise SkipCase("POSIX has no sharing modes that could keep the settings file from being read")
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
-    write(work, "Lemezolv.ini", b"COMMENTS=x\r\n")
-    write(work, "Lemezolv.out", OLD_RESULT)
-    with HeldOpen(ctx, "hold-write", os.path.join(work, "Lemezolv.ini")):
-        # Without an argument, or without a title-set file, the settings file
-        # is not even looked for.
-        for args, text in (([], USAGE), (["nowhere"], NOT_FOUND)):
-            code, out, err = run(ctx, work, args)
-            expect_equal("stdout for %r" % args, out, BANNER + text)
-            expect_equal("stderr for %r" % args, err, b"")
-            expect_equal("exit code for %r" % args, code, 0)
-        result = run(ctx, work, ["disc"])
-    expect_failure(ctx, result, "EFOpenError", file_error(ctx, b"open", os.path.join(work, "Lemezolv.ini")))
-    check_result(work, OLD_RESULT)
+class Files(harness.ProgramTest):
+    """The settings file and the result file when the system stands in the way."""
 
+    def test_result_folder_in_the_way(self):
+        write(self.work, "disc/VTS_01_0.IFO", b"x")
+        os.makedirs(os.path.join(self.work, "Lemezolv.out"))
+        self.expect_failure(self.run_program(["disc"]), "EFCreateError",
+                            self.file_error(b"create", os.path.join(self.work, "Lemezolv.out")))
 
-def case_settings_file_is_a_fifo(ctx, work):
-    """A FIFO named Lemezolv.ini, which nothing ever writes to, ends the run
-    at once with the failure report instead of waiting for a writer."""
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
-    os.mkfifo(os.path.join(work, "Lemezolv.ini"))
-    write(work, "Lemezolv.out", OLD_RESULT)
-    expect_failure(ctx, run(ctx, work, ["disc"]), "EFOpenError",
-                   file_error(ctx, b"open", os.path.join(work, "Lemezolv.ini")))
-    check_result(work, OLD_RESULT)
+    def test_result_on_full_device(self):
+        write(self.work, "disc/VTS_01_0.IFO", b"x")
+        os.symlink("/dev/full", os.path.join(self.work, "Lemezolv.out"))
+        # With nothing to write there is no write error: give it a title set.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc2"))
+        self.expect_failure(self.run_program(["disc2"]), "EWriteError", rb"Stream write error\.")
 
-
-def case_result_file_held_for_reading(ctx, work):
-    if not ctx.windows:
-        raise SkipCase("POSIX cannot tell that another program holds the result file open")
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
-    write(work, "Lemezolv.out", OLD_RESULT)
-    with HeldOpen(ctx, "hold-read", os.path.join(work, "Lemezolv.out")):
-        result = run(ctx, work, ["disc"])
-    expect_failure(ctx, result, "EFCreateError", file_error(ctx, b"create", os.path.join(work, "Lemezolv.out")))
-    check_result(work, OLD_RESULT)
-
-
-def disk_name_line(work):
-    with open(os.path.join(work, "Lemezolv.out"), "rb") as f:
-        lines = [line for line in f.read().split(CRLF) if line.startswith(b"DISK_NAME=")]
-    return lines[0] if lines else None
-
-
-def case_volume_label(ctx, work):
-    if not ctx.windows:
-        # No drive letters here: a folder whose second character is a colon
-        # still gets the line, with the empty tag.
-        copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "d:", "VIDEO_TS"))
-        code, _, err = run(ctx, work, ["d:"])
-        expect_equal("exit code", code, 0)
-        expect_equal("stderr", err, b"")
-        expect_equal("volume line", disk_name_line(work), b"DISK_NAME=[]")
-        return
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc", "VIDEO_TS"))
-    ctx.map_drive("d", work, "Film")
-    try:
-        for argument, line in (("d:\\disc", b"DISK_NAME=[film]"), ("D:\\disc", b"DISK_NAME=[FILM]"),
-                               ("d:\\disc\\VIDEO_TS\\", b"DISK_NAME=[film]")):
-            code, _, err = run(ctx, work, [argument])
-            expect_equal("exit code", code, 0)
-            expect_equal("stderr", err, b"")
-            expect_equal("volume line for %s" % argument, disk_name_line(work), line)
-    finally:
-        ctx.unmap_drive("d")
-
-
-def case_hidden_title_set_is_passed_over(ctx, work):
-    if not ctx.windows:
-        raise SkipCase("POSIX has no hidden attribute (names starting with a dot never match VTS_*.IFO)")
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
-    code, _, _ = run(ctx, work, ["hide", ctx.native_path(os.path.join(work, "disc", "VTS_02_0.IFO"))],
-                     program=ctx.win_helper)
-    expect_equal("helper exit code", code, 0)
-    code, _, err = run(ctx, work, ["disc"])
-    expect_equal("exit code", code, 0)
-    expect_equal("stderr", err, b"")
-    expect_equal("result", result_length(work), b"Length=0")
-
-
-# (locale, DATE pattern, TIME pattern) per build: the formats follow the
-# user's locale (Wine takes its Windows locale from LC_ALL).
-DATE_TIME_SHAPES = {
-    "windows": [
-        ("hu_HU.UTF-8", rb"\d{4}\. \d{2}\. \d{2}\.", rb"\d{1,2}:\d{2}:\d{2}"),
-        ("en_US.UTF-8", rb"\d{1,2}/\d{1,2}/\d{4}", rb"\d{1,2}:\d{2}:\d{2} (AM|PM)"),
-    ],
-    "posix": [
-        ("C", rb"\d{2}/\d{2}/\d{2}", rb"\d{2}:\d{2}:\d{2}"),
-        ("hu_HU.UTF-8", rb"\d{4}-\d{2}-\d{2}", rb"\d{2}:\d{2}:\d{2}"),
-        ("en_US.UTF-8", rb"\d{2}/\d{2}/\d{4}", rb"\d{2}:\d{2}:\d{2} (AM|PM)"),
-    ],
-}
-
-
-def installed_locales():
-    try:
-        listed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-    except OSError:
-        return set()
-    return {name.lower().replace("-", "") for name in listed.decode(errors="replace").split()}
-
-
-def case_date_and_time_follow_the_locale(ctx, work):
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
-    available = installed_locales()
-    missing = []
-    for locale, date_pattern, time_pattern in DATE_TIME_SHAPES["windows" if ctx.windows else "posix"]:
-        if not ctx.windows and locale != "C" and locale.lower().replace("-", "") not in available:
-            missing.append(locale)
-            continue
-        code, _, err = run(ctx, work, ["disc"], env={"LC_ALL": locale, "LANG": locale})
-        expect_equal("exit code in %s" % locale, code, 0)
-        expect_equal("stderr in %s" % locale, err, b"")
-        with open(os.path.join(work, "Lemezolv.out"), "rb") as f:
-            result = f.read()
-        expect_match("DATE in %s" % locale, result, rb".*\r\nDATE=" + date_pattern + rb"\r\n")
-        expect_match("TIME in %s" % locale, result, rb".*\r\nTIME=" + time_pattern + rb"\r\n")
-    if missing:
-        raise SkipCase("locales not installed (Debian package locales-all): " + ", ".join(missing))
-
-
-CASES = [
-    case_quiet_ends,
-    case_title_set_folder_forms,
-    case_lower_case_names_on_disc,
-    case_disc_reports,
-    case_real_disc,
-    case_open_flags_and_backup,
-    case_hidden_title_set_is_passed_over,
-    case_date_and_time_follow_the_locale,
-    case_volume_label,
-    case_output_to_file_and_pipe,
-    case_result_folder_in_the_way,
-    case_result_file_immutable,
-    case_result_file_held_for_reading,
-    case_result_on_full_device,
-    case_settings_file_held_for_writing,
-    case_settings_file_is_a_fifo,
-    case_standard_output_closed,
-    case_pipe_closed_by_reader,
-    case_processor_fault,
-]
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--root", required=True)
-    parser.add_argument("--lemezolv", required=True)
-    parser.add_argument("--fault-probe", required=True)
-    parser.add_argument("--emulator", default="")
-    parser.add_argument("--wineprefix", default="")
-    parser.add_argument("--win-helper", default="")
-    parser.add_argument("--sanitizer", action="store_true", help="the build has AddressSanitizer and UBSan")
-    parser.add_argument("-k", dest="only", default="", help="run only cases whose name contains this")
-    args = parser.parse_args()
-    return run_cases(Context(args), CASES, args.only, "lemezolv-e2e-")
-
-
-def run_cases(ctx, cases, only, prefix):
-    """Runs each case in a fresh temporary folder and closes with the
-    "N passed, N failed" line; gives the exit code."""
-    passed = failed = skipped = 0
-    for case in cases:
-        name = case.__name__[len("case_"):]
-        if only and only not in name:
-            continue
-        work = tempfile.mkdtemp(prefix=prefix)
+    def test_result_file_immutable(self):
+        # Root ignores permission bits, so an immutable file stands in for a
+        # read-only one: the system refuses to open it for writing either way.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        path = os.path.join(self.work, "Lemezolv.out")
+        if subprocess.run(["chattr", "+i", path], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("this file system cannot mark a file immutable (chattr +i)")
         try:
-            case(ctx, work)
-            print("PASS", name)
-            passed += 1
-        except SkipCase as skip:
-            print("SKIP", name, "-", skip)
-            skipped += 1
-        except AssertionError as error:
-            print("FAIL", name, "-", error)
-            failed += 1
+            result = self.run_program(["disc"])
         finally:
-            shutil.rmtree(work, ignore_errors=True)
-    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
-    return 1 if failed else 0
+            subprocess.run(["chattr", "-i", path])
+        self.expect_failure(result, "EFCreateError", self.file_error(b"create", path))
+        self.check_result(OLD_RESULT)
+
+    def test_result_file_held_for_reading(self):
+        if not BUILD.windows:
+            self.skipTest("POSIX cannot tell that another program holds the result file open")
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        with HeldOpen("hold-read", os.path.join(self.work, "Lemezolv.out")):
+            result = self.run_program(["disc"])
+        self.expect_failure(result, "EFCreateError", self.file_error(b"create", os.path.join(self.work, "Lemezolv.out")))
+        self.check_result(OLD_RESULT)
+
+    def test_settings_file_is_a_fifo(self):
+        # A FIFO named Lemezolv.ini, which nothing ever writes to, ends the run
+        # at once with the failure report instead of waiting for a writer.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        os.mkfifo(os.path.join(self.work, "Lemezolv.ini"))
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        self.expect_failure(self.run_program(["disc"]), "EFOpenError",
+                            self.file_error(b"open", os.path.join(self.work, "Lemezolv.ini")))
+        self.check_result(OLD_RESULT)
+
+    def test_settings_file_held_for_writing(self):
+        if not BUILD.windows:
+            self.skipTest("POSIX has no sharing modes that could keep the settings file from being read")
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        write(self.work, "Lemezolv.ini", b"COMMENTS=x\r\n")
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        with HeldOpen("hold-write", os.path.join(self.work, "Lemezolv.ini")):
+            # Without an argument, or without a title-set file, the settings
+            # file is not even looked for.
+            for args, text in (([], USAGE), (["nowhere"], NOT_FOUND)):
+                self.expect_run(args, BANNER + text)
+            result = self.run_program(["disc"])
+        self.expect_failure(result, "EFOpenError", self.file_error(b"open", os.path.join(self.work, "Lemezolv.ini")))
+        self.check_result(OLD_RESULT)
 
 
-class SkipCase(Exception):
-    pass
+class Console(harness.ProgramTest):
+    """Standard output of every kind, and the report of a processor fault."""
+
+    def test_output_to_file_and_pipe(self):
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc", "VIDEO_TS"))
+        _, piped, _ = self.run_program(["disc"])
+        with open(os.path.join(self.work, "stdout.txt"), "wb") as f:
+            code, _, err = self.run_program(["disc"], stdout=f)
+        to_file = read_bytes(os.path.join(self.work, "stdout.txt"))
+        self.assertEqual((code, err), (0, b""))
+        self.assertEqual(mask_clock(to_file), mask_clock(piped), "stdout to a file")
+        result = read_bytes(os.path.join(self.work, "Lemezolv.out"))
+        self.assertEqual(mask_clock(piped), mask_clock(BANNER + result + CRLF), "echo")
+
+    def test_standard_output_closed(self):
+        if BUILD.windows:
+            # Wine gives a program started with a closed descriptor 1 a usable
+            # standard output all the same: start it without one from Windows.
+            result = self.run_program(["no-stdout", BUILD.exe], program=BUILD.win_helper)
+        else:
+            result = self.run_program([], close_stdout=True)
+        self.expect_failure(result, "EInOutError", OUTPUT_ERROR, stdout=b"")
+
+    def test_pipe_closed_by_reader(self):
+        # Output to a pipe is held back to the end; when it cannot be written
+        # then, the run fails instead of ending as if all was well.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            result = self.run_program(["disc"], stdout=write_end)
+        finally:
+            os.close(write_end)
+        self.expect_failure(result, "EInOutError", OUTPUT_ERROR, stdout=b"")
+
+    def test_processor_fault(self):
+        if BUILD.sanitizer:
+            self.skipTest("in the sanitizer build the sanitizer reports the fault itself")
+        code, out, err = self.run_program([], program=BUILD.fault_probe)
+        self.assertEqual(out, b"before the fault" + CRLF)
+        module = re.escape(os.path.basename(BUILD.fault_probe).encode())
+        self.assertRegex(err, rb"\AException EAccessViolation in module " + module +
+                         rb" at [0-9A-F]{8}\.\r\nAccess violation at address [0-9A-F]+\. [A-Za-z]+ of address 0+\."
+                         rb"\r\n\r\n\Z")
+        self.assertEqual(code, 1)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    harness.main()

@@ -2,14 +2,16 @@
 """Checks our IFO reader against lsdvd: for every title set of the fixture discs
 (and of ../shared/discs when present) the dump tool and lsdvd must agree."""
 
-import argparse
 import json
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
+import unittest
+
+import harness
+from harness import BUILD
 
 # lsdvd's audio format names (it pads "lpcm " and "sdds " to five characters).
 AUDIO_FORMATS = {"ac3": "AC3", "mpeg1": "MPEG1", "mpeg2": "MPEG2", "lpcm": "LPCM", "sdds": "SDDS", "dts": "DTS"}
@@ -232,71 +234,55 @@ def compare(dump, track, size, with_time):
     return problems, summary
 
 
-def check_disc(label, disc_folder, command, root):
-    """Checks every title set of one disc; returns (passed, failed)."""
-    passed = failed = 0
-    video_ts = os.path.join(disc_folder, "VIDEO_TS")
-    names = sorted(n for n in os.listdir(video_ts) if re.fullmatch(r"VTS_\d\d_0\.IFO", n, re.IGNORECASE))
-    try:
+def title_set_names(video_ts):
+    return sorted(n for n in os.listdir(video_ts) if re.fullmatch(r"VTS_\d\d_0\.IFO", n, re.I))
+
+
+class Differential(unittest.TestCase):
+    """Our dump of every title set against lsdvd's reading of the same disc."""
+
+    def setUp(self):
+        for tool in ("lsdvd", "mediainfo"):
+            if shutil.which(tool) is None:
+                self.fail(f"{tool} is not installed; install it with: apt-get install {tool}")
+        if not BUILD.ifodump:
+            self.fail("LEMEZOLV_IFODUMP is not set: run the test through ctest")
+        self.command = BUILD.emulator + [BUILD.ifodump]
+
+    def check_disc(self, disc_folder):
+        video_ts = os.path.join(disc_folder, "VIDEO_TS")
         tracks = lsdvd_tracks(disc_folder)
-        lsdvd_error = None
-    except Mismatch as error:
-        tracks, lsdvd_error = [], str(error)
-    for name in names:
-        vts = int(name[4:6])
-        ifo_path = os.path.join(video_ts, name)
-        try:
-            if lsdvd_error:
-                raise Mismatch(lsdvd_error)
-            ttn = title_of_first_chain(ifo_path)
-            of_set = [t for t in tracks if t.get("vts") == vts]
-            track = next((t for t in of_set if t.get("ttn") == ttn), None)
-            if track is None:
-                raise Mismatch(f"lsdvd lists {len(of_set)} titles of title set {vts}, none plays its chain 1")
-            problems, summary = compare(run_dump(command, root, ifo_path), track, mediainfo_size(ifo_path), True)
-        except Mismatch as error:
-            problems, summary = [str(error)], ""
-        if problems:
-            failed += 1
-            print(f"FAIL {label} {name}: " + "; ".join(problems))
-        else:
-            passed += 1
-            print(f"ok   {label} {name}: {summary}")
-    return passed, failed
+        names = title_set_names(video_ts)
+        self.assertTrue(names, "no title set in " + video_ts)
+        for name in names:
+            with self.subTest(title_set=name):
+                vts = int(name[4:6])
+                ifo_path = os.path.join(video_ts, name)
+                ttn = title_of_first_chain(ifo_path)
+                of_set = [t for t in tracks if t.get("vts") == vts]
+                track = next((t for t in of_set if t.get("ttn") == ttn), None)
+                self.assertIsNotNone(track, f"lsdvd lists {len(of_set)} titles of title set {vts}, none plays its chain 1")
+                problems, summary = compare(run_dump(self.command, BUILD.root, ifo_path), track,
+                                            mediainfo_size(ifo_path), True)
+                self.assertEqual(problems, [])
+                print(f"ok   {os.path.basename(disc_folder)} {name}: {summary}")
 
+    def test_fixture_discs(self):
+        fixtures = os.path.join(BUILD.root, "test", "discs")
+        discs = [n for n in sorted(os.listdir(fixtures)) if os.path.isdir(os.path.join(fixtures, n, "VIDEO_TS"))]
+        self.assertTrue(discs, "no fixture disc in " + fixtures)
+        for name in discs:
+            with self.subTest(disc=name):
+                self.check_disc(os.path.join(fixtures, name))
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--root", required=True, help="project root (holds test/discs)")
-    parser.add_argument("--ifodump", required=True, nargs="+", metavar="CMD",
-                        help="dump command, possibly with a runner in front (wine-run ifodump.exe)")
-    args = parser.parse_args()
-    root = os.path.abspath(args.root)
-    for tool in ("lsdvd", "mediainfo"):
-        if shutil.which(tool) is None:
-            print(f"{tool} is not installed; install it with: apt-get install {tool}")
-            print("0 passed, 1 failed")
-            return 1
-    discs = []
-    fixtures = os.path.join(root, "test", "discs")
-    for name in sorted(os.listdir(fixtures)):
-        if os.path.isdir(os.path.join(fixtures, name, "VIDEO_TS")):
-            discs.append((name, os.path.join(fixtures, name)))
-    shared = os.path.normpath(os.path.join(root, "..", "shared", "discs"))
-    if os.path.isdir(shared):
-        for name in sorted(os.listdir(shared)):
-            if os.path.isdir(os.path.join(shared, name, "VIDEO_TS")):
-                discs.append(("shared/" + name, os.path.join(shared, name)))
-    else:
-        print(f"skipping the real discs: {shared} is absent")
-    passed = failed = 0
-    for label, folder in discs:
-        disc_passed, disc_failed = check_disc(label, folder, args.ifodump, root)
-        passed += disc_passed
-        failed += disc_failed
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed or passed == 0 else 0
+    def test_real_discs(self):
+        if not os.path.isdir(BUILD.shared_discs):
+            self.skipTest(f"the real discs in {BUILD.shared_discs} are absent")
+        for name in sorted(os.listdir(BUILD.shared_discs)):
+            if os.path.isdir(os.path.join(BUILD.shared_discs, name, "VIDEO_TS")):
+                with self.subTest(disc=name):
+                    self.check_disc(os.path.join(BUILD.shared_discs, name))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    harness.main()

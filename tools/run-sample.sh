@@ -4,12 +4,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-packages.sh" run
-cmake -S "$root" -B "$root/build" -G Ninja -DLEMEZOLV_TESTS=OFF >/dev/null
-cmake --build "$root/build" --target lemezolv
+# A build folder of its own: the test command builds the tests in build/.
+cmake -S "$root" -B "$root/build-sample" -G Ninja -DLEMEZOLV_TESTS=OFF >/dev/null
+cmake --build "$root/build-sample" --target lemezolv
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$root/test/discs/sample" "$work/disc"
 cd "$work"
-"$root/build/app/lemezolv" disc
+"$root/build-sample/app/lemezolv" disc
 echo "--- Lemezolv.out ---"
 cat Lemezolv.out

@@ -1,0 +1,263 @@
+"""What the whole-program tests share: the build under test (from the
+environment CTest gives them), running a program in a fresh temporary folder,
+natively or under Wine, and comparing exact bytes.
+
+CTest sets:
+    LEMEZOLV_ROOT         the project's source folder
+    LEMEZOLV_PROGRAM      the program under test (lemezolv or lemezolv.exe)
+    LEMEZOLV_EMULATOR     the Wine runner of a Windows build, else empty
+    LEMEZOLV_WINEPREFIX   that build's Wine prefix
+    LEMEZOLV_WINE_DRIVES  folder whose sub-folders d, e and t are Wine's drives D:, E: and T:
+    LEMEZOLV_FAULT_PROBE  a program that faults on purpose
+    LEMEZOLV_WIN_HELPER   the Windows helper program (holds files open, ...)
+    LEMEZOLV_IFODUMP      the reader's dump program
+    LEMEZOLV_SANITIZER    1 in the AddressSanitizer build
+
+A test script ends with `harness.main()`: it runs the named test classes
+(all without names) and exits 77, which CTest shows as skipped, when every
+test that ran was skipped.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CRLF = b"\r\n"
+RULE = b"-" * 79
+BANNER = CRLF.join([
+    RULE,
+    b" Lemezadat   ---- Kiegeszites az Mozitar programhoz ----",
+    b" Lemezolv 1.0.1 - a DVD-Video lemez fofilmjenek adatai",
+    b" A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja",
+    RULE,
+]) + CRLF
+USAGE = CRLF.join([
+    b" Hasznalat : Lemezolv PAR",
+    b'   PAR: A "VTS_01_0.IFO"-t tartalmazo lemezegyseg',
+    b'   ( automatikusan keresi a "VIDEO_TS" konyvtarban is',
+]) + CRLF
+NOT_FOUND = b' Nem talalom a "VTS_01_0.IFO" allomanyt a megadott utvonalon' + CRLF
+OLD_RESULT = b"Length=999\r\nfrom an earlier run\r\n"
+OUTPUT_ERROR = rb"I/O error \d+ writing to standard output\."
+
+# Marks a result file that must not exist after the run.
+ABSENT = object()
+
+SKIPPED_EXIT_CODE = 77
+
+TRANSLATING_SETTINGS = CRLF.join([
+    b"[Lemezolv]",
+    b"COMMENTS=Film %VER% - %DATE% %TIME% - %date% = %ver%",
+    b"LANG_CHANGE=Y",
+    b"lang_sub_change=yYiItT",
+    b"AUDIO_CHANGE=It",
+    b"hu=Magyar",
+    b"EN= \tEnglish ",
+    b"AC36ch=Dolby Digital 5.1",
+    b"de=Deutsch",
+    b"xx=ismeretlen",
+])
+TRANSLATED_COMMENT = b"Film 1.0.1 - <date> <time> - %date% = %ver%"
+
+
+def report(length, video, resolution, languages, subtitles, comments=b""):
+    """A whole result file with DATE and TIME masked (see mask_clock)."""
+    return CRLF.join([b"Length=" + length, b"VideoFormat=" + video, b"Resolution=" + resolution,
+                      b"Languages=" + languages, b"Subtitles=" + subtitles, b"Comments=" + comments,
+                      b"DATE=<date>", b"TIME=<time>", b"VER=1.0.1"]) + CRLF
+
+
+class Build:
+    """The build under test, as CTest describes it in the environment."""
+
+    def __init__(self, environ):
+        def path(name):
+            value = environ.get(name, "")
+            return os.path.abspath(value) if value else ""
+
+        self.root = path("LEMEZOLV_ROOT") or os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        self.exe = path("LEMEZOLV_PROGRAM")
+        self.fault_probe = path("LEMEZOLV_FAULT_PROBE")
+        self.win_helper = path("LEMEZOLV_WIN_HELPER")
+        self.ifodump = path("LEMEZOLV_IFODUMP")
+        self.emulator = [path("LEMEZOLV_EMULATOR")] if environ.get("LEMEZOLV_EMULATOR") else []
+        self.wineprefix = environ.get("LEMEZOLV_WINEPREFIX", "")
+        self.wine_drives = environ.get("LEMEZOLV_WINE_DRIVES", "")
+        self.sanitizer = environ.get("LEMEZOLV_SANITIZER", "") == "1"
+        self.windows = self.exe.lower().endswith(".exe")
+        self.sep = "\\" if self.windows else "/"
+        self.module = os.path.basename(self.exe)
+        self.shared_discs = os.path.normpath(os.path.join(self.root, "..", "shared", "discs"))
+
+    def native_path(self, path):
+        """A path as the program under test spells it (under Wine: drive Z:)."""
+        if not self.windows:
+            return path
+        return "Z:" + path.replace("/", "\\") if path.startswith("/") else path.replace("/", "\\")
+
+    def fixture(self, name):
+        """The VIDEO_TS folder of a fixture disc in test/discs."""
+        return os.path.join(self.root, "test", "discs", name, "VIDEO_TS")
+
+    def drive_folder(self, letter):
+        """Windows only: the folder that Wine shows as drive LETTER: D and T
+        labelled "Film", E labelled "Lemez\u00e9 \u00c1rv\u00edz"; made when
+        the Wine server starts (see cmake/wine-run.sh.in)."""
+        return os.path.join(self.wine_drives, letter.lower())
+
+
+BUILD = Build(os.environ)
+
+
+def copy_ifo_folder(source, target):
+    os.makedirs(target, exist_ok=True)
+    for name in sorted(os.listdir(source)):
+        shutil.copy(os.path.join(source, name), os.path.join(target, name))
+
+
+def write(work, name, data):
+    path = os.path.join(work, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def mask_clock(data):
+    """DATE and TIME values change from run to run; everything else is exact.
+    The comment line must hold the very values of the DATE and TIME lines."""
+    date = re.search(rb"(?m)^DATE=([^\r\n]*)", data)
+    time = re.search(rb"(?m)^TIME=([^\r\n]*)", data)
+
+    def mask_comment(match):
+        line = match.group(0)
+        if date and date.group(1):
+            line = line.replace(date.group(1), b"<date>")
+        if time and time.group(1):
+            line = line.replace(time.group(1), b"<time>")
+        return line
+
+    data = re.sub(rb"(?m)^Comments=[^\r\n]*", mask_comment, data)
+    data = re.sub(rb"(?m)^DATE=[^\r\n]*", b"DATE=<date>", data)
+    return re.sub(rb"(?m)^TIME=[^\r\n]*", b"TIME=<time>", data)
+
+
+def run(work, args, program=None, stdout=subprocess.PIPE, close_stdout=False, env=None, build=BUILD):
+    """Runs the program (or another one of the build) in WORK; gives the exit
+    code, standard output and standard error."""
+    command = build.emulator + [program or build.exe] + args
+    kwargs = {}
+    if env is not None:
+        kwargs["env"] = dict(os.environ, **env)
+    if close_stdout:
+        kwargs["preexec_fn"] = lambda: os.close(1)
+        stdout = None
+    result = subprocess.run(command, cwd=work, stdout=stdout, stderr=subprocess.PIPE,
+                            stdin=subprocess.DEVNULL, timeout=120, **kwargs)
+    return result.returncode, result.stdout or b"", result.stderr
+
+
+def installed_locales():
+    try:
+        listed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    except OSError:
+        return set()
+    return {name.lower().replace("-", "") for name in listed.decode(errors="replace").split()}
+
+
+class ProgramTest(unittest.TestCase):
+    """A test that runs the program in a fresh temporary folder, self.work."""
+
+    maxDiff = None
+
+    def setUp(self):
+        self.build = BUILD
+        if not self.build.exe:
+            self.fail("LEMEZOLV_PROGRAM is not set: run the test through ctest")
+        self.work = tempfile.mkdtemp(prefix="lemezolv-test-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    def run_program(self, args, work=None, **kwargs):
+        return run(work or self.work, args, **kwargs)
+
+    def expect_run(self, args, stdout, code=0, stderr=b"", work=None, **kwargs):
+        """Runs the program and checks its exact output and exit code."""
+        got_code, out, err = self.run_program(args, work=work, **kwargs)
+        self.assertEqual(out, stdout, "stdout for %r" % args)
+        self.assertEqual(err, stderr, "stderr for %r" % args)
+        self.assertEqual(got_code, code, "exit code for %r" % args)
+
+    def expect_report(self, args, expected, work=None, **kwargs):
+        """A run that ends normally with `expected` in Lemezolv.out and echoed."""
+        work = work or self.work
+        code, out, err = self.run_program(args, work=work, **kwargs)
+        self.assertEqual(err, b"", "stderr")
+        self.assertEqual(code, 0, "exit code")
+        self.check_result(expected, work)
+        self.assertEqual(mask_clock(out), mask_clock(BANNER + expected + CRLF), "stdout")
+
+    def expect_failure(self, result, kind, message, stdout=BANNER):
+        """A run ended by the failure report: what was printed before it, the
+        report on standard error, exit code 1. `message` is a pattern."""
+        code, out, err = result
+        self.assertEqual(out, stdout, "stdout")
+        self.assertRegex(err, failure_report_pattern(self.build, kind, message), "stderr")
+        self.assertEqual(code, 1, "exit code")
+
+    def file_error(self, verb, path):
+        """The message of a file that cannot be created or opened: its full
+        path and the system's reason, without a full stop of its own."""
+        full = re.escape(self.build.native_path(path).encode())
+        return rb"Cannot " + verb + rb' file "' + full + rb'"\. [^\r\n]*[^.]\.'
+
+    def check_result(self, want, work=None):
+        path = os.path.join(work or self.work, "Lemezolv.out")
+        if want is ABSENT:
+            self.assertFalse(os.path.lexists(path), "Lemezolv.out exists but should not")
+            return
+        self.assertFalse(os.path.isdir(path), "Lemezolv.out is a folder")
+        self.assertEqual(mask_clock(read_bytes(path)), want, "Lemezolv.out")
+
+    def result_line(self, key, work=None):
+        """The first line of Lemezolv.out that starts with KEY (bytes), or None."""
+        lines = read_bytes(os.path.join(work or self.work, "Lemezolv.out")).split(CRLF)
+        return next((line for line in lines if line.startswith(key)), None)
+
+    def subfolder(self, name):
+        folder = os.path.join(self.work, name)
+        os.makedirs(folder, exist_ok=True)
+        return folder
+
+
+def failure_report_pattern(build, kind, message):
+    return (rb"\AException " + kind.encode() + rb" in module " + re.escape(build.module.encode()) +
+            rb" at [0-9A-F]{8}\.\r\n" + message + rb"\r\n\r\n\Z")
+
+
+def main():
+    """Runs the test classes named on the command line (all without names).
+    Exits 0 when all passed, 1 on a failure, 77 when every test was skipped."""
+    names = sys.argv[1:]
+    module = sys.modules["__main__"]
+    loader = unittest.TestLoader()
+    if names:
+        suite = unittest.TestSuite(loader.loadTestsFromName(name, module) for name in names)
+    else:
+        suite = loader.loadTestsFromModule(module)
+    runner = unittest.TextTestRunner(verbosity=2, stream=sys.stdout)
+    result = runner.run(suite)
+    ran = result.testsRun
+    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
+    skipped = len(result.skipped)
+    print("%d passed, %d failed, %d skipped" % (ran - failed - skipped, failed, skipped))
+    if failed or ran == 0:
+        sys.exit(1)
+    sys.exit(SKIPPED_EXIT_CODE if skipped == ran else 0)

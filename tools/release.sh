@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the download packages from Release builds in their own folders:
+#   dist/lemezolv-VERSION-win64.zip           lemezolv.exe, README.md, an example Lemezolv.ini
+#   dist/lemezolv-VERSION-linux-x86_64.tar.gz bin/lemezolv, share/doc/lemezolv/
+#   dist/lemezolv_VERSION_amd64.deb           /usr/bin/lemezolv, /usr/share/doc/lemezolv/
+# The version is the CMake project's. Packages are made by CPack.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+mkdir -p "$root/dist"
+
+# package BUILD_FOLDER [CMAKE ARGS...]: a Release build of the tool alone, and its CPack packages.
+package() {
+  local build=$1
+  shift
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEMEZOLV_TESTS=OFF \
+    -DLEMEZOLV_WERROR=ON "$@" >/dev/null
+  cmake --build "$build" -j "$jobs" --target lemezolv
+  rm -rf "$build/packages"
+  (cd "$build" && cpack -B "$build/packages" >/dev/null)
+  cp "$build"/packages/*.zip "$build"/packages/*.tar.gz "$build"/packages/*.deb "$root/dist/" 2>/dev/null || true
+}
+
+echo "=== Linux release build ==="
+package "$root/build-release"
+echo "=== Windows release build ==="
+package "$root/build-release-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+
+version=$(sed -n 's/^project(Lemezolv VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+for file in "lemezolv-$version-win64.zip" "lemezolv-$version-linux-x86_64.tar.gz" "lemezolv_${version}_amd64.deb"; do
+  if [ ! -f "$root/dist/$file" ]; then
+    echo "release.sh: dist/$file was not made" >&2
+    exit 1
+  fi
+  echo "dist/$file"
+done
