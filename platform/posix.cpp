@@ -145,9 +145,15 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
     FolderEntry item;
     item.name = entry->d_name;
     if (item.name == "." || item.name == "..") continue;
-    // Links are followed; one that leads nowhere is of no kind.
-    struct stat info;
-    if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0) item.kind = KindOfMode(info.st_mode);
+    if (entry->d_type == DT_REG) {
+      item.kind = EntryKind::File;
+    } else if (entry->d_type == DT_DIR) {
+      item.kind = EntryKind::Folder;
+    } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      // Links are followed; one that leads nowhere is of no kind.
+      struct stat info;
+      if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0) item.kind = KindOfMode(info.st_mode);
+    }
     entries.push_back(std::move(item));
   }
   closedir(dir);
