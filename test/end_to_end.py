@@ -196,16 +196,23 @@ def setup_settings_folder(ctx, work):
 # Runs that end early or find nothing to report. Each row: what it shows, the
 # set-up, the arguments (a callable gets the context and folder), the console
 # text after the banner, and Lemezolv.out afterwards (an earlier result file
-# stands there before each run).
+# stands there before each run). Where no title-set file is found the result
+# is emptied, so that the catalogue never takes an earlier disc's result.
 QUIET_ENDS = [
     ("no argument", None, [], USAGE, OLD_RESULT),
     ("a pair of double quotes is no argument", None, [""], USAGE, OLD_RESULT),
-    ("no title-set file", setup_folders(["empty"]), ["empty"], NOT_FOUND, OLD_RESULT),
+    ("help switch /?", None, ["/?"], USAGE, OLD_RESULT),
+    ("help switch -h", None, ["-h"], USAGE, OLD_RESULT),
+    ("help switch --help", None, ["--help", "disc"], USAGE, OLD_RESULT),
+    # A folder named like a help switch is not looked for.
+    ("folder named -h", setup_sample_named(["-h"]), ["-h"], USAGE, OLD_RESULT),
+    ("a help switch in another case is a folder name", None, ["-H"], NOT_FOUND, b""),
+    ("no title-set file", setup_folders(["empty"]), ["empty"], NOT_FOUND, b""),
     ("the argument names the file itself", setup_sample_named(["disc", "VIDEO_TS"]),
      lambda ctx, work: [ctx.native_path(os.path.join(work, "disc", "VIDEO_TS", "VTS_01_0.IFO"))],
-     NOT_FOUND, OLD_RESULT),
+     NOT_FOUND, b""),
     ("folders named like the file", setup_folders(["disc", "VIDEO_TS", "VTS_01_0.IFO"], ["disc", "VTS_01_0.IFO"]),
-     ["disc"], NOT_FOUND, OLD_RESULT),
+     ["disc"], NOT_FOUND, b""),
     # VTS_01_0.IFO is there but no title set opens: an empty result.
     ("no title set opens", lambda ctx, work: write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"not an information file"),
      ["disc"], CRLF, b""),
@@ -225,12 +232,30 @@ def case_quiet_ends(ctx, work):
             if setup:
                 setup(ctx, folder)
             write(folder, "Lemezolv.out", OLD_RESULT * 10)
+            before = os.listdir(folder)
             expect_run(ctx, folder, args(ctx, folder) if callable(args) else args, BANNER + text)
             check_result(folder, OLD_RESULT * 10 if result is OLD_RESULT else result)
+            expect_entries(folder, before)
         except AssertionError as error:
             failures.append("%s: %s" % (what, error))
     if failures:
         raise AssertionError("\n".join(failures))
+
+
+def expect_entries(work, names):
+    """The folder holds exactly these entries: no temporary file is left."""
+    expect_equal("entries of %s" % work, sorted(os.listdir(work)), sorted(names))
+
+
+def case_not_found_after_a_good_run(ctx, work):
+    # A mistyped folder after a good run: the catalogue must not import the
+    # earlier disc's film again.
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc", "VIDEO_TS"))
+    run(ctx, work, ["disc"])
+    expect_equal("first result", result_length(work), b"Length=107")
+    expect_run(ctx, work, ["dsic"], BANNER + NOT_FOUND)
+    check_result(work, b"")
+    expect_entries(work, ["disc", "Lemezolv.out"])
 
 
 def write(work, name, data):
@@ -243,26 +268,81 @@ def write(work, name, data):
 def case_result_folder_in_the_way(ctx, work):
     write(work, "disc/VTS_01_0.IFO", b"x")
     os.makedirs(os.path.join(work, "Lemezolv.out"))
-    expect_failure(ctx, run(ctx, work, ["disc"]), "EFCreateError",
-                   file_error(ctx, b"create", os.path.join(work, "Lemezolv.out")))
+    message = file_error(ctx, b"create", os.path.join(work, "Lemezolv.out"))
+    expect_failure(ctx, run(ctx, work, ["disc"]), "EFCreateError", message)
+    # The empty result after the not-found line fails the same way.
+    expect_failure(ctx, run(ctx, work, ["nowhere"]), "EFCreateError", message, stdout=BANNER + NOT_FOUND)
+    expect_entries(work, ["disc", "Lemezolv.out"])
 
 
-def case_result_on_full_device(ctx, work):
-    write(work, "disc/VTS_01_0.IFO", b"x")
-    os.symlink("/dev/full", os.path.join(work, "Lemezolv.out"))
-    # With nothing to write there is no write error: give it a title set.
-    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc2"))
-    expect_failure(ctx, run(ctx, work, ["disc2"]), "EWriteError", rb"Stream write error\.")
+class SmallFileSystem:
+    """A 256 KB tmpfs mounted on a folder, to be filled up; needs root."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        os.makedirs(folder)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", folder],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if mounted.returncode != 0:
+            raise SkipCase("mounting a small tmpfs is not permitted here (needs root): " +
+                           mounted.stderr.decode(errors="replace").strip())
+
+    def fill(self):
+        """Writes a filler file until the file system has no room left."""
+        with open(os.path.join(self.folder, "filler"), "wb", buffering=0) as f:
+            try:
+                while True:
+                    f.write(b"\0" * 4096)
+            except OSError:
+                pass
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run(["umount", self.folder], check=True)
+
+
+def case_result_on_full_file_system(ctx, work):
+    # The disk fills while the result is written: the earlier result stays
+    # whole, no temporary file is left, and the run says it failed.
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
+    disc = ctx.native_path(os.path.join(work, "disc"))
+    with SmallFileSystem(os.path.join(work, "small")) as small:
+        write(small.folder, "Lemezolv.out", OLD_RESULT)
+        small.fill()
+        result = run(ctx, small.folder, [disc])
+        expect_failure(ctx, result, "EWriteError", rb"Stream write error\.")
+        check_result(small.folder, OLD_RESULT)
+        expect_entries(small.folder, ["Lemezolv.out", "filler"])
+        # With room again the same run replaces the result.
+        os.remove(os.path.join(small.folder, "filler"))
+        expect_equal("exit code with room", run(ctx, small.folder, [disc])[0], 0)
+        expect_equal("result with room", result_length(small.folder), b"Length=107")
+        expect_entries(small.folder, ["Lemezolv.out"])
 
 
 def case_standard_output_closed(ctx, work):
+    # Started without any standard output (detached, from a scheduled task)
+    # the tool skips its console lines and still writes the result.
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
     if ctx.windows:
         # Wine gives a program started with a closed descriptor 1 a usable
         # standard output all the same: start it without one from Windows.
+        result = run(ctx, work, ["no-stdout", ctx.exe, "disc"], program=ctx.win_helper)
+    else:
+        result = run(ctx, work, ["disc"], close_stdout=True)
+    code, out, err = result
+    expect_equal("stdout", out, b"")
+    expect_equal("stderr", err, b"")
+    expect_equal("exit code", code, 0)
+    check_result(work, DISC_REPORTS[0][3])
+    # Without an argument there is nothing to do, and nothing fails.
+    if ctx.windows:
         result = run(ctx, work, ["no-stdout", ctx.exe], program=ctx.win_helper)
     else:
         result = run(ctx, work, [], close_stdout=True)
-    expect_failure(ctx, result, "EInOutError", OUTPUT_ERROR, stdout=b"")
+    expect_equal("run without argument", result, (0, b"", b""))
 
 
 def case_pipe_closed_by_reader(ctx, work):
@@ -318,6 +398,7 @@ def case_result_file_immutable(ctx, work):
         subprocess.run(["chattr", "-i", path])
     expect_failure(ctx, result, "EFCreateError", file_error(ctx, b"create", path))
     check_result(work, OLD_RESULT)
+    expect_entries(work, ["disc", "Lemezolv.out"])
 
 
 def result_length(work):
@@ -512,6 +593,8 @@ def case_settings_file_held_for_writing(ctx, work):
             expect_equal("stdout for %r" % args, out, BANNER + text)
             expect_equal("stderr for %r" % args, err, b"")
             expect_equal("exit code for %r" % args, code, 0)
+        check_result(work, b"")
+        write(work, "Lemezolv.out", OLD_RESULT)
         result = run(ctx, work, ["disc"])
     expect_failure(ctx, result, "EFOpenError", file_error(ctx, b"open", os.path.join(work, "Lemezolv.ini")))
     check_result(work, OLD_RESULT)
@@ -526,6 +609,7 @@ def case_result_file_held_for_reading(ctx, work):
         result = run(ctx, work, ["disc"])
     expect_failure(ctx, result, "EFCreateError", file_error(ctx, b"create", os.path.join(work, "Lemezolv.out")))
     check_result(work, OLD_RESULT)
+    expect_entries(work, ["disc", "Lemezolv.out"])
 
 
 def disk_name_line(work):
@@ -568,6 +652,44 @@ def case_hidden_title_set_is_passed_over(ctx, work):
     expect_equal("exit code", code, 0)
     expect_equal("stderr", err, b"")
     expect_equal("result", result_length(work), b"Length=0")
+
+
+# Settings saved as "UTF-8 with BOM": the mark is skipped, so the key on the
+# first line counts. Under Windows the text comes into the ANSI code page of
+# the user's locale (Wine takes it from LC_ALL), characters without an ANSI
+# form as their look-alike; on Linux the bytes stay as they are. Each row:
+# locale, the settings file, the Comments= value under Windows, under Linux.
+REGI = "Régi idők".encode()
+BYTE_ORDER_MARKS = [
+    ("hu_HU.UTF-8", b"\xef\xbb\xbfCOMMENTS=" + REGI, b"R\xe9gi id\xf5k", REGI),  # code page 1250
+    ("en_US.UTF-8", b"\xef\xbb\xbfCOMMENTS=" + REGI, b"R\xe9gi idok", REGI),  # 1252 has no o with double acute
+    # Without the mark the bytes are taken as they stand, as ever.
+    ("hu_HU.UTF-8", b"COMMENTS=" + REGI, REGI, REGI),
+]
+
+
+def case_settings_with_byte_order_mark(ctx, work):
+    copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
+    failures = []
+    for locale, settings, windows_comment, posix_comment in BYTE_ORDER_MARKS:
+        write(work, "Lemezolv.ini", settings + CRLF + b"LANG_CHANGE=Y" + CRLF + b"hu=Magyar" + CRLF)
+        try:
+            expect_run_result(ctx, work, ["disc"], {"LC_ALL": locale, "LANG": locale},
+                              report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"enAC32ch MagyarAC36ch ", b"en hu ",
+                                     windows_comment if ctx.windows else posix_comment))
+        except AssertionError as error:
+            failures.append("%s %r: %s" % (locale, settings, error))
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
+def expect_run_result(ctx, work, args, env, expected):
+    """A run that ends well with `expected` in Lemezolv.out and echoed."""
+    code, out, err = run(ctx, work, args, env=env)
+    expect_equal("exit code", code, 0)
+    expect_equal("stderr", err, b"")
+    check_result(work, expected)
+    expect_equal("stdout", mask_clock(out), mask_clock(BANNER + expected + CRLF))
 
 
 # (locale, DATE pattern, TIME pattern) per build: the formats follow the
@@ -614,6 +736,7 @@ def case_date_and_time_follow_the_locale(ctx, work):
 
 CASES = [
     case_quiet_ends,
+    case_not_found_after_a_good_run,
     case_title_set_folder_forms,
     case_lower_case_names_on_disc,
     case_disc_reports,
@@ -626,8 +749,9 @@ CASES = [
     case_result_folder_in_the_way,
     case_result_file_immutable,
     case_result_file_held_for_reading,
-    case_result_on_full_device,
+    case_result_on_full_file_system,
     case_settings_file_held_for_writing,
+    case_settings_with_byte_order_mark,
     case_standard_output_closed,
     case_pipe_closed_by_reader,
     case_processor_fault,

@@ -137,13 +137,14 @@ def case_path_of_1000_characters(ctx, work):
         expect_report(ctx, work, [argument], SAMPLE_REPORT)
         return
     # The ANSI calls take no path beyond MAX_PATH (260): the title set
-    # cannot be found, which the tool says in its usual way.
+    # cannot be found, which the tool says in its usual way, with an empty
+    # result in place of the earlier one.
     write(work, "Lemezolv.out", e2e.OLD_RESULT)
     code, out, err = e2e.run(ctx, work, [argument])
     expect_equal("exit code", code, 0)
     expect_equal("stderr", err, b"")
     expect_equal("stdout", out, BANNER + e2e.NOT_FOUND)
-    e2e.check_result(work, e2e.OLD_RESULT)
+    e2e.check_result(work, b"")
 
 
 def case_10_mb_settings_file(ctx, work):
