@@ -39,7 +39,7 @@ void ReplaceFileContent(const std::string& name, const std::string& bytes) {
     platform::RemoveFile(temporary);
     Raise("EWriteError", "Stream write error");
   }
-  const platform::Result<bool> replaced = platform::ReplaceFile(temporary, name);
+  const platform::Result<bool> replaced = platform::MoveIntoPlace(temporary, name);
   if (!replaced) {
     platform::RemoveFile(temporary);
     RaiseCreateError(name, replaced.error);

@@ -94,7 +94,7 @@ Result<bool> StoreAndClose(FileHandle file);
 
 // Puts the file `from` in the place of `to` in one step: `to` names either
 // its earlier file or the new one, never a mixture or nothing.
-Result<bool> ReplaceFile(const std::string& from, const std::string& to);
+Result<bool> MoveIntoPlace(const std::string& from, const std::string& to);
 
 // Removes the file `name`; nothing happens when it cannot.
 void RemoveFile(const std::string& name);

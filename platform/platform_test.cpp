@@ -95,7 +95,7 @@ TEST(WritingFiles, CreateWriteStoreReplace) {
   EXPECT_EQ(*platform::WriteToFile(*file, "1\r\n"), 3u);  // after what was written before
   EXPECT_TRUE(platform::StoreAndClose(*file));
   EXPECT_EQ(temp.Read("Lemezolv.out"), std::string(1000, 'o'));  // untouched until replaced
-  EXPECT_TRUE(platform::ReplaceFile(temporary, name));
+  EXPECT_TRUE(platform::MoveIntoPlace(temporary, name));
   EXPECT_EQ(temp.Read("Lemezolv.out"), "Length=1\r\n");
   EXPECT_EQ(temp.Entries(), std::vector<std::string>{"Lemezolv.out"});
 }
@@ -112,7 +112,7 @@ TEST(WritingFiles, FailuresSayWhy) {
     EXPECT_FALSE(file.error.text.empty()) << name;
   }
   // A file cannot take the place of a folder; it stays where it was.
-  const platform::Result<bool> replaced = platform::ReplaceFile(temp.Folder() + "file", temp.Folder() + "folder");
+  const platform::Result<bool> replaced = platform::MoveIntoPlace(temp.Folder() + "file", temp.Folder() + "folder");
   EXPECT_FALSE(replaced);
   EXPECT_FALSE(replaced.error.text.empty());
   EXPECT_EQ(temp.Read("file"), "x");

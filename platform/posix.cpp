@@ -226,7 +226,7 @@ Result<bool> StoreAndClose(FileHandle file) {
   return result;
 }
 
-Result<bool> ReplaceFile(const std::string& from, const std::string& to) {
+Result<bool> MoveIntoPlace(const std::string& from, const std::string& to) {
   Result<bool> result;
   if (rename(from.c_str(), to.c_str()) != 0) {
     result.error = {errno, SystemMessage(errno)};

@@ -259,7 +259,7 @@ Result<bool> StoreAndClose(FileHandle file) {
   return result;
 }
 
-Result<bool> ReplaceFile(const std::string& from, const std::string& to) {
+Result<bool> MoveIntoPlace(const std::string& from, const std::string& to) {
   Result<bool> result;
   // Fails, and leaves `to` as it was, while another program holds it open.
   if (!MoveFileExW(WideFromAnsi(from).c_str(), WideFromAnsi(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {

@@ -307,7 +307,9 @@ def case_result_on_full_file_system(ctx, work):
     # The disk fills while the result is written: the earlier result stays
     # whole, no temporary file is left, and the run says it failed.
     copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, "disc"))
-    disc = ctx.native_path(os.path.join(work, "disc"))
+    # Relative: under Wine an absolute Z: path would have Wine complain about
+    # the volume label.
+    disc = ".." + ctx.sep + "disc"
     with SmallFileSystem(os.path.join(work, "small")) as small:
         write(small.folder, "Lemezolv.out", OLD_RESULT)
         small.fill()
