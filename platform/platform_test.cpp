@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 TEST(FilePresent, FilesFoldersAndTimeStamps) {
   TempFolder temp;
   temp.Write("VTS_01_0.IFO", "x");

@@ -35,7 +35,6 @@ bool EqualAsciiNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-
 std::string SystemMessage(int error) { return TrimmedSystemMessage(std::strerror(error)); }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -216,7 +215,9 @@ Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes) {
 Result<bool> StoreAndClose(FileHandle file) {
   Result<bool> result;
   const int fd = static_cast<int>(file);
-  int error = fsync(fd) != 0 ? errno : 0;
+  // A file system that cannot sync on request (EINVAL, ENOTSUP) has still
+  // taken every byte.
+  int error = fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {
     result.error = {error, SystemMessage(error)};

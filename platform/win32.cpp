@@ -15,7 +15,6 @@ namespace {
 // FAT directory entries can carry this attribute for the volume's label.
 const DWORD kVolumeLabelAttribute = 0x00000008;
 
-
 std::string SystemMessage(DWORD error) {
   char* text = nullptr;
   const DWORD length =
