@@ -163,6 +163,8 @@ def check_result(work, want):
         return
     if os.path.isdir(path):
         raise AssertionError("Lemezolv.out is a folder")
+    if not os.path.exists(path):
+        raise AssertionError("Lemezolv.out does not exist")
     with open(path, "rb") as f:
         expect_equal("Lemezolv.out", mask_clock(f.read()), want)
 
@@ -312,16 +314,18 @@ def case_result_on_full_file_system(ctx, work):
     disc = ".." + ctx.sep + "disc"
     with SmallFileSystem(os.path.join(work, "small")) as small:
         write(small.folder, "Lemezolv.out", OLD_RESULT)
+        # A result of several pages, more than emptying the earlier one frees.
+        write(small.folder, "Lemezolv.ini", b"COMMENTS=" + b"x" * 10000)
         small.fill()
         result = run(ctx, small.folder, [disc])
         expect_failure(ctx, result, "EWriteError", rb"Stream write error\.")
         check_result(small.folder, OLD_RESULT)
-        expect_entries(small.folder, ["Lemezolv.out", "filler"])
+        expect_entries(small.folder, ["Lemezolv.ini", "Lemezolv.out", "filler"])
         # With room again the same run replaces the result.
         os.remove(os.path.join(small.folder, "filler"))
         expect_equal("exit code with room", run(ctx, small.folder, [disc])[0], 0)
         expect_equal("result with room", result_length(small.folder), b"Length=107")
-        expect_entries(small.folder, ["Lemezolv.out"])
+        expect_entries(small.folder, ["Lemezolv.ini", "Lemezolv.out"])
 
 
 def case_standard_output_closed(ctx, work):
