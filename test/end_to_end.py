@@ -692,8 +692,8 @@ def case_settings_with_byte_order_mark(ctx, work):
 def expect_run_result(ctx, work, args, env, expected):
     """A run that ends well with `expected` in Lemezolv.out and echoed."""
     code, out, err = run(ctx, work, args, env=env)
-    expect_equal("exit code", code, 0)
     expect_equal("stderr", err, b"")
+    expect_equal("exit code", code, 0)
     check_result(work, expected)
     expect_equal("stdout", mask_clock(out), mask_clock(BANNER + expected + CRLF))
 
