@@ -62,6 +62,10 @@ std::optional<std::string> ArgumentOne(const std::optional<std::string>& raw, in
   return std::nullopt;
 }
 
+bool IsHelpSwitch(const std::string& argument) {
+  return argument == "/?" || argument == "-h" || argument == "--help";
+}
+
 std::string RepeatText(const std::string& text, std::int32_t count) {
   std::string result;
   while (count > 0 && !text.empty()) {

@@ -17,5 +17,8 @@ std::vector<std::string> SplitCommandLine(const std::string& line, bool (*is_lea
 std::optional<std::string> ArgumentOne(const std::optional<std::string>& raw, int argc, const char* const* argv,
                                        bool (*is_lead_byte)(unsigned char));
 
+// Whether argument 1 asks for the usage text: "/?", "-h" or "--help", exactly.
+bool IsHelpSwitch(const std::string& argument);
+
 // `text` written `count` times; empty for a count of 0 or less.
 std::string RepeatText(const std::string& text, std::int32_t count);

@@ -57,6 +57,28 @@ TEST(ArgumentOne, FromWholeLineOrArgv) {
   EXPECT_EQ(ArgumentOne(std::nullopt, 3, argv_two, NoLeadBytes), "D:");
 }
 
+TEST(IsHelpSwitch, WholeArgumentOnly) {
+  struct Case {
+    std::string argument;
+    bool is_help;
+  };
+  const Case cases[] = {
+      {"/?", true},
+      {"-h", true},
+      {"--help", true},
+      {"-H", false},  // exactly these spellings; anything else may be a folder
+      {"/h", false},
+      {"-?", false},
+      {"--HELP", false},
+      {"-help", false},
+      {"/? ", false},
+      {"D:\\/?", false},
+      {"-h\\", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsHelpSwitch(c.argument), c.is_help) << c.argument;
+}
+
 TEST(RepeatText, Counts) {
   EXPECT_EQ(RepeatText("-", 79), std::string(79, '-'));
   EXPECT_EQ(RepeatText("ab", 3), "ababab");

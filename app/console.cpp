@@ -12,7 +12,7 @@ const std::size_t kBufferSize = 4096;
 // The buffer lives for the whole process.
 std::string g_buffer;
 bool g_kind_known = false;
-platform::OutputKind g_kind = platform::OutputKind::None;
+platform::OutputKind g_kind = platform::OutputKind::Missing;
 int g_kind_error = 0;
 
 [[noreturn]] void RaiseOutputError(int error) {
@@ -35,7 +35,10 @@ void ConsoleLine(const std::string& text) {
     g_kind = platform::StandardOutputKind(g_kind_error);
     g_kind_known = true;
   }
-  if (g_kind == platform::OutputKind::None) RaiseOutputError(g_kind_error);
+  // Started without standard output (detached, from a scheduled task): the
+  // lines have nowhere to go, and the run still does its job.
+  if (g_kind == platform::OutputKind::Missing) return;
+  if (g_kind == platform::OutputKind::Unusable) RaiseOutputError(g_kind_error);
   const std::string line = text + "\r\n";
   std::size_t done = 0;
   while (done < line.size()) {
@@ -50,7 +53,7 @@ void ConsoleLine(const std::string& text) {
 }
 
 void FlushConsole(bool raise_on_failure) {
-  if (g_kind == platform::OutputKind::None) {
+  if (g_kind == platform::OutputKind::Missing || g_kind == platform::OutputKind::Unusable) {
     g_buffer.clear();
     return;
   }

@@ -58,13 +58,17 @@ int RunSequence(int argc, const char* const* argv) {
   PrintBanner();
   const std::optional<std::string> argument =
       ArgumentOne(platform::RawCommandLine(), argc, argv, platform::IsLeadByte);
-  if (!argument) {
+  // A help switch is never taken for a folder, even where one has its name.
+  if (!argument || IsHelpSwitch(*argument)) {
     PrintUsage();
     return 0;
   }
   const std::optional<std::string> title_set_folder = FindTitleSetFolder(*argument);
   if (!title_set_folder) {
     ConsoleLine(" Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon");
+    // An empty result, as for a disc on which no title set opens: the
+    // catalogue must not take the result of an earlier disc for this one.
+    WriteResultFile({});
     return 0;
   }
   SettingsList settings;

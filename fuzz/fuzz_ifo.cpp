@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 
 #include "ifo/ifo.h"
 #include "ifo/vtsi.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -34,6 +34,10 @@ void AskAround(int count, Ask ask) {
   const int upto = count < 40 ? count : 40;
   for (int i = 0; i < upto; ++i) ask(i);
   for (const int i : {-1, count - 1, count, count + 1, INT_MAX, INT_MIN}) ask(i);
+}
+
+void WriteWholeFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
 void Use(const char* text) {
@@ -72,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string ifo_path = WorkFolder() + "VTS_01_0.IFO";
   const std::string bup_path = WorkFolder() + "VTS_01_0.BUP";
   const std::string content(reinterpret_cast<const char*>(data), size);
-  platform::CreateAndWriteFile(ifo_path, content);
+  WriteWholeFile(ifo_path, content);
   if (size % 2 == 1) {
-    platform::CreateAndWriteFile(bup_path, content);
+    WriteWholeFile(bup_path, content);
   } else {
     std::filesystem::remove(bup_path);
   }

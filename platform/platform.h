@@ -74,15 +74,39 @@ std::vector<std::string> ListTitleSetFiles(const std::string& folder);
 // not with writers. Raises "Cannot open file "%s". %s" when it cannot be opened.
 std::string ReadSettingsFile(const std::string& name);
 
-// Creates or empties `name` (no other program may open it meanwhile) and
-// writes `bytes`. Raises "Cannot create file "%s". %s" or "Stream write error".
-void CreateAndWriteFile(const std::string& name, const std::string& bytes);
+// --- writing files ------------------------------------------------------
+// Creates `name` for writing, emptying a file of that name; no other program
+// may open it until it is closed (Windows share mode 0).
+Result<FileHandle> CreateForWriting(const std::string& name);
+
+// Writes `bytes` after what was written before; the count stored, which is
+// smaller than asked when the device is full.
+Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes);
+
+// Stores what was written on the device, then closes the file. The file is
+// closed even when this fails.
+Result<bool> StoreAndClose(FileHandle file);
+
+// Puts the file `from` in the place of `to` in one step: `to` names either
+// its earlier file or the new one, never a mixture or nothing.
+Result<bool> MoveIntoPlace(const std::string& from, const std::string& to);
+
+// Removes the file `name`; nothing happens when it cannot.
+void RemoveFile(const std::string& name);
+
+// The current folder joined with `name`, as failure messages show a file.
+std::string FullPath(const std::string& name);
+
+// A number no other running process has.
+unsigned long ProcessNumber();
 
 // --- console ------------------------------------------------------------
-enum class OutputKind { None, CharacterDevice, DiskFile, Pipe };
+// Missing: the process has no standard output at all. Unusable: it has one,
+// of no kind that can be written.
+enum class OutputKind { Missing, Unusable, CharacterDevice, DiskFile, Pipe };
 
-// Kind of the process's standard output; for None, `error` is the system's
-// error number that tells why it cannot be used.
+// Kind of the process's standard output; for Unusable, `error` is the
+// system's error number that tells why it cannot be used.
 OutputKind StandardOutputKind(int& error);
 
 // Writes bytes to standard output; false (with the system's error number in
@@ -93,6 +117,11 @@ bool WriteStandardOutput(const std::string& bytes, int& error);
 void WriteStandardErrorOem(const std::string& ansi_text);
 
 // --- text and locale ----------------------------------------------------
+// UTF-8 text in the system's ANSI code page, characters without an ANSI form
+// as their nearest look-alike or "?" (Windows). POSIX has no ANSI code page:
+// the bytes stay as they are.
+std::string AnsiFromUtf8(const std::string& utf8);
+
 // Names in the settings file: equal without regard to letter case by the
 // rules of the user's locale.
 bool NamesEqualIgnoreCase(const std::string& a, const std::string& b);

@@ -7,37 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+
+#include "test/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = fs::temp_directory_path() /
-            ("lemezolv-platform-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  // The folder as the tool names folders: ending in the separator.
-  std::string Folder() const { return path_.string() + platform::kPathSeparator; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path Path(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 TEST(FilePresent, FilesFoldersAndTimeStamps) {
   TempFolder temp;
@@ -96,27 +71,46 @@ TEST(ReadAt, OneOpenManyReads) {
   }
 }
 
-TEST(CreateAndWriteFile, ReplacesWholeFile) {
+TEST(WritingFiles, CreateWriteStoreReplace) {
   TempFolder temp;
-  const std::string name = temp.Folder() + "Lemezolv.out";
   temp.Write("Lemezolv.out", std::string(1000, 'o'));
-  platform::CreateAndWriteFile(name, "Length=1\r\n");
+  const std::string name = temp.Folder() + "Lemezolv.out";
+  const std::string temporary = temp.Folder() + "new.tmp";
+  const platform::Result<platform::FileHandle> file = platform::CreateForWriting(temporary);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(*platform::WriteToFile(*file, "Length="), 7u);
+  EXPECT_EQ(*platform::WriteToFile(*file, "1\r\n"), 3u);  // after what was written before
+  EXPECT_TRUE(platform::StoreAndClose(*file));
+  EXPECT_EQ(temp.Read("Lemezolv.out"), std::string(1000, 'o'));  // untouched until replaced
+  EXPECT_TRUE(platform::MoveIntoPlace(temporary, name));
   EXPECT_EQ(temp.Read("Lemezolv.out"), "Length=1\r\n");
-  platform::CreateAndWriteFile(name, "");
-  EXPECT_TRUE(fs::exists(temp.Path("Lemezolv.out")));
-  EXPECT_EQ(temp.Read("Lemezolv.out"), "");
+  EXPECT_EQ(temp.Entries(), std::vector<std::string>{"Lemezolv.out"});
 }
 
-TEST(CreateAndWriteFile, FolderInTheWay) {
+TEST(WritingFiles, FailuresSayWhy) {
   TempFolder temp;
-  fs::create_directory(temp.Path("Lemezolv.out"));
-  try {
-    platform::CreateAndWriteFile(temp.Folder() + "Lemezolv.out", "x");
-    FAIL() << "no error";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.message.rfind("Cannot create file \"" + temp.Folder() + "Lemezolv.out\". ", 0), 0u) << error.message;
-    EXPECT_NE(error.message.back(), '.');
+  fs::create_directory(temp.Path("folder"));
+  temp.Write("file", "x");
+  // No file can be created in a folder that does not exist, nor in the place of a folder.
+  for (const std::string& name : {"missing" + std::string(1, platform::kPathSeparator) + "x", std::string("folder")}) {
+    const platform::Result<platform::FileHandle> file = platform::CreateForWriting(temp.Folder() + name);
+    EXPECT_FALSE(file) << name;
+    EXPECT_NE(file.error.code, 0) << name;
+    EXPECT_FALSE(file.error.text.empty()) << name;
   }
+  // A file cannot take the place of a folder; it stays where it was.
+  const platform::Result<bool> replaced = platform::MoveIntoPlace(temp.Folder() + "file", temp.Folder() + "folder");
+  EXPECT_FALSE(replaced);
+  EXPECT_FALSE(replaced.error.text.empty());
+  EXPECT_EQ(temp.Read("file"), "x");
+  platform::RemoveFile(temp.Folder() + "file");
+  platform::RemoveFile(temp.Folder() + "never there");
+  EXPECT_EQ(temp.Entries(), std::vector<std::string>{"folder"});
+}
+
+TEST(AnsiFromUtf8, AsciiAndNulStayAsTheyAre) {
+  EXPECT_EQ(platform::AnsiFromUtf8(""), "");
+  EXPECT_EQ(platform::AnsiFromUtf8(std::string("a=1\r\n\0b", 7)), std::string("a=1\r\n\0b", 7));
 }
 
 TEST(ReadSettingsFile, ContentAndMissingFile) {

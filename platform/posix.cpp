@@ -38,19 +38,6 @@ bool EqualAsciiNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::string FullPath(const std::string& name) {
-  if (!name.empty() && name[0] == '/') return name;
-  std::string folder;
-  std::vector<char> buffer(4096);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return name;
-    buffer.resize(buffer.size() * 2);
-  }
-  folder = buffer.data();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder + name;
-}
-
 std::string SystemMessage(int error) { return TrimmedSystemMessage(std::strerror(error)); }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -69,6 +56,19 @@ bool IsTitleSetFileName(const std::string& name) {
 }
 
 }  // namespace
+
+std::string FullPath(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  std::string folder;
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return name;
+    buffer.resize(buffer.size() * 2);
+  }
+  folder = buffer.data();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder + name;
+}
 
 std::optional<std::string> RawCommandLine() { return std::nullopt; }
 
@@ -166,35 +166,77 @@ Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* 
 
 void CloseFile(FileHandle file) { close(static_cast<int>(file)); }
 
-void CreateAndWriteFile(const std::string& name, const std::string& bytes) {
-  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) Raise("EFCreateError", "Cannot create file \"" + FullPath(name) + "\". " + SystemMessage(errno));
-  bool failed = false;
+Result<FileHandle> CreateForWriting(const std::string& name) {
+  Result<FileHandle> result;
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    result.error = {errno, SystemMessage(errno)};
+    return result;
+  }
+  result.value = fd;
+  return result;
+}
+
+Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes) {
+  Result<std::size_t> result;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t put = write(static_cast<int>(file), bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      failed = true;
-      break;
+    if (put < 0 && done == 0) {
+      result.error = {errno, SystemMessage(errno)};
+      return result;
     }
+    if (put <= 0) break;  // full after some bytes: a short count
     done += static_cast<std::size_t>(put);
   }
-  if (close(fd) != 0 && !bytes.empty()) failed = true;
-  if (failed) Raise("EWriteError", "Stream write error");
+  result.value = done;
+  return result;
 }
+
+Result<bool> StoreAndClose(FileHandle file) {
+  Result<bool> result;
+  const int fd = static_cast<int>(file);
+  // A file system that cannot sync on request (EINVAL, ENOTSUP) has still
+  // taken every byte.
+  int error = fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    result.error = {error, SystemMessage(error)};
+    return result;
+  }
+  result.value = true;
+  return result;
+}
+
+Result<bool> MoveIntoPlace(const std::string& from, const std::string& to) {
+  Result<bool> result;
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    result.error = {errno, SystemMessage(errno)};
+    return result;
+  }
+  result.value = true;
+  return result;
+}
+
+void RemoveFile(const std::string& name) { unlink(name.c_str()); }
+
+unsigned long ProcessNumber() { return static_cast<unsigned long>(getpid()); }
+
+std::string AnsiFromUtf8(const std::string& utf8) { return utf8; }
 
 OutputKind StandardOutputKind(int& error) {
   struct stat info;
   error = EBADF;
   if (fstat(STDOUT_FILENO, &info) != 0) {
     error = errno;
-    return OutputKind::None;
+    // Descriptor 1 closed: the process was started without standard output.
+    return errno == EBADF ? OutputKind::Missing : OutputKind::Unusable;
   }
   if (S_ISCHR(info.st_mode)) return OutputKind::CharacterDevice;
   if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) return OutputKind::DiskFile;
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return OutputKind::Pipe;
-  return OutputKind::None;
+  return OutputKind::Unusable;
 }
 
 bool WriteStandardOutput(const std::string& bytes, int& error) {

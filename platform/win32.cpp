@@ -15,19 +15,6 @@ namespace {
 // FAT directory entries can carry this attribute for the volume's label.
 const DWORD kVolumeLabelAttribute = 0x00000008;
 
-std::string FullPath(const std::string& name) {
-  char buffer[MAX_PATH + 1];
-  char* file_part = nullptr;
-  const DWORD length = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, &file_part);
-  if (length == 0) return name;
-  if (length < sizeof buffer) return std::string(buffer, length);
-  std::string big(length, '\0');
-  const DWORD again = GetFullPathNameA(name.c_str(), length, big.data(), &file_part);
-  if (again == 0 || again >= length) return name;
-  big.resize(again);
-  return big;
-}
-
 std::string SystemMessage(DWORD error) {
   char* text = nullptr;
   const DWORD length =
@@ -37,6 +24,21 @@ std::string SystemMessage(DWORD error) {
   if (text != nullptr) LocalFree(text);
   if (message.empty()) message = "System error " + std::to_string(error);
   return TrimmedSystemMessage(message);
+}
+
+// A name in the ANSI code page for the wide (...W) file calls.
+std::wstring WideFromAnsi(const std::string& ansi) {
+  if (ansi.empty()) return std::wstring();
+  const int size = static_cast<int>(ansi.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), length);
+  return wide;
+}
+
+SystemError LastError() {
+  const DWORD error = GetLastError();
+  return {static_cast<long>(error), SystemMessage(error)};
 }
 
 bool IsDoubleByteCodePage() {
@@ -63,6 +65,19 @@ std::optional<int> LocaleNumber(LCTYPE type) {
 }
 
 }  // namespace
+
+std::string FullPath(const std::string& name) {
+  char buffer[MAX_PATH + 1];
+  char* file_part = nullptr;
+  const DWORD length = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, &file_part);
+  if (length == 0) return name;
+  if (length < sizeof buffer) return std::string(buffer, length);
+  std::string big(length, '\0');
+  const DWORD again = GetFullPathNameA(name.c_str(), length, big.data(), &file_part);
+  if (again == 0 || again >= length) return name;
+  big.resize(again);
+  return big;
+}
 
 std::optional<std::string> RawCommandLine() {
   const char* line = GetCommandLineA();
@@ -174,34 +189,92 @@ Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* 
 
 void CloseFile(FileHandle file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
 
-void CreateAndWriteFile(const std::string& name, const std::string& bytes) {
-  // Share mode 0: no other program may open the result file while it is written.
-  const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+Result<FileHandle> CreateForWriting(const std::string& name) {
+  Result<FileHandle> result;
+  // Share mode 0: no other program may open the file while it is written.
+  const HANDLE file = CreateFileW(WideFromAnsi(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    Raise("EFCreateError", "Cannot create file \"" + FullPath(name) + "\". " + SystemMessage(error));
+    result.error = LastError();
+    return result;
   }
-  bool failed = false;
-  if (!bytes.empty()) {
+  result.value = reinterpret_cast<FileHandle>(file);
+  return result;
+}
+
+Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes) {
+  Result<std::size_t> result;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD put = 0;
-    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) || put != bytes.size()) {
-      failed = true;
+    const BOOL ok = WriteFile(reinterpret_cast<HANDLE>(file), bytes.data() + done, want, &put, nullptr);
+    if (!ok && done == 0) {
+      result.error = LastError();
+      return result;
     }
+    if (!ok || put == 0) break;  // full after some bytes: a short count
+    done += put;
   }
-  CloseHandle(file);
-  if (failed) Raise("EWriteError", "Stream write error");
+  result.value = done;
+  return result;
+}
+
+Result<bool> StoreAndClose(FileHandle file) {
+  Result<bool> result;
+  const HANDLE handle = reinterpret_cast<HANDLE>(file);
+  const BOOL stored = FlushFileBuffers(handle);
+  SystemError error;
+  if (!stored) error = LastError();
+  if (!CloseHandle(handle) && stored) error = LastError();
+  if (error.code != 0) {
+    result.error = error;
+    return result;
+  }
+  result.value = true;
+  return result;
+}
+
+Result<bool> MoveIntoPlace(const std::string& from, const std::string& to) {
+  Result<bool> result;
+  // Fails, and leaves `to` as it was, while another program holds it open.
+  if (!MoveFileExW(WideFromAnsi(from).c_str(), WideFromAnsi(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    result.error = LastError();
+    return result;
+  }
+  result.value = true;
+  return result;
+}
+
+void RemoveFile(const std::string& name) { DeleteFileW(WideFromAnsi(name).c_str()); }
+
+unsigned long ProcessNumber() { return GetCurrentProcessId(); }
+
+std::string AnsiFromUtf8(const std::string& utf8) {
+  if (utf8.empty()) return utf8;
+  const int size = static_cast<int>(utf8.size());
+  const int wide_length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (wide_length <= 0) return utf8;
+  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), wide_length);
+  // No flags: characters without an ANSI form get their best-fit look-alike.
+  const int ansi_length = WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
+  if (ansi_length <= 0) return utf8;
+  std::string ansi(static_cast<std::size_t>(ansi_length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_length, ansi.data(), ansi_length, nullptr, nullptr);
+  return ansi;
 }
 
 OutputKind StandardOutputKind(int& error) {
   error = ERROR_INVALID_HANDLE;
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE) return OutputKind::None;
+  // No handle at all: the process was started without standard output.
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return OutputKind::Missing;
   switch (GetFileType(output)) {
     case FILE_TYPE_CHAR: return OutputKind::CharacterDevice;
     case FILE_TYPE_DISK: return OutputKind::DiskFile;
     case FILE_TYPE_PIPE: return OutputKind::Pipe;
-    default: return OutputKind::None;
+    default: return OutputKind::Unusable;
   }
 }
 

@@ -25,9 +25,16 @@ SettingsList SplitSettingsLines(const std::string& content) {
   return lines;
 }
 
+std::string SettingsText(const std::string& file_bytes, std::string (*from_utf8)(const std::string&)) {
+  // Editors that save "UTF-8 with BOM" (Notepad among them) mark the file so.
+  const std::string mark = "\xEF\xBB\xBF";
+  if (file_bytes.compare(0, mark.size(), mark) != 0) return file_bytes;
+  return from_utf8(file_bytes.substr(mark.size()));
+}
+
 void LoadSettings(SettingsList& settings) {
   if (!platform::FilePresent(kSettingsFileName)) return;
-  settings = SplitSettingsLines(platform::ReadSettingsFile(kSettingsFileName));
+  settings = SplitSettingsLines(SettingsText(platform::ReadSettingsFile(kSettingsFileName), platform::AnsiFromUtf8));
 }
 
 std::string LookupValue(const SettingsList& settings, const std::string& name) {

@@ -127,10 +127,11 @@ class Stress(harness.ProgramTest):
             self.expect_report([argument], SAMPLE_REPORT)
             return
         # The ANSI calls take no path beyond MAX_PATH (260): the title set
-        # cannot be found, which the tool says in its usual way.
+        # cannot be found, which the tool says in its usual way, with an empty
+        # result in place of the earlier one.
         write(self.work, "Lemezolv.out", OLD_RESULT)
         self.expect_run([argument], BANNER + NOT_FOUND)
-        self.check_result(OLD_RESULT)
+        self.check_result(b"")
 
     def test_10_mb_settings_file(self):
         # 100 000 lines that match nothing, then the translating settings.
