@@ -16,20 +16,20 @@ struct SplitCase {
   Args args;
 };
 const SplitCase kSplitCases[] = {
-      {"", {}},
-      {"lemezolv", {"lemezolv"}},
-      {"lemezolv D:", {"lemezolv", "D:"}},
-      {"lemezolv  \t D:  E:", {"lemezolv", "D:", "E:"}},
-      {"lemezolv \"\"", {"lemezolv"}},  // an empty pair of quotes is passed over
-      {"lemezolv \"\" D:", {"lemezolv", "D:"}},
-      {"lemezolv \"\"\"\"D:", {"lemezolv", "D:"}},
-      {"lemezolv \"", {"lemezolv", ""}},  // a lone quote at the end gives an empty argument
-      {"lemezolv \"C:\\My Films\\Disc 1\"", {"lemezolv", "C:\\My Films\\Disc 1"}},
-      {"lemezolv C:\\\"My Films\"\\x", {"lemezolv", "C:\\My Films\\x"}},  // a backslash escapes nothing
-      {"lemezolv a\"b c\"d e", {"lemezolv", "ab cd", "e"}},
-      {"lemezolv \"open to the end", {"lemezolv", "open to the end"}},
-      {"\"C:\\Program Files\\lemezolv.exe\" D:\\", {"C:\\Program Files\\lemezolv.exe", "D:\\"}},
-      {"lemezolv\x01\x1F" "D:", {"lemezolv", "D:"}},
+    {"", {}},
+    {"lemezolv", {"lemezolv"}},
+    {"lemezolv D:", {"lemezolv", "D:"}},
+    {"lemezolv  \t D:  E:", {"lemezolv", "D:", "E:"}},
+    {"lemezolv \"\"", {"lemezolv"}},  // an empty pair of quotes is passed over
+    {"lemezolv \"\" D:", {"lemezolv", "D:"}},
+    {"lemezolv \"\"\"\"D:", {"lemezolv", "D:"}},
+    {"lemezolv \"", {"lemezolv", ""}},  // a lone quote at the end gives an empty argument
+    {"lemezolv \"C:\\My Films\\Disc 1\"", {"lemezolv", "C:\\My Films\\Disc 1"}},
+    {"lemezolv C:\\\"My Films\"\\x", {"lemezolv", "C:\\My Films\\x"}},  // a backslash escapes nothing
+    {"lemezolv a\"b c\"d e", {"lemezolv", "ab cd", "e"}},
+    {"lemezolv \"open to the end", {"lemezolv", "open to the end"}},
+    {"\"C:\\Program Files\\lemezolv.exe\" D:\\", {"C:\\Program Files\\lemezolv.exe", "D:\\"}},
+    {"lemezolv\x01\x1F" "D:", {"lemezolv", "D:"}},
 };
 
 TEST(SplitCommandLine, Rules) {

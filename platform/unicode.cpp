@@ -11,6 +11,10 @@ namespace {
 
 const char32_t kReplacement = 0xFFFD;
 
+// MAX_PATH: the longest path the system takes in the ordinary form, with its
+// final zero.
+const std::size_t kMaxPath = 260;
+
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -128,6 +132,12 @@ std::u16string ExtendedLengthPath(const std::u16string& full_path) {
   if (IsExtendedOrDevicePath(full_path)) return full_path;
   if (StartsWith(full_path, "\\\\")) return Units("\\\\?\\UNC\\") + full_path.substr(2);
   return Units("\\\\?\\") + full_path;
+}
+
+std::u16string PathForWideCalls(const std::u16string& given, const std::u16string& full_path) {
+  if (IsExtendedOrDevicePath(given)) return given;
+  if (full_path.empty() || (given.size() < kMaxPath && full_path.size() < kMaxPath)) return given;
+  return ExtendedLengthPath(full_path);
 }
 
 }  // namespace platform

@@ -25,4 +25,11 @@ bool IsExtendedOrDevicePath(const std::u16string& path);
 // \\?\UNC\server\share\x; \\?\ and \\.\ paths stay as they are.
 std::u16string ExtendedLengthPath(const std::u16string& full_path);
 
+// The form in which a path goes to the wide calls, from the path as the user
+// gave it and its absolute form (GetFullPathNameW; empty when there is none):
+// as given while both are shorter than MAX_PATH (260 characters), which keeps
+// every short path exactly as before; else the \\?\ form of the absolute one.
+// \\?\ and \\.\ paths stay as they are.
+std::u16string PathForWideCalls(const std::u16string& given, const std::u16string& full_path);
+
 }  // namespace platform

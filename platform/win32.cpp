@@ -45,16 +45,12 @@ std::u16string FullPathUnits(const std::u16string& path) {
   return Units(buffer.data(), length);
 }
 
-// A path as the wide calls take it: as the user gave it while it is short
-// enough for the ordinary form, else absolute in the \\?\ form (relative
-// paths resolved against the current folder first, \\server\share\... as
-// \\?\UNC\server\share\...), which reaches 32 767 characters.
+// A path as the wide calls take it: in the \\?\ form when it is too long for
+// the ordinary one, which reaches 32 767 characters.
 std::wstring SystemPath(const std::string& path) {
   const std::u16string given = Utf16FromUtf8(path);
   if (IsExtendedOrDevicePath(given)) return Wide(given);
-  const std::u16string full = FullPathUnits(given);
-  if (full.empty() || (given.size() < MAX_PATH && full.size() < MAX_PATH)) return Wide(given);
-  return Wide(ExtendedLengthPath(full));
+  return Wide(PathForWideCalls(given, FullPathUnits(given)));
 }
 
 // The full path of a name for a message, in the tool's UTF-8.

@@ -1,9 +1,8 @@
 // Windows only: the case and OEM conversions, which go through kernel32, give
 // the very bytes of the USER32 calls the tool used before, in the code page
 // of the locale the test runs under (CTest runs it under 1252, 1250 and 932).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -29,8 +28,8 @@ std::string SingleByteCharacters() {
 
 std::string Utf8FromAnsi(const std::string& ansi) {
   std::wstring wide(ansi.size(), L'\0');
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), static_cast<int>(wide.size()));
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(),
+                                         static_cast<int>(wide.size()));
   return platform::Utf8FromUtf16(std::u16string(wide.begin(), wide.begin() + length));
 }
 
