@@ -65,6 +65,20 @@ class Context:
             os.remove(link)
             self.restart_wine()
 
+    def map_share(self, server, share, folder):
+        """Windows only: makes \\\\SERVER\\SHARE show FOLDER (Wine looks UNC
+        paths up in dosdevices/unc/SERVER/SHARE)."""
+        link = os.path.join(self.wineprefix, "dosdevices", "unc", server, share)
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(folder, link)
+
+    def unmap_share(self, server, share):
+        link = os.path.join(self.wineprefix, "dosdevices", "unc", server, share)
+        if os.path.lexists(link):
+            os.remove(link)
+
     def restart_wine(self):
         subprocess.run(self.emulator + ["--stop"], check=True)
         subprocess.run(self.emulator + ["--start"], check=True)
@@ -570,6 +584,88 @@ def case_hidden_title_set_is_passed_over(ctx, work):
     expect_equal("result", result_length(work), b"Length=0")
 
 
+SAMPLE_REPORT = DISC_REPORTS[0][3]
+SHARE = ("lemezolv-test", "filmek")  # \\lemezolv-test\filmek: the folder of the row
+PATH_300 = ["%02d" % i + "d" * 47 for i in range(6)]  # with their separators 300 characters
+PATH_300[-1] += "d"
+
+# Disc folders whose names or forms the ANSI calls could not reach. Each row:
+# what it shows, the locale (the ANSI code page follows it: en_US 1252, hu_HU
+# 1250, ja_JP 932), the folders under the case's folder that hold VIDEO_TS,
+# the argument (a callable gets the context and folder), and whether it
+# needs Windows.
+PATH_FORMS = [
+    ("ő and ű, which 1252 lacks", "en_US.UTF-8", ["Tűzvonalban", "Régi idők focija (1973)"],
+     lambda ctx, work: ctx.sep.join(["Tűzvonalban", "Régi idők focija (1973)"]), False),
+    ("Japanese under 1250", "hu_HU.UTF-8", ["七人の侍 (1954)"],
+     lambda ctx, work: "七人の侍 (1954)", False),
+    ("a relative path of 300 characters", "en_US.UTF-8", PATH_300, lambda ctx, work: ctx.sep.join(PATH_300), False),
+    ("a UNC path", "en_US.UTF-8", ["disc"], lambda ctx, work: "\\\\%s\\%s\\disc" % SHARE, True),
+    ("a UNC path of more than 300 characters", "en_US.UTF-8", PATH_300,
+     lambda ctx, work: "\\\\%s\\%s\\" % SHARE + "\\".join(PATH_300), True),
+    # The last byte of 侍 in UTF-8 (0x8D) would start a double-byte character
+    # in 932: the separator after it still counts as one (a second one would
+    # make the \\?\ path invalid).
+    ("a \\\\?\\ path ending in a separator after Japanese under 932", "ja_JP.UTF-8", ["七人の侍"],
+     lambda ctx, work: "\\\\?\\" + ctx.native_path(os.path.join(work, "七人の侍")) + ctx.sep, True),
+    ("a \\\\?\\UNC\\ path", "en_US.UTF-8", ["disc"], lambda ctx, work: "\\\\?\\UNC\\%s\\%s\\disc" % SHARE, True),
+]
+
+
+def case_path_forms(ctx, work):
+    failures = []
+    for number, (what, locale, folders, argument, windows_only) in enumerate(PATH_FORMS):
+        if windows_only and not ctx.windows:
+            continue
+        folder = os.path.join(work, str(number))
+        copy_ifo_folder(ctx.fixture("sample"), os.path.join(folder, *folders, "VIDEO_TS"))
+        if ctx.windows:
+            ctx.map_share(SHARE[0], SHARE[1], folder)
+        try:
+            code, out, err = run(ctx, folder, [argument(ctx, folder)], env={"LC_ALL": locale, "LANG": locale})
+            expect_equal("exit code", code, 0)
+            expect_equal("stderr", err, b"")
+            expect_equal("stdout", mask_clock(out), mask_clock(BANNER + SAMPLE_REPORT + CRLF))
+            check_result(folder, SAMPLE_REPORT)
+        except AssertionError as error:
+            failures.append("%s: %s" % (what, error))
+        finally:
+            if ctx.windows:
+                ctx.unmap_share(*SHARE)
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
+# A failure report naming a path with characters beyond the ANSI code page:
+# on Windows they reach the OEM code page of the console, as their best fit
+# where it lacks them. Rows: the locale, the current folder's name, and that
+# name as Windows writes it (POSIX writes the name's bytes as they are).
+FAILURE_PATHS = [
+    ("en_US.UTF-8", "Régi idők", b"R\x82gi idok"),  # 437: é is 0x82, ő (missing) best fits as o
+    ("hu_HU.UTF-8", "Régi idők", b"R\x82gi id\x8bk"),  # 852 has both
+    ("ja_JP.UTF-8", "七人の侍", b"\x8e\xb5\x90\x6c\x82\xcc\x8e\x98"),  # 932: Shift JIS
+    ("en_US.UTF-8", "七人の侍", b"????"),  # 437 has nothing near them
+]
+
+
+def case_failure_report_path_in_oem(ctx, work):
+    failures = []
+    for number, (locale, name, oem_name) in enumerate(FAILURE_PATHS):
+        folder = os.path.join(work, str(number), name)
+        write(folder, "disc/VTS_01_0.IFO", b"x")
+        os.makedirs(os.path.join(folder, "Lemezolv.out"))
+        shown = oem_name if ctx.windows else name.encode()
+        path = re.escape(ctx.native_path(os.path.join(work, str(number))).encode() + ctx.sep.encode() + shown +
+                         ctx.sep.encode() + b"Lemezolv.out")
+        try:
+            expect_failure(ctx, run(ctx, folder, ["disc"], env={"LC_ALL": locale, "LANG": locale}), "EFCreateError",
+                           rb'Cannot create file "' + path + rb'"\. [^\r\n]*[^.]\.')
+        except AssertionError as error:
+            failures.append("%s in %s: %s" % (name, locale, error))
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
 # (locale, DATE pattern, TIME pattern) per build: the formats follow the
 # user's locale (Wine takes its Windows locale from LC_ALL).
 DATE_TIME_SHAPES = {
@@ -615,6 +711,7 @@ def case_date_and_time_follow_the_locale(ctx, work):
 CASES = [
     case_quiet_ends,
     case_title_set_folder_forms,
+    case_path_forms,
     case_lower_case_names_on_disc,
     case_disc_reports,
     case_real_disc,
@@ -624,6 +721,7 @@ CASES = [
     case_volume_label,
     case_output_to_file_and_pipe,
     case_result_folder_in_the_way,
+    case_failure_report_path_in_oem,
     case_result_file_immutable,
     case_result_file_held_for_reading,
     case_result_on_full_device,

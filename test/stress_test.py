@@ -126,24 +126,15 @@ def case_50_mb_title_set_file(ctx, work):
 
 def case_path_of_1000_characters(ctx, work):
     # 20 nested folders of about 50 characters: the argument is 1 000
-    # characters long, the full path longer still.
+    # characters long, the full path longer still. Windows takes it in the
+    # \\?\ form, made absolute first.
     parts = ["%02d" % i + "d" * 47 for i in range(20)]
     parts[-1] += "d"
     relative = os.path.join(*parts)
     e2e.copy_ifo_folder(ctx.fixture("sample"), os.path.join(work, relative, "VIDEO_TS"))
     argument = relative.replace("/", ctx.sep)
     expect_equal("argument length", len(argument), 1000)
-    if not ctx.windows:
-        expect_report(ctx, work, [argument], SAMPLE_REPORT)
-        return
-    # The ANSI calls take no path beyond MAX_PATH (260): the title set
-    # cannot be found, which the tool says in its usual way.
-    write(work, "Lemezolv.out", e2e.OLD_RESULT)
-    code, out, err = e2e.run(ctx, work, [argument])
-    expect_equal("exit code", code, 0)
-    expect_equal("stderr", err, b"")
-    expect_equal("stdout", out, BANNER + e2e.NOT_FOUND)
-    e2e.check_result(work, e2e.OLD_RESULT)
+    expect_report(ctx, work, [argument], SAMPLE_REPORT)
 
 
 def case_10_mb_settings_file(ctx, work):
