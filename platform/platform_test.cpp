@@ -131,6 +131,30 @@ TEST(CreateAndWriteFile, FolderInTheWay) {
   }
 }
 
+// Paths are UTF-8 text on every system: a folder named with characters that
+// no ANSI code page holds together (ő and Japanese) is reached by every call,
+// and an error message names it in UTF-8.
+TEST(Paths, Utf8NamesBeyondTheAnsiCodePage) {
+  TempFolder temp;
+  const std::u8string name = u8"Régi idők 七人の侍";
+  const fs::path folder_path = temp.Path("") / fs::path(name);
+  fs::create_directory(folder_path);
+  std::ofstream(folder_path / "VTS_01_0.IFO", std::ios::binary) << "0123";
+  fs::create_directory(folder_path / "Lemezolv.out");
+  const std::string folder = temp.Folder() + std::string(name.begin(), name.end()) + platform::kPathSeparator;
+  EXPECT_TRUE(platform::FilePresent(folder + "VTS_01_0.IFO"));
+  EXPECT_EQ(platform::ListTitleSetFiles(folder), std::vector<std::string>{"VTS_01_0.IFO"});
+  EXPECT_EQ(platform::ReadFileRange(folder + "VTS_01_0.IFO", 1, 2), (std::vector<std::uint8_t>{'1', '2'}));
+  platform::CreateAndWriteFile(folder + "copy.out", "x");
+  EXPECT_TRUE(fs::exists(folder_path / "copy.out"));
+  try {
+    platform::CreateAndWriteFile(folder + "Lemezolv.out", "x");
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.message.rfind("Cannot create file \"" + folder + "Lemezolv.out\". ", 0), 0u) << error.message;
+  }
+}
+
 TEST(ReadSettingsFile, ContentAndMissingFile) {
   TempFolder temp;
   temp.Write("Lemezolv.ini", std::string("a=1\r\n\0b", 8));
