@@ -138,8 +138,8 @@ LocalTime LocalNow();
 
 // --- volumes ------------------------------------------------------------
 // Label of the volume in the drive with this letter, in the ANSI code page;
-// empty when it cannot be read. Shows no system message box for an empty drive and leaves the
-// process's error mode as it found it.
+// empty when it cannot be read. Shows no system message box for an empty
+// drive and leaves the process's error mode as it found it.
 std::string VolumeLabel(unsigned char drive_letter);
 
 // --- faults -------------------------------------------------------------
