@@ -27,21 +27,9 @@ void PrintUsage() {
   ConsoleLine("   ( automatikusan keresi a \"VIDEO_TS\" konyvtarban is");
 }
 
-// Whether the text ends in a separator byte that is not the second byte of
-// a double-byte character.
-bool EndsInSeparator(const std::string& text) {
-  bool last_is_separator = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (platform::IsLeadByte(c) && i + 1 < text.size()) {
-      ++i;
-      last_is_separator = false;
-    } else {
-      last_is_separator = c == static_cast<unsigned char>(platform::kPathSeparator);
-    }
-  }
-  return last_is_separator;
-}
+// Paths are UTF-8 on Windows and bytes on POSIX: a separator byte is always
+// a separator, never the second byte of a character.
+bool EndsInSeparator(const std::string& text) { return !text.empty() && text.back() == platform::kPathSeparator; }
 
 }  // namespace
 
@@ -56,8 +44,7 @@ std::optional<std::string> FindTitleSetFolder(const std::string& argument) {
 
 int RunSequence(int argc, const char* const* argv) {
   PrintBanner();
-  const std::optional<std::string> argument =
-      ArgumentOne(platform::RawCommandLine(), argc, argv, platform::IsLeadByte);
+  const std::optional<std::string> argument = ArgumentOne(platform::WideCommandLine(), argc, argv);
   // A help switch is never taken for a folder, even where one has its name.
   if (!argument || IsHelpSwitch(*argument)) {
     PrintUsage();

@@ -14,10 +14,17 @@ namespace platform {
 // Separator between folder and file names in paths the tool builds.
 extern const char kPathSeparator;
 
+// Paths: on Windows UTF-8 text, which every call here hands to the system's
+// wide calls as UTF-16 (in the \\?\ form when it is too long for the
+// ordinary one), so any name the file system holds can be reached; on POSIX
+// bytes as they stand. Error messages carry paths and the system's texts in
+// the same form. Texts for the result file and the console stay in the ANSI
+// code page.
+
 // --- command line -------------------------------------------------------
-// The command line as one text when the system hands it over that way
-// (Windows); nothing where the system has already split it (POSIX).
-std::optional<std::string> RawCommandLine();
+// The command line as one text in UTF-16 units when the system hands it over
+// that way (Windows); nothing where the system has already split it (POSIX).
+std::optional<std::u16string> WideCommandLine();
 
 // Whether a byte starts a double-byte character in the ANSI code page.
 bool IsLeadByte(unsigned char byte);
@@ -113,8 +120,10 @@ OutputKind StandardOutputKind(int& error);
 // `error`) when the write fails. A short write is no failure.
 bool WriteStandardOutput(const std::string& bytes, int& error);
 
-// Writes the failure report to standard error, converted to the OEM code page.
-void WriteStandardErrorOem(const std::string& ansi_text);
+// Writes the failure report to standard error. On Windows `text` is UTF-8
+// (the paths and system messages in it come that way) and is converted to the
+// OEM code page, characters it lacks as their best fit; POSIX writes it as it is.
+void WriteStandardErrorOem(const std::string& text);
 
 // --- text and locale ----------------------------------------------------
 // UTF-8 text in the system's ANSI code page, characters without an ANSI form
@@ -152,9 +161,9 @@ struct LocalTime {
 LocalTime LocalNow();
 
 // --- volumes ------------------------------------------------------------
-// Label of the volume in the drive with this letter; empty when it cannot be
-// read. Shows no system message box for an empty drive and leaves the
-// process's error mode as it found it.
+// Label of the volume in the drive with this letter, in the ANSI code page;
+// empty when it cannot be read. Shows no system message box for an empty
+// drive and leaves the process's error mode as it found it.
 std::string VolumeLabel(unsigned char drive_letter);
 
 // --- faults -------------------------------------------------------------

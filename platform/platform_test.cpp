@@ -113,6 +113,36 @@ TEST(AnsiFromUtf8, AsciiAndNulStayAsTheyAre) {
   EXPECT_EQ(platform::AnsiFromUtf8(std::string("a=1\r\n\0b", 7)), std::string("a=1\r\n\0b", 7));
 }
 
+// Paths are UTF-8 text on every system: a folder named with characters that
+// no ANSI code page holds together (ő and Japanese) is reached by every call,
+// and an error message names it in UTF-8.
+TEST(Paths, Utf8NamesBeyondTheAnsiCodePage) {
+  TempFolder temp;
+  const std::u8string name = u8"Régi idők 七人の侍";
+  const fs::path folder_path = temp.Path("") / fs::path(name);
+  fs::create_directory(folder_path);
+  std::ofstream(folder_path / "VTS_01_0.IFO", std::ios::binary) << "0123";
+  fs::create_directory(folder_path / "Lemezolv.out");
+  const std::string folder = temp.Folder() + std::string(name.begin(), name.end()) + platform::kPathSeparator;
+  EXPECT_TRUE(platform::FilePresent(folder + "VTS_01_0.IFO"));
+  EXPECT_EQ(platform::ListTitleSetFiles(folder), std::vector<std::string>{"VTS_01_0.IFO"});
+  const platform::Result<platform::FileHandle> file = platform::OpenForReading(folder + "VTS_01_0.IFO");
+  ASSERT_TRUE(file);
+  std::uint8_t bytes[2] = {};
+  EXPECT_EQ(*platform::ReadAt(*file, 1, bytes, 2), 2u);
+  EXPECT_EQ(std::string(bytes, bytes + 2), "12");
+  platform::CloseFile(*file);
+  const platform::Result<platform::FileHandle> copy = platform::CreateForWriting(folder + "copy.out");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(*platform::WriteToFile(*copy, "x"), 1u);
+  EXPECT_TRUE(platform::StoreAndClose(*copy));
+  EXPECT_TRUE(fs::exists(folder_path / "copy.out"));
+  const platform::Result<platform::FileHandle> in_the_way = platform::CreateForWriting(folder + "Lemezolv.out");
+  EXPECT_FALSE(in_the_way);
+  EXPECT_FALSE(in_the_way.error.text.empty());
+  EXPECT_EQ(platform::FullPath(folder + "Lemezolv.out"), folder + "Lemezolv.out");
+}
+
 TEST(ReadSettingsFile, ContentAndMissingFile) {
   TempFolder temp;
   temp.Write("Lemezolv.ini", std::string("a=1\r\n\0b", 8));

@@ -70,7 +70,7 @@ std::string FullPath(const std::string& name) {
   return folder + name;
 }
 
-std::optional<std::string> RawCommandLine() { return std::nullopt; }
+std::optional<std::u16string> WideCommandLine() { return std::nullopt; }
 
 bool IsLeadByte(unsigned char) { return false; }
 
@@ -254,10 +254,10 @@ bool WriteStandardOutput(const std::string& bytes, int& error) {
   return true;
 }
 
-void WriteStandardErrorOem(const std::string& ansi_text) {
+void WriteStandardErrorOem(const std::string& text) {
   std::size_t done = 0;
-  while (done < ansi_text.size()) {
-    const ssize_t put = write(STDERR_FILENO, ansi_text.data() + done, ansi_text.size() - done);
+  while (done < text.size()) {
+    const ssize_t put = write(STDERR_FILENO, text.data() + done, text.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     done += static_cast<std::size_t>(put);

@@ -1,10 +1,16 @@
-// The operating-system boundary on Windows, through the ANSI Win32 calls.
+// The operating-system boundary on Windows, through the wide (UTF-16) calls:
+// paths are UTF-8 inside the tool and reach the system whole, however long
+// and whatever their characters; texts for the result file stay in the ANSI
+// code page, the failure report goes out in the OEM one. Only kernel32 is
+// needed: loading user32 would cost every run its start-up.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 
 #include "platform/platform.h"
+#include "platform/unicode.h"
 
 namespace platform {
 
@@ -15,30 +21,73 @@ namespace {
 // FAT directory entries can carry this attribute for the volume's label.
 const DWORD kVolumeLabelAttribute = 0x00000008;
 
+// The longest path the wide calls take: 32 767 characters and the final zero.
+const DWORD kLongestPath = 32768;
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 units");
+
+std::wstring Wide(const std::u16string& units) { return std::wstring(units.begin(), units.end()); }
+
+std::u16string Units(const wchar_t* text, std::size_t length) { return std::u16string(text, text + length); }
+
+std::string Utf8FromWide(const wchar_t* text, std::size_t length) { return Utf8FromUtf16(Units(text, length)); }
+
+// The absolute form of a path (GetFullPathNameW); empty when there is none.
+std::u16string FullPathUnits(const std::u16string& path) {
+  const std::wstring wide = Wide(path);
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  if (length >= buffer.size() && length <= kLongestPath) {
+    buffer.assign(length, L'\0');
+    length = GetFullPathNameW(wide.c_str(), length, buffer.data(), nullptr);
+  }
+  if (length == 0 || length >= buffer.size()) return {};
+  return Units(buffer.data(), length);
+}
+
+// A path as the wide calls take it: in the \\?\ form when it is too long for
+// the ordinary one, which reaches 32 767 characters.
+std::wstring SystemPath(const std::string& path) {
+  const std::u16string given = Utf16FromUtf8(path);
+  if (IsExtendedOrDevicePath(given)) return Wide(given);
+  return Wide(PathForWideCalls(given, FullPathUnits(given)));
+}
+
 std::string SystemMessage(DWORD error) {
-  char* text = nullptr;
+  wchar_t* text = nullptr;
   const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length != 0 && text != nullptr ? std::string(text, length) : std::string();
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = length != 0 && text != nullptr ? Utf8FromWide(text, length) : std::string();
   if (text != nullptr) LocalFree(text);
   if (message.empty()) message = "System error " + std::to_string(error);
   return TrimmedSystemMessage(message);
 }
 
-// A name in the ANSI code page for the wide (...W) file calls.
-std::wstring WideFromAnsi(const std::string& ansi) {
-  if (ansi.empty()) return std::wstring();
-  const int size = static_cast<int>(ansi.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), length);
-  return wide;
-}
-
 SystemError LastError() {
   const DWORD error = GetLastError();
   return {static_cast<long>(error), SystemMessage(error)};
+}
+
+// Code page conversions through kernel32. Characters the target code page
+// lacks come out as their best fit (or its default character).
+std::wstring WideFromCodePage(UINT code_page, const std::string& text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string CodePageFromWide(UINT code_page, const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int length =
+      WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
+  return text;
 }
 
 bool IsDoubleByteCodePage() {
@@ -67,28 +116,21 @@ std::optional<int> LocaleNumber(LCTYPE type) {
 }  // namespace
 
 std::string FullPath(const std::string& name) {
-  char buffer[MAX_PATH + 1];
-  char* file_part = nullptr;
-  const DWORD length = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, &file_part);
-  if (length == 0) return name;
-  if (length < sizeof buffer) return std::string(buffer, length);
-  std::string big(length, '\0');
-  const DWORD again = GetFullPathNameA(name.c_str(), length, big.data(), &file_part);
-  if (again == 0 || again >= length) return name;
-  big.resize(again);
-  return big;
+  const std::u16string full = FullPathUnits(Utf16FromUtf8(name));
+  return full.empty() ? name : Utf8FromUtf16(full);
 }
 
-std::optional<std::string> RawCommandLine() {
-  const char* line = GetCommandLineA();
-  return std::string(line != nullptr ? line : "");
+std::optional<std::u16string> WideCommandLine() {
+  const wchar_t* line = GetCommandLineW();
+  if (line == nullptr) return std::u16string();
+  return Units(line, wcslen(line));
 }
 
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 
 bool FilePresent(const std::string& name) {
-  WIN32_FIND_DATAA entry;
-  const HANDLE search = FindFirstFileA(name.c_str(), &entry);
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(SystemPath(name).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
   // The entry's time stamp does not matter: a copy with zero time stamps is
@@ -100,21 +142,23 @@ std::string ResolveName(const std::string&, const std::string& name) { return na
 
 std::vector<std::string> ListTitleSetFiles(const std::string& folder) {
   std::vector<std::string> files;
-  WIN32_FIND_DATAA entry;
-  const HANDLE search = FindFirstFileA((folder + "VTS_*.IFO").c_str(), &entry);
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(SystemPath(folder + "VTS_*.IFO").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return files;
   const DWORD skipped =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabelAttribute;
   do {
-    if ((entry.dwFileAttributes & skipped) == 0) files.emplace_back(entry.cFileName);
-  } while (FindNextFileA(search, &entry));
+    if ((entry.dwFileAttributes & skipped) == 0) {
+      files.push_back(Utf8FromWide(entry.cFileName, wcslen(entry.cFileName)));
+    }
+  } while (FindNextFileW(search, &entry));
   FindClose(search);
   return files;
 }
 
 std::string ReadSettingsFile(const std::string& name) {
-  const HANDLE file =
-      CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(SystemPath(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     Raise("EFOpenError", "Cannot open file \"" + FullPath(name) + "\". " + SystemMessage(error));
@@ -137,7 +181,7 @@ std::string ReadSettingsFile(const std::string& name) {
 
 Result<FileHandle> OpenForReading(const std::string& path) {
   Result<FileHandle> result;
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -192,7 +236,7 @@ void CloseFile(FileHandle file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
 Result<FileHandle> CreateForWriting(const std::string& name) {
   Result<FileHandle> result;
   // Share mode 0: no other program may open the file while it is written.
-  const HANDLE file = CreateFileW(WideFromAnsi(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  const HANDLE file = CreateFileW(SystemPath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     result.error = LastError();
@@ -238,7 +282,7 @@ Result<bool> StoreAndClose(FileHandle file) {
 Result<bool> MoveIntoPlace(const std::string& from, const std::string& to) {
   Result<bool> result;
   // Fails, and leaves `to` as it was, while another program holds it open.
-  if (!MoveFileExW(WideFromAnsi(from).c_str(), WideFromAnsi(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     result.error = LastError();
     return result;
   }
@@ -246,23 +290,14 @@ Result<bool> MoveIntoPlace(const std::string& from, const std::string& to) {
   return result;
 }
 
-void RemoveFile(const std::string& name) { DeleteFileW(WideFromAnsi(name).c_str()); }
+void RemoveFile(const std::string& name) { DeleteFileW(SystemPath(name).c_str()); }
 
 unsigned long ProcessNumber() { return GetCurrentProcessId(); }
 
 std::string AnsiFromUtf8(const std::string& utf8) {
-  if (utf8.empty()) return utf8;
-  const int size = static_cast<int>(utf8.size());
-  const int wide_length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  if (wide_length <= 0) return utf8;
-  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), wide_length);
   // No flags: characters without an ANSI form get their best-fit look-alike.
-  const int ansi_length = WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
-  if (ansi_length <= 0) return utf8;
-  std::string ansi(static_cast<std::size_t>(ansi_length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_length, ansi.data(), ansi_length, nullptr, nullptr);
-  return ansi;
+  const std::string ansi = CodePageFromWide(CP_ACP, WideFromCodePage(CP_UTF8, utf8));
+  return ansi.empty() ? utf8 : ansi;
 }
 
 OutputKind StandardOutputKind(int& error) {
@@ -288,9 +323,8 @@ bool WriteStandardOutput(const std::string& bytes, int& error) {
   return true;  // a short write is no failure
 }
 
-void WriteStandardErrorOem(const std::string& ansi_text) {
-  std::string oem = ansi_text;
-  if (!oem.empty()) CharToOemBuffA(ansi_text.data(), oem.data(), static_cast<DWORD>(oem.size()));
+void WriteStandardErrorOem(const std::string& text) {
+  const std::string oem = CodePageFromWide(CP_OEMCP, Wide(Utf16FromUtf8(text)));
   const HANDLE error_output = GetStdHandle(STD_ERROR_HANDLE);
   if (error_output == nullptr || error_output == INVALID_HANDLE_VALUE) return;
   DWORD put = 0;
@@ -308,12 +342,16 @@ std::string ConvertCase(const std::string& text, bool lower) {
   std::string result = text;
   if (result.empty()) return result;
   if (!IsDoubleByteCodePage()) {
-    if (lower) {
-      CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
-    } else {
-      CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
+    // Locale-aware over every byte, so the code page's accented letters
+    // change too: through UTF-16, where kernel32 knows the cases.
+    const std::wstring wide = WideFromCodePage(CP_ACP, text);
+    std::wstring mapped(wide.size(), L'\0');
+    const DWORD map = lower ? LCMAP_LOWERCASE : LCMAP_UPPERCASE;
+    if (LCMapStringW(LOCALE_USER_DEFAULT, map, wide.data(), static_cast<int>(wide.size()), mapped.data(),
+                     static_cast<int>(mapped.size())) == 0) {
+      return result;
     }
-    return result;
+    return CodePageFromWide(CP_ACP, mapped);
   }
   // Double-byte code page: only ASCII letters change; a lead byte and the
   // byte after it stay as they are.
@@ -375,16 +413,16 @@ LocalTime LocalNow() {
 std::string VolumeLabel(unsigned char drive_letter) {
   // No "insert a disc" message box for an empty drive while we ask.
   const UINT kept_mode = SetErrorMode(SEM_FAILCRITICALERRORS);
-  char label[261];
-  label[0] = '\0';
-  const char root[4] = {static_cast<char>(drive_letter), ':', '\\', '\0'};
+  wchar_t label[MAX_PATH + 1];
+  label[0] = L'\0';
+  const wchar_t root[4] = {static_cast<wchar_t>(drive_letter), L':', L'\\', L'\0'};
   DWORD max_component = 0;
   DWORD flags = 0;
-  const BOOL ok = GetVolumeInformationA(root, label, sizeof label, nullptr, &max_component, &flags, nullptr, 0);
+  const BOOL ok = GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, &max_component, &flags, nullptr, 0);
   SetErrorMode(kept_mode);
   if (!ok) return {};
-  label[sizeof label - 1] = '\0';
-  return label;
+  label[MAX_PATH] = L'\0';
+  return CodePageFromWide(CP_ACP, label);
 }
 
 namespace {
@@ -446,12 +484,13 @@ void InstallFaultHandler(void (*report)(const FaultInfo&)) {
 
 void ModuleOfAddress(const void* address, std::string& module_name, std::uintptr_t& offset) {
   HMODULE module = nullptr;
-  char path[MAX_PATH + 1] = "";
+  std::wstring path(kLongestPath, L'\0');
+  DWORD length = 0;
   if (address != nullptr &&
-      GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         static_cast<LPCSTR>(address), &module) &&
-      GetModuleFileNameA(module, path, sizeof path) != 0) {
-    module_name = path;
+      GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCWSTR>(address), &module) &&
+      (length = GetModuleFileNameW(module, path.data(), kLongestPath)) != 0) {
+    module_name = Utf8FromWide(path.data(), std::min<DWORD>(length, kLongestPath - 1));
     const std::size_t slash = module_name.find_last_of("\\/");
     if (slash != std::string::npos) module_name.erase(0, slash + 1);
     offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(module);

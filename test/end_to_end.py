@@ -175,6 +175,84 @@ class FolderSearch(harness.ProgramTest):
                 self.assertEqual(self.result_line(b"DISK_NAME="), line)
 
 
+SHARE = ("lemezolv-test", "filmek")  # \\lemezolv-test\filmek: the folder of the row
+PATH_300 = ["%02d" % i + "d" * 47 for i in range(6)]  # with their separators 300 characters
+PATH_300[-1] += "d"
+
+
+class PathForms(harness.ProgramTest):
+    """Folder names and path forms that the system's ANSI calls could not reach."""
+
+    # Each row: what it shows, the locale (the ANSI code page follows it:
+    # en_US 1252, hu_HU 1250, ja_JP 932), the folders under the row's folder
+    # that hold VIDEO_TS, the argument (a callable gets the folder), and
+    # whether it needs Windows.
+    ROWS = [
+        ("\u0151 and \u0171, which 1252 lacks", "en_US.UTF-8",
+         ["T\u0171zvonalban", "R\u00e9gi id\u0151k focija (1973)"],
+         lambda work: BUILD.sep.join(["T\u0171zvonalban", "R\u00e9gi id\u0151k focija (1973)"]), False),
+        ("Japanese under 1250", "hu_HU.UTF-8", ["\u4e03\u4eba\u306e\u4f8d (1954)"],
+         lambda work: "\u4e03\u4eba\u306e\u4f8d (1954)", False),
+        ("a relative path of 300 characters", "en_US.UTF-8", PATH_300, lambda work: BUILD.sep.join(PATH_300), False),
+        ("a UNC path", "en_US.UTF-8", ["disc"], lambda work: "\\\\%s\\%s\\disc" % SHARE, True),
+        ("a UNC path of more than 300 characters", "en_US.UTF-8", PATH_300,
+         lambda work: "\\\\%s\\%s\\" % SHARE + "\\".join(PATH_300), True),
+        # The last byte of the last character in UTF-8 (0x8D) would start a
+        # double-byte character in 932: the separator after it still counts
+        # as one (a second one would make the \\?\ path invalid).
+        ("a \\\\?\\ path ending in a separator after Japanese under 932", "ja_JP.UTF-8", ["\u4e03\u4eba\u306e\u4f8d"],
+         lambda work: "\\\\?\\" + BUILD.native_path(os.path.join(work, "\u4e03\u4eba\u306e\u4f8d")) + BUILD.sep, True),
+        ("a \\\\?\\UNC\\ path", "en_US.UTF-8", ["disc"], lambda work: "\\\\?\\UNC\\%s\\%s\\disc" % SHARE, True),
+    ]
+
+    def map_share(self, folder):
+        """Windows only: makes \\\\SERVER\\SHARE show FOLDER (Wine looks UNC
+        paths up in dosdevices/unc/SERVER/SHARE)."""
+        link = os.path.join(BUILD.wineprefix, "dosdevices", "unc", *SHARE)
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(folder, link)
+
+    def test_path_forms(self):
+        for number, (what, locale, folders, argument, windows_only) in enumerate(self.ROWS):
+            if windows_only and not BUILD.windows:
+                continue
+            with self.subTest(what):
+                folder = self.subfolder(str(number))
+                copy_ifo_folder(BUILD.fixture("sample"), os.path.join(folder, *folders, "VIDEO_TS"))
+                if BUILD.windows:
+                    self.map_share(folder)
+                self.expect_report([argument(folder)], Reports.DISC_REPORTS[0][3], work=folder,
+                                   env={"LC_ALL": locale, "LANG": locale})
+        if BUILD.windows:
+            os.remove(os.path.join(BUILD.wineprefix, "dosdevices", "unc", *SHARE))
+
+    # A failure report naming a path with characters beyond the ANSI code
+    # page: on Windows they reach the OEM code page of the console, as their
+    # best fit where it lacks them. Rows: the locale, the current folder's
+    # name, and that name as Windows writes it (POSIX writes the name's bytes
+    # as they are).
+    FAILURE_PATHS = [
+        ("en_US.UTF-8", "R\u00e9gi id\u0151k", b"R\x82gi idok"),  # 437: \u00e9 is 0x82, \u0151 (missing) best fits as o
+        ("hu_HU.UTF-8", "R\u00e9gi id\u0151k", b"R\x82gi id\x8bk"),  # 852 has both
+        ("ja_JP.UTF-8", "\u4e03\u4eba\u306e\u4f8d", b"\x8e\xb5\x90\x6c\x82\xcc\x8e\x98"),  # 932: Shift JIS
+        ("en_US.UTF-8", "\u4e03\u4eba\u306e\u4f8d", b"????"),  # 437 has nothing near them
+    ]
+
+    def test_failure_report_path_in_oem(self):
+        for number, (locale, name, oem_name) in enumerate(self.FAILURE_PATHS):
+            with self.subTest(locale=locale, name=name):
+                folder = os.path.join(self.work, str(number), name)
+                write(folder, "disc/VTS_01_0.IFO", b"x")
+                os.makedirs(os.path.join(folder, "Lemezolv.out"))
+                shown = oem_name if BUILD.windows else name.encode()
+                path = re.escape(BUILD.native_path(os.path.join(self.work, str(number))).encode() + BUILD.sep.encode() +
+                                 shown + BUILD.sep.encode() + b"Lemezolv.out")
+                self.expect_failure(self.run_program(["disc"], work=folder, env={"LC_ALL": locale, "LANG": locale}),
+                                    "EFCreateError", rb'Cannot create file "' + path + rb'"\. [^\r\n]*[^.]\.')
+
+
 class Reports(harness.ProgramTest):
     """Whole result files of the fixture discs and the real disc."""
 
