@@ -6,16 +6,23 @@
 #include <string>
 #include <vector>
 
-// Splits a command line given as one text: blanks and control bytes separate
-// arguments, double quotes group without being kept, a backslash is an
-// ordinary character. `is_lead_byte` tells double-byte lead bytes.
+// Splits a command line given as one text: blanks and control characters
+// separate arguments, double quotes group without being kept, a backslash is
+// an ordinary character. The byte form steps over double-byte characters of
+// the ANSI code page (`is_lead_byte` tells their lead bytes); the UTF-16 form,
+// the one the tool reads on Windows, has no such characters to step over.
 std::vector<std::string> SplitCommandLine(const std::string& line, bool (*is_lead_byte)(unsigned char));
+std::vector<std::u16string> SplitCommandLine(const std::u16string& line);
 
-// Argument 1, or nothing when the command line has none. `raw` is the whole
-// command line where the system hands it over as one text; otherwise the
-// first non-empty element of argv after the program name is taken.
-std::optional<std::string> ArgumentOne(const std::optional<std::string>& raw, int argc, const char* const* argv,
-                                       bool (*is_lead_byte)(unsigned char));
+// Argument 1 as UTF-8, or nothing when the command line has none. `wide_line`
+// is the whole command line where the system hands it over as one text;
+// otherwise the first non-empty element of argv after the program name is
+// taken as it stands.
+std::optional<std::string> ArgumentOne(const std::optional<std::u16string>& wide_line, int argc,
+                                       const char* const* argv);
+
+// Whether argument 1 asks for the usage text: "/?", "-h" or "--help", exactly.
+bool IsHelpSwitch(const std::string& argument);
 
 // `text` written `count` times; empty for a count of 0 or less.
 std::string RepeatText(const std::string& text, std::int32_t count);

@@ -12,7 +12,9 @@ const std::size_t kBufferSize = 4096;
 // The buffer lives for the whole process.
 std::string g_buffer;
 bool g_kind_known = false;
-platform::OutputKind g_kind = platform::OutputKind::None;
+// The kind of standard output, or the system's error when it exists but
+// cannot be written.
+platform::Result<platform::OutputKind> g_kind;
 
 [[noreturn]] void RaiseOutputError(long error) {
   Raise("EInOutError", "I/O error " + std::to_string(error) + " writing to standard output");
@@ -26,21 +28,25 @@ bool PassOn(bool raise_on_failure) {
   return static_cast<bool>(put);
 }
 
+bool Writable() { return g_kind && *g_kind != platform::OutputKind::Missing; }
+
 }  // namespace
 
 void StartConsole() {
   g_buffer.clear();
   g_kind_known = false;
-  g_kind = platform::OutputKind::None;
+  g_kind = {};
 }
 
 void ConsoleLine(const std::string& text) {
   if (!g_kind_known) {
-    const platform::Result<platform::OutputKind> kind = platform::StandardOutputKind();
-    if (!kind) RaiseOutputError(kind.error.code);
-    g_kind = *kind;
+    g_kind = platform::StandardOutputKind();
     g_kind_known = true;
   }
+  if (!g_kind) RaiseOutputError(g_kind.error.code);
+  // Started without standard output (detached, from a scheduled task): the
+  // lines have nowhere to go, and the run still does its job.
+  if (*g_kind == platform::OutputKind::Missing) return;
   const std::string line = text + "\r\n";
   std::size_t done = 0;
   while (done < line.size()) {
@@ -50,13 +56,12 @@ void ConsoleLine(const std::string& text) {
     done += take;
     if (g_buffer.size() == kBufferSize) PassOn(true);
   }
-  // A console shows each line as soon as it is complete. Without standard
-  // output the first line is tried at once, and its failure is the report.
-  if (g_kind == platform::OutputKind::CharacterDevice || g_kind == platform::OutputKind::None) PassOn(true);
+  // A console shows each line as soon as it is complete.
+  if (*g_kind == platform::OutputKind::CharacterDevice) PassOn(true);
 }
 
 void FlushConsole(bool raise_on_failure) {
-  if (g_kind == platform::OutputKind::None) {
+  if (!Writable()) {
     g_buffer.clear();
     return;
   }

@@ -8,8 +8,9 @@
 // of standard output. The entry point calls it before anything is printed.
 void StartConsole();
 
-// Writes `text` and CR LF. Raises an I/O error naming the system's error
-// number when standard output cannot be used or written.
+// Writes `text` and CR LF; does nothing when the process has no standard
+// output at all. Raises an I/O error naming the system's error number when
+// standard output exists but cannot be used or written.
 void ConsoleLine(const std::string& text);
 
 // Passes on what the buffer still holds; `raise_on_failure` false for the

@@ -8,7 +8,7 @@
 #include "app/failure.h"
 #include "disc/ifo_library.h"
 #include "platform/platform.h"
-#include "report/report.h"
+#include "report/datetime.h"
 
 namespace {
 

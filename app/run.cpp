@@ -27,11 +27,8 @@ void PrintUsage() {
   ConsoleLine("   ( automatikusan keresi a \"VIDEO_TS\" konyvtarban is");
 }
 
-// The command line and the paths in it are UTF-8 on Windows (the platform
-// layer takes them from the wide command line) and bytes on POSIX: in
-// neither is any byte the second half of a double-byte character.
-bool NoLeadBytes(unsigned char) { return false; }
-
+// Paths are UTF-8 on Windows and bytes on POSIX: a separator byte is always
+// a separator, never the second byte of a character.
 bool EndsInSeparator(const std::string& text) { return !text.empty() && text.back() == platform::kPathSeparator; }
 
 }  // namespace
@@ -47,14 +44,18 @@ std::optional<std::string> FindTitleSetFolder(const std::string& argument) {
 
 int RunSequence(int argc, const char* const* argv) {
   PrintBanner();
-  const std::optional<std::string> argument = ArgumentOne(platform::RawCommandLine(), argc, argv, NoLeadBytes);
-  if (!argument) {
+  const std::optional<std::string> argument = ArgumentOne(platform::WideCommandLine(), argc, argv);
+  // A help switch is never taken for a folder, even where one has its name.
+  if (!argument || IsHelpSwitch(*argument)) {
     PrintUsage();
     return 0;
   }
   const std::optional<std::string> title_set_folder = FindTitleSetFolder(*argument);
   if (!title_set_folder) {
     ConsoleLine(" Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon");
+    // An empty result, as for a disc on which no title set opens: the
+    // catalogue must not take the result of an earlier disc for this one.
+    WriteResultFile({});
     return 0;
   }
   SettingsList settings;

@@ -23,6 +23,8 @@ const std::string kUsage =
     "   PAR: A \"VTS_01_0.IFO\"-t tartalmazo lemezegyseg\r\n"
     "   ( automatikusan keresi a \"VIDEO_TS\" konyvtarban is\r\n";
 const std::string kNotFound = " Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon\r\n";
+// The result is written here first, then put in the place of Lemezolv.out.
+const std::string kTemporary = "Lemezolv.out." + std::to_string(fake::kProcessNumber) + ".tmp";
 const std::string kEarlierResult = "Length=999\r\nfrom an earlier run\r\n";
 // The fake clock stands at 2026-12-13 21:54:59; no locale values: m/d/yy and
 // a 12-hour clock.
@@ -64,7 +66,9 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
   const RunCase cases[] = {
       {"a whole run", {"lemezolv", "/disc"}, [] {}, kBanner + kResult + "\r\n", "", kResult, 0},
       {"no argument", {"lemezolv"}, [] {}, kBanner + kUsage, "", kEarlierResult, 0},
-      {"no title-set file", {"lemezolv", "/nowhere"}, [] {}, kBanner + kNotFound, "", kEarlierResult, 0},
+      {"a help switch", {"lemezolv", "/?"}, [] {}, kBanner + kUsage, "", kEarlierResult, 0},
+      // The catalogue must not take the earlier disc's result for this one.
+      {"no title-set file: an empty result", {"lemezolv", "/nowhere"}, [] {}, kBanner + kNotFound, "", "", 0},
       {"the settings file does not open",
        {"lemezolv", "/disc"},
        [] {
@@ -92,13 +96,22 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        Report("EInOutError", "Cannot read file \"/current/Lemezolv.ini\". Input/output error."),
        kEarlierResult,
        1},
-      {"the result file cannot be created",
+      {"the result file cannot be created in the current folder",
        {"lemezolv", "/disc"},
        [] {
-         fake::FailOpen("Lemezolv.out", {13, "Permission denied."});
+         fake::FailOpen(kTemporary, {13, "Permission denied."});
        },
        kBanner,
        Report("EFCreateError", "Cannot create file \"/current/Lemezolv.out\". Permission denied."),
+       kEarlierResult,
+       1},
+      {"the result file is held open by another program",
+       {"lemezolv", "/disc"},
+       [] {
+         fake::FailRename("Lemezolv.out", {32, "The process cannot access the file."});
+       },
+       kBanner,
+       Report("EFCreateError", "Cannot create file \"/current/Lemezolv.out\". The process cannot access the file."),
        kEarlierResult,
        1},
       {"a folder in the place of the result file",
@@ -108,14 +121,14 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        Report("EFCreateError", "Cannot create file \"/current/Lemezolv.out\". Is a directory."),
        "<none>",
        1},
-      {"the disk fills up half-way through the result",
+      {"the disk fills up half-way through the result: the earlier one stays whole",
        {"lemezolv", "/disc"},
        [] {
-         fake::FailWrite("Lemezolv.out", 40, {28, "No space left on device"});
+         fake::FailWrite(kTemporary, 40, {28, "No space left on device"});
        },
        kBanner,
        Report("EWriteError", "Stream write error."),
-       kResult.substr(0, 40),
+       kEarlierResult,
        1},
       {"a console that fails at its first line",
        {"lemezolv", "/disc"},
@@ -146,13 +159,13 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        Report("EInOutError", "I/O error 32 writing to standard output."),
        kResult,
        1},
-      {"no standard output at all",
+      {"no standard output at all: the run still does its job",
        {"lemezolv", "/disc"},
-       [] { fake::SetStandardOutput(platform::OutputKind::None); },
+       [] { fake::SetStandardOutput(platform::OutputKind::Missing); },
        "",
-       Report("EInOutError", "I/O error 9 writing to standard output."),
-       kEarlierResult,
-       1},
+       "",
+       kResult,
+       0},
   };
   for (const RunCase& c : cases) {
     SetScene();
@@ -163,6 +176,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
     EXPECT_EQ(fake::FileContent("Lemezolv.out"), c.result) << c.what;
     EXPECT_EQ(exit_code, c.exit_code) << c.what;
     EXPECT_EQ(fake::CallCounts().open_handles, 0) << c.what;
+    EXPECT_EQ(fake::FileContent(kTemporary), "<none>") << c.what;
   }
 }
 

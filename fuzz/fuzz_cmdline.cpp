@@ -1,5 +1,6 @@
 // Fuzz target: the command-line splitting rule and the choice of argument 1,
-// with a single-byte code page and with a stand-in double-byte one.
+// on bytes with a single-byte code page and with a stand-in double-byte one,
+// and on the same data as UTF-16 units (the Windows command line).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,8 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t total = 0;
     for (const std::string& argument : arguments) total += argument.size();
     if (total > line.size()) __builtin_trap();
-    ArgumentOne(line, 0, nullptr, is_lead_byte);
   }
+
+  std::u16string wide_line;
+  for (std::size_t i = 0; i + 1 < size; i += 2) wide_line += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+  std::size_t total = 0;
+  for (const std::u16string& argument : SplitCommandLine(wide_line)) total += argument.size();
+  if (total > wide_line.size()) __builtin_trap();
+  ArgumentOne(wide_line, 0, nullptr);
 
   // The same bytes as an argv the system has split already, at each NUL.
   std::vector<std::string> parts(1);
@@ -35,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<const char*> argv;
   for (const std::string& part : parts) argv.push_back(part.c_str());
   argv.push_back(nullptr);
-  ArgumentOne(std::nullopt, static_cast<int>(parts.size()), argv.data(), NoLeadBytes);
+  ArgumentOne(std::nullopt, static_cast<int>(parts.size()), argv.data());
   return 0;
 }

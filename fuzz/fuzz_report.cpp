@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "report/field.h"
-#include "report/report.h"
+#include "report/lines.h"
 #include "settings/settings.h"
 
 namespace {

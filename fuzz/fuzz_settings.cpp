@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
 #include "settings/settings.h"
 #include "settings/translate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);
-  const SettingsList settings = SplitSettingsLines(content);
+  // As the tool reads the file: a UTF-8 byte-order mark is skipped.
+  const SettingsList settings = SplitSettingsLines(SettingsText(content, platform::AnsiFromUtf8));
 
   // A name from the input itself: the first line's name part, so lookups
   // that match are reached as often as ones that do not.

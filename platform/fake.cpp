@@ -49,7 +49,7 @@ struct State {
   LocalTime clock{2026, 12, 13, 0, 21, 54, 59};
   LocaleValues locale;
   std::map<unsigned char, std::string> labels;
-  std::optional<std::string> raw_command_line;
+  std::optional<std::u16string> wide_command_line;
   Counts counts;
   void (*fault_report)(const Fault&) = nullptr;
 };
@@ -179,7 +179,7 @@ void SetLocale(const LocaleValues& values) { S().locale = values; }
 void SetVolumeLabel(unsigned char drive_letter, const std::string& label) {
   S().labels[static_cast<unsigned char>(drive_letter & ~0x20)] = label;
 }
-void SetRawCommandLine(const std::string& line) { S().raw_command_line = line; }
+void SetWideCommandLine(const std::u16string& line) { S().wide_command_line = line; }
 
 Counts CallCounts() { return S().counts; }
 
@@ -187,7 +187,7 @@ Counts CallCounts() { return S().counts; }
 
 using namespace fake;
 
-std::optional<std::string> RawCommandLine() { return S().raw_command_line; }
+std::optional<std::u16string> WideCommandLine() { return S().wide_command_line; }
 
 bool IsLeadByte(unsigned char) { return false; }
 
@@ -248,7 +248,8 @@ Result<FileHandle> CreateForWriting(const std::string& path) {
   return Succeeded(NewHandle(path));
 }
 
-Result<std::size_t> WriteToFile(FileHandle handle, const char* bytes, std::size_t count) {
+Result<std::size_t> WriteToFile(FileHandle handle, const std::string& bytes) {
+  const std::size_t count = bytes.size();
   const OpenFile* file = FileOf(handle);
   Node* node = file != nullptr ? Find(file->path) : nullptr;
   if (node == nullptr) return Failed<std::size_t>(kBadHandle);
@@ -259,17 +260,17 @@ Result<std::size_t> WriteToFile(FileHandle handle, const char* bytes, std::size_
     if (room == 0 && count > 0) return Failed<std::size_t>(limit->second.error);
     take = std::min(take, room);
   }
-  node->bytes.append(bytes, take);
+  node->bytes.append(bytes, 0, take);
   return Succeeded(take);
 }
 
-Result<Done> CloseWrittenFile(FileHandle handle) {
+Result<Done> StoreAndClose(FileHandle handle) {
   if (FileOf(handle) == nullptr) return Failed<Done>(kBadHandle);
   CloseFile(handle);
   return Succeeded(Done{});
 }
 
-Result<Done> RenameOver(const std::string& from, const std::string& to) {
+Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
   const auto failure = S().rename_failures.find(Absolute(to));
   if (failure != S().rename_failures.end()) return Failed<Done>(failure->second);
   Node* source = Find(from);
@@ -300,6 +301,8 @@ Result<Done> RemoveFile(const std::string& path) {
   return Succeeded(Done{});
 }
 
+unsigned long ProcessNumber() { return kProcessNumber; }
+
 Result<EntryKind> KindOfEntry(const std::string& path) {
   const Node* node = Find(path);
   if (node == nullptr) return Failed<EntryKind>(kNotFound);
@@ -328,7 +331,7 @@ Result<std::string> FullPath(const std::string& name) {
 Result<OutputKind> StandardOutputKind() { return Succeeded(S().output_kind); }
 
 Result<std::size_t> WriteStandardOutput(const std::string& bytes) {
-  if (S().output_kind == OutputKind::None) return Failed<std::size_t>(kBadHandle);
+  if (S().output_kind == OutputKind::Missing) return Failed<std::size_t>(kBadHandle);
   std::size_t take = bytes.size();
   if (S().output_limit) {
     const std::size_t room =
@@ -359,6 +362,8 @@ std::string UpperAnsi(const std::string& text) {
   }
   return result;
 }
+
+std::string AnsiFromUtf8(const std::string& utf8) { return utf8; }
 
 std::string ToOemCodePage(const std::string& text) { return text; }
 

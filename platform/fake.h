@@ -16,6 +16,9 @@ namespace platform::fake {
 // The current folder of the fake process: relative names lie in it.
 inline constexpr char kCurrentFolder[] = "/current/";
 
+// The fake process's number (ProcessNumber).
+inline constexpr unsigned long kProcessNumber = 4242;
+
 // Everything back to the start: no files, an empty console (standard output
 // a pipe), no failures, the clock at 2026-12-13 21:54:59 (a Sunday), no
 // locale values, no volume labels, the command line split by the system.
@@ -62,7 +65,7 @@ void SetClock(const LocalTime& time);
 void SetLocale(const LocaleValues& values);
 void SetVolumeLabel(unsigned char drive_letter, const std::string& label);
 // The command line as one text, as Windows hands it over.
-void SetRawCommandLine(const std::string& line);
+void SetWideCommandLine(const std::u16string& line);
 
 // What the code did with the files.
 struct Counts {

@@ -42,10 +42,16 @@ struct Result {
 // The value of a call that gives nothing but success.
 struct Done {};
 
+// Paths: on Windows UTF-8 text, which every call here hands to the system's
+// wide calls as UTF-16 (in the \\?\ form when it is too long for the
+// ordinary one), so any name the file system holds can be reached; on POSIX
+// bytes as they stand. The system's texts come in the same form. Texts for
+// the result file and the console stay in the ANSI code page.
+
 // --- command line -------------------------------------------------------
-// The command line as one text when the system hands it over that way
-// (Windows); nothing where the system has already split it (POSIX).
-std::optional<std::string> RawCommandLine();
+// The command line as one text in UTF-16 units when the system hands it over
+// that way (Windows); nothing where the system has already split it (POSIX).
+std::optional<std::u16string> WideCommandLine();
 
 // Whether a byte starts a double-byte character in the ANSI code page.
 bool IsLeadByte(unsigned char byte);
@@ -75,19 +81,23 @@ void CloseFile(FileHandle file);
 // program may open it while it is open (share mode 0 on Windows).
 Result<FileHandle> CreateForWriting(const std::string& path);
 
-// Writes `count` bytes at the file's current end; the value is how many the
-// system stored (fewer when the disk is full).
-Result<std::size_t> WriteToFile(FileHandle file, const char* bytes, std::size_t count);
+// Writes `bytes` after what was written before; the value is how many the
+// system stored (fewer when the device is full).
+Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes);
 
-// Closes a file opened by CreateForWriting; fails when the system could not
-// store what it still held.
-Result<Done> CloseWrittenFile(FileHandle file);
+// Stores what was written on the device, then closes the file; the file is
+// closed even when this fails.
+Result<Done> StoreAndClose(FileHandle file);
 
-// Puts the file `from` in the place of `to` in one step, replacing `to`
-// when it exists. Both lie in the same folder.
-Result<Done> RenameOver(const std::string& from, const std::string& to);
+// Puts the file `from` in the place of `to` in one step: `to` names either
+// its earlier file or the new one, never a mixture or nothing. Both lie in
+// the same folder.
+Result<Done> MoveIntoPlace(const std::string& from, const std::string& to);
 
 Result<Done> RemoveFile(const std::string& path);
+
+// A number no other running process has.
+unsigned long ProcessNumber();
 
 // --- folders ------------------------------------------------------------
 enum class EntryKind { File, Folder, Other };
@@ -119,11 +129,11 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder);
 Result<std::string> FullPath(const std::string& name);
 
 // --- console ------------------------------------------------------------
-// None: the process has no standard output at all.
-enum class OutputKind { None, CharacterDevice, DiskFile, Pipe };
+// Missing: the process has no standard output at all.
+enum class OutputKind { Missing, CharacterDevice, DiskFile, Pipe };
 
 // Kind of the process's standard output; an error when it exists but is of
-// no kind the tool can use.
+// no kind that can be written.
 Result<OutputKind> StandardOutputKind();
 
 // Writes bytes to standard output; the value is how many were taken (a short
@@ -135,6 +145,11 @@ Result<std::size_t> WriteStandardOutput(const std::string& bytes);
 void WriteStandardError(const std::string& bytes);
 
 // --- text and locale ----------------------------------------------------
+// UTF-8 text in the system's ANSI code page, characters without an ANSI form
+// as their nearest look-alike or "?" (Windows). POSIX has no ANSI code page:
+// the bytes stay as they are.
+std::string AnsiFromUtf8(const std::string& utf8);
+
 // Names in the settings file: equal without regard to letter case by the
 // rules of the user's locale.
 bool NamesEqualIgnoreCase(const std::string& a, const std::string& b);
@@ -144,8 +159,8 @@ std::string LowerAnsi(const std::string& text);
 std::string UpperAnsi(const std::string& text);
 
 // The tool's own text (paths and system texts in it are UTF-8 on Windows) in
-// the OEM code page of the console, best fit where a character is missing;
-// unchanged where there is no such code page.
+// the OEM code page of the console, characters it lacks as their best fit;
+// unchanged where there is no such code page (POSIX).
 std::string ToOemCodePage(const std::string& text);
 
 // Raw locale values used for the date and time texts; a value that cannot be
@@ -170,8 +185,9 @@ struct LocalTime {
 LocalTime LocalNow();
 
 // --- volumes ------------------------------------------------------------
-// Label of the volume in the drive with this letter. Shows no system message
-// box for an empty drive and leaves the process's error mode as it found it.
+// Label of the volume in the drive with this letter, in the ANSI code page.
+// Shows no system message box for an empty drive and leaves the process's
+// error mode as it found it.
 Result<std::string> VolumeLabel(unsigned char drive_letter);
 
 // --- faults -------------------------------------------------------------

@@ -7,37 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+
+#include "test/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = fs::temp_directory_path() /
-            ("lemezolv-platform-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  // The folder as the tool names folders: ending in the separator.
-  std::string Folder() const { return path_.string() + platform::kPathSeparator; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path Path(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 TEST(FilePresent, FilesFoldersAndTimeStamps) {
   TempFolder temp;
@@ -113,42 +88,79 @@ TEST(ReadAt, OneOpenManyReads) {
   }
 }
 
-TEST(CreateForWriting, ReplacesWholeFile) {
+TEST(WritingFiles, CreateWriteStoreReplace) {
   TempFolder temp;
-  const std::string name = temp.Folder() + "Lemezolv.out";
   temp.Write("Lemezolv.out", std::string(1000, 'o'));
-  const platform::Result<platform::FileHandle> file = platform::CreateForWriting(name);
+  const std::string name = temp.Folder() + "Lemezolv.out";
+  const std::string temporary = temp.Folder() + "new.tmp";
+  const platform::Result<platform::FileHandle> file = platform::CreateForWriting(temporary);
   ASSERT_TRUE(file);
-  EXPECT_EQ(*platform::WriteToFile(*file, "Length=1\r\n", 10), 10u);
-  EXPECT_TRUE(platform::CloseWrittenFile(*file));
+  EXPECT_EQ(*platform::WriteToFile(*file, "Length="), 7u);
+  EXPECT_EQ(*platform::WriteToFile(*file, "1\r\n"), 3u);  // after what was written before
+  EXPECT_TRUE(platform::StoreAndClose(*file));
+  EXPECT_EQ(temp.Read("Lemezolv.out"), std::string(1000, 'o'));  // untouched until replaced
+  EXPECT_TRUE(platform::MoveIntoPlace(temporary, name));
   EXPECT_EQ(temp.Read("Lemezolv.out"), "Length=1\r\n");
-  const platform::Result<platform::FileHandle> again = platform::CreateForWriting(name);
-  ASSERT_TRUE(again);
-  EXPECT_TRUE(platform::CloseWrittenFile(*again));
-  EXPECT_TRUE(fs::exists(temp.Path("Lemezolv.out")));
-  EXPECT_EQ(temp.Read("Lemezolv.out"), "");
+  EXPECT_EQ(temp.Entries(), std::vector<std::string>{"Lemezolv.out"});
 }
 
-TEST(CreateForWriting, FolderInTheWay) {
+TEST(WritingFiles, FailuresSayWhy) {
   TempFolder temp;
-  fs::create_directory(temp.Path("Lemezolv.out"));
-  const platform::Result<platform::FileHandle> file = platform::CreateForWriting(temp.Folder() + "Lemezolv.out");
-  EXPECT_FALSE(file);
-  EXPECT_NE(file.error.code, 0);
-  EXPECT_FALSE(file.error.text.empty());
+  fs::create_directory(temp.Path("folder"));
+  temp.Write("file", "x");
+  // No file can be created in a folder that does not exist, nor in the place of a folder.
+  for (const std::string& name : {"missing" + std::string(1, platform::kPathSeparator) + "x", std::string("folder")}) {
+    const platform::Result<platform::FileHandle> file = platform::CreateForWriting(temp.Folder() + name);
+    EXPECT_FALSE(file) << name;
+    EXPECT_NE(file.error.code, 0) << name;
+    EXPECT_FALSE(file.error.text.empty()) << name;
+  }
+  // A file cannot take the place of a folder; it stays where it was.
+  const platform::Result<platform::Done> replaced = platform::MoveIntoPlace(temp.Folder() + "file", temp.Folder() + "folder");
+  EXPECT_FALSE(replaced);
+  EXPECT_FALSE(replaced.error.text.empty());
+  EXPECT_EQ(temp.Read("file"), "x");
+  EXPECT_TRUE(platform::RemoveFile(temp.Folder() + "file"));
+  EXPECT_FALSE(platform::RemoveFile(temp.Folder() + "never there"));
+  EXPECT_EQ(temp.Entries(), std::vector<std::string>{"folder"});
 }
 
-TEST(RenameOver, ReplacesInOneStepAndRemoves) {
+TEST(AnsiFromUtf8, AsciiAndNulStayAsTheyAre) {
+  EXPECT_EQ(platform::AnsiFromUtf8(""), "");
+  EXPECT_EQ(platform::AnsiFromUtf8(std::string("a=1\r\n\0b", 7)), std::string("a=1\r\n\0b", 7));
+}
+
+// Paths are UTF-8 text on every system: a folder named with characters that
+// no ANSI code page holds together (ő and Japanese) is reached by every call,
+// and an error message names it in UTF-8.
+TEST(Paths, Utf8NamesBeyondTheAnsiCodePage) {
   TempFolder temp;
-  temp.Write("new", "new content");
-  temp.Write("old", "old content, longer");
-  EXPECT_TRUE(platform::RenameOver(temp.Folder() + "new", temp.Folder() + "old"));
-  EXPECT_EQ(temp.Read("old"), "new content");
-  EXPECT_FALSE(fs::exists(temp.Path("new")));
-  EXPECT_FALSE(platform::RenameOver(temp.Folder() + "new", temp.Folder() + "old"));
-  EXPECT_TRUE(platform::RemoveFile(temp.Folder() + "old"));
-  EXPECT_FALSE(fs::exists(temp.Path("old")));
-  EXPECT_FALSE(platform::RemoveFile(temp.Folder() + "old"));
+  const std::u8string name = u8"Régi idők 七人の侍";
+  const fs::path folder_path = temp.Path("") / fs::path(name);
+  fs::create_directory(folder_path);
+  std::ofstream(folder_path / "VTS_01_0.IFO", std::ios::binary) << "0123";
+  fs::create_directory(folder_path / "Lemezolv.out");
+  const std::string folder = temp.Folder() + std::string(name.begin(), name.end()) + platform::kPathSeparator;
+  EXPECT_TRUE(platform::FilePresent(folder + "VTS_01_0.IFO"));
+  const platform::Result<std::vector<platform::FolderEntry>> listed = platform::ListFolder(folder);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed.value->size(), 2u);
+  EXPECT_TRUE(listed.value->at(0).name == "VTS_01_0.IFO" || listed.value->at(1).name == "VTS_01_0.IFO");
+  const platform::Result<platform::FileHandle> file = platform::OpenForReading(folder + "VTS_01_0.IFO");
+  ASSERT_TRUE(file);
+  std::uint8_t bytes[2] = {};
+  EXPECT_EQ(*platform::ReadAt(*file, 1, bytes, 2), 2u);
+  EXPECT_EQ(std::string(bytes, bytes + 2), "12");
+  platform::CloseFile(*file);
+  const platform::Result<platform::FileHandle> copy = platform::CreateForWriting(folder + "copy.out");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(*platform::WriteToFile(*copy, "x"), 1u);
+  EXPECT_TRUE(platform::StoreAndClose(*copy));
+  EXPECT_TRUE(fs::exists(folder_path / "copy.out"));
+  const platform::Result<platform::FileHandle> in_the_way = platform::CreateForWriting(folder + "Lemezolv.out");
+  EXPECT_FALSE(in_the_way);
+  EXPECT_FALSE(in_the_way.error.text.empty());
+  EXPECT_EQ(*platform::FullPath(folder + "Lemezolv.out"), folder + "Lemezolv.out");
 }
 
 TEST(FullPath, RelativeNamesLieInTheCurrentFolder) {

@@ -50,7 +50,7 @@ EntryKind KindOfMode(mode_t mode) {
 
 }  // namespace
 
-std::optional<std::string> RawCommandLine() { return std::nullopt; }
+std::optional<std::u16string> WideCommandLine() { return std::nullopt; }
 
 bool IsLeadByte(unsigned char) { return false; }
 
@@ -99,28 +99,29 @@ Result<FileHandle> CreateForWriting(const std::string& path) {
   return Succeeded<FileHandle>(fd);
 }
 
-Result<std::size_t> WriteToFile(FileHandle file, const char* bytes, std::size_t count) {
+Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes) {
   std::size_t done = 0;
-  while (done < count) {
-    const ssize_t put = write(static_cast<int>(file), bytes + done, count - done);
+  while (done < bytes.size()) {
+    const ssize_t put = write(static_cast<int>(file), bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      // What was stored before the failure counts; the caller sees it short.
-      if (done > 0) break;
-      return Failed<std::size_t>(errno);
-    }
-    if (put == 0) break;
+    if (put < 0 && done == 0) return Failed<std::size_t>(errno);
+    if (put <= 0) break;  // full after some bytes: a short count
     done += static_cast<std::size_t>(put);
   }
   return Succeeded(done);
 }
 
-Result<Done> CloseWrittenFile(FileHandle file) {
-  if (close(static_cast<int>(file)) != 0) return Failed<Done>(errno);
+Result<Done> StoreAndClose(FileHandle file) {
+  const int fd = static_cast<int>(file);
+  // A file system that cannot sync on request (EINVAL, ENOTSUP) has still
+  // taken every byte.
+  int error = fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return Failed<Done>(error);
   return Succeeded(Done{});
 }
 
-Result<Done> RenameOver(const std::string& from, const std::string& to) {
+Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) return Failed<Done>(errno);
   return Succeeded(Done{});
 }
@@ -129,6 +130,8 @@ Result<Done> RemoveFile(const std::string& path) {
   if (unlink(path.c_str()) != 0) return Failed<Done>(errno);
   return Succeeded(Done{});
 }
+
+unsigned long ProcessNumber() { return static_cast<unsigned long>(getpid()); }
 
 Result<EntryKind> KindOfEntry(const std::string& path) {
   struct stat info;
@@ -177,7 +180,8 @@ Result<std::string> FullPath(const std::string& name) {
 Result<OutputKind> StandardOutputKind() {
   struct stat info;
   if (fstat(STDOUT_FILENO, &info) != 0) {
-    if (errno == EBADF) return Succeeded(OutputKind::None);
+    // Descriptor 1 closed: the process was started without standard output.
+    if (errno == EBADF) return Succeeded(OutputKind::Missing);
     return Failed<OutputKind>(errno);
   }
   if (S_ISCHR(info.st_mode)) return Succeeded(OutputKind::CharacterDevice);
@@ -225,6 +229,8 @@ std::string UpperAnsi(const std::string& text) {
   }
   return result;
 }
+
+std::string AnsiFromUtf8(const std::string& utf8) { return utf8; }
 
 std::string ToOemCodePage(const std::string& text) { return text; }
 

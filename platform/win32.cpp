@@ -1,11 +1,15 @@
-// The system calls of platform.h on Windows. Paths, module names and the
-// system's error texts are UTF-8 inside the tool; every file call here takes
-// them as UTF-16 through the ...W functions, a long path in its "\\?\" form.
+// The system calls of platform.h on Windows, through the wide (UTF-16)
+// calls: paths, module names and the system's texts are UTF-8 inside the
+// tool and reach the system whole, however long and whatever their
+// characters (a long path in its "\\?\" form). Only kernel32 is needed:
+// loading user32 would cost every run its start-up.
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 
 #include "platform/platform.h"
+#include "platform/unicode.h"
 
 namespace platform {
 
@@ -16,42 +20,57 @@ namespace {
 // FAT directory entries can carry this attribute for the volume's label.
 const DWORD kVolumeLabelAttribute = 0x00000008;
 
-std::wstring Widen(const std::string& text, UINT code_page = CP_UTF8) {
+// The longest path the wide calls take: 32 767 characters and the final zero.
+const DWORD kLongestPath = 32768;
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 units");
+
+std::wstring Wide(const std::u16string& units) { return std::wstring(units.begin(), units.end()); }
+
+std::u16string Units(const wchar_t* text, std::size_t length) { return std::u16string(text, text + length); }
+
+std::string Utf8FromWide(const wchar_t* text, std::size_t length) { return Utf8FromUtf16(Units(text, length)); }
+
+// The absolute form of a path (GetFullPathNameW); empty when there is none.
+std::u16string FullPathUnits(const std::u16string& path) {
+  const std::wstring wide = Wide(path);
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  if (length >= buffer.size() && length <= kLongestPath) {
+    buffer.assign(length, L'\0');
+    length = GetFullPathNameW(wide.c_str(), length, buffer.data(), nullptr);
+  }
+  if (length == 0 || length >= buffer.size()) return {};
+  return Units(buffer.data(), length);
+}
+
+// A path as the wide calls take it: in the \\?\ form when it is too long
+// for the ordinary one, which reaches 32 767 characters.
+std::wstring SystemPath(const std::string& path) {
+  const std::u16string given = Utf16FromUtf8(path);
+  if (IsExtendedOrDevicePath(given)) return Wide(given);
+  return Wide(PathForWideCalls(given, FullPathUnits(given)));
+}
+
+// Code page conversions through kernel32. Characters the target code page
+// lacks come out as their best fit (or its default character).
+std::wstring WideFromCodePage(UINT code_page, const std::string& text) {
   if (text.empty()) return {};
   const int length = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
 }
 
-std::string Narrow(const std::wstring& wide, UINT code_page = CP_UTF8) {
+std::string CodePageFromWide(UINT code_page, const std::wstring& wide) {
   if (wide.empty()) return {};
   const int length =
       WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
   std::string text(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
   return text;
-}
-
-std::wstring FullPathWide(const std::wstring& path) {
-  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return path;
-  std::wstring full(length, L'\0');
-  const DWORD again = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
-  if (again == 0 || again >= length) return path;
-  full.resize(again);
-  return full;
-}
-
-// The path for a ...W call: as it stands while it is short enough, else
-// made absolute and put in the "\\?\" form, which has no length limit.
-std::wstring SystemPath(const std::string& path) {
-  const std::wstring wide = Widen(path);
-  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  const std::wstring full = FullPathWide(wide);
-  if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
 }
 
 SystemError ErrorOf(DWORD code) {
@@ -59,7 +78,7 @@ SystemError ErrorOf(DWORD code) {
   const DWORD length =
       FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = length != 0 && text != nullptr ? Narrow(std::wstring(text, length)) : std::string();
+  std::string message = length != 0 && text != nullptr ? Utf8FromWide(text, length) : std::string();
   if (text != nullptr) LocalFree(text);
   return {static_cast<long>(code), message};
 }
@@ -105,9 +124,10 @@ std::optional<int> LocaleNumber(LCTYPE type) {
 
 }  // namespace
 
-std::optional<std::string> RawCommandLine() {
+std::optional<std::u16string> WideCommandLine() {
   const wchar_t* line = GetCommandLineW();
-  return Narrow(line != nullptr ? line : L"");
+  if (line == nullptr) return std::u16string();
+  return Units(line, wcslen(line));
 }
 
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
@@ -159,27 +179,29 @@ Result<FileHandle> CreateForWriting(const std::string& path) {
   return Succeeded(reinterpret_cast<FileHandle>(file));
 }
 
-Result<std::size_t> WriteToFile(FileHandle file, const char* bytes, std::size_t count) {
+Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes) {
   std::size_t done = 0;
-  while (done < count) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+  while (done < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD put = 0;
-    if (!WriteFile(HandleOf(file), bytes + done, want, &put, nullptr)) {
-      if (done > 0) break;
-      return Failed<std::size_t>(GetLastError());
-    }
-    if (put == 0) break;
+    const BOOL ok = WriteFile(HandleOf(file), bytes.data() + done, want, &put, nullptr);
+    if (!ok && done == 0) return Failed<std::size_t>(GetLastError());
+    if (!ok || put == 0) break;  // full after some bytes: a short count
     done += put;
   }
   return Succeeded(done);
 }
 
-Result<Done> CloseWrittenFile(FileHandle file) {
-  if (!CloseHandle(HandleOf(file))) return Failed<Done>(GetLastError());
+Result<Done> StoreAndClose(FileHandle file) {
+  const BOOL stored = FlushFileBuffers(HandleOf(file));
+  DWORD error = stored ? 0 : GetLastError();
+  if (!CloseHandle(HandleOf(file)) && error == 0) error = GetLastError();
+  if (error != 0) return Failed<Done>(error);
   return Succeeded(Done{});
 }
 
-Result<Done> RenameOver(const std::string& from, const std::string& to) {
+Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
+  // Fails, and leaves `to` as it was, while another program holds it open.
   if (!MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return Failed<Done>(GetLastError());
   }
@@ -191,11 +213,13 @@ Result<Done> RemoveFile(const std::string& path) {
   return Succeeded(Done{});
 }
 
+unsigned long ProcessNumber() { return GetCurrentProcessId(); }
+
 namespace {
 
 FolderEntry EntryOf(const WIN32_FIND_DATAW& found) {
   FolderEntry entry;
-  entry.name = Narrow(found.cFileName);
+  entry.name = Utf8FromWide(found.cFileName, wcslen(found.cFileName));
   entry.kind = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
   if (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) entry.attributes |= kAttributeHidden;
   if (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) entry.attributes |= kAttributeSystem;
@@ -231,19 +255,15 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
 }
 
 Result<std::string> FullPath(const std::string& name) {
-  const std::wstring wide = Widen(name);
-  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return Failed<std::string>(GetLastError());
-  std::wstring full(length, L'\0');
-  const DWORD again = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (again == 0) return Failed<std::string>(GetLastError());
-  full.resize(std::min<DWORD>(again, length));
-  return Succeeded(Narrow(full));
+  const std::u16string full = FullPathUnits(Utf16FromUtf8(name));
+  if (full.empty()) return Failed<std::string>(GetLastError());
+  return Succeeded(Utf8FromUtf16(full));
 }
 
 Result<OutputKind> StandardOutputKind() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE) return Succeeded(OutputKind::None);
+  // No handle at all: the process was started without standard output.
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return Succeeded(OutputKind::Missing);
   switch (GetFileType(output)) {
     case FILE_TYPE_CHAR: return Succeeded(OutputKind::CharacterDevice);
     case FILE_TYPE_DISK: return Succeeded(OutputKind::DiskFile);
@@ -275,18 +295,28 @@ bool NamesEqualIgnoreCase(const std::string& a, const std::string& b) {
                         static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
+std::string AnsiFromUtf8(const std::string& utf8) {
+  // No flags: characters without an ANSI form get their best-fit look-alike.
+  const std::string ansi = CodePageFromWide(CP_ACP, WideFromCodePage(CP_UTF8, utf8));
+  return ansi.empty() ? utf8 : ansi;
+}
+
 namespace {
 
 std::string ConvertCase(const std::string& text, bool lower) {
   std::string result = text;
   if (result.empty()) return result;
   if (!IsDoubleByteCodePage()) {
-    if (lower) {
-      CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
-    } else {
-      CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
+    // Locale-aware over every byte, so the code page's accented letters
+    // change too: through UTF-16, where kernel32 knows the cases.
+    const std::wstring wide = WideFromCodePage(CP_ACP, text);
+    std::wstring mapped(wide.size(), L'\0');
+    const DWORD map = lower ? LCMAP_LOWERCASE : LCMAP_UPPERCASE;
+    if (LCMapStringW(LOCALE_USER_DEFAULT, map, wide.data(), static_cast<int>(wide.size()), mapped.data(),
+                     static_cast<int>(mapped.size())) == 0) {
+      return result;
     }
-    return result;
+    return CodePageFromWide(CP_ACP, mapped);
   }
   // Double-byte code page: only ASCII letters change; a lead byte and the
   // byte after it stay as they are.
@@ -310,7 +340,7 @@ std::string UpperAnsi(const std::string& text) { return ConvertCase(text, false)
 
 // The tool's own texts (UTF-8 here) as the console's OEM code page shows
 // them; characters it lacks become their best fit.
-std::string ToOemCodePage(const std::string& text) { return Narrow(Widen(text), CP_OEMCP); }
+std::string ToOemCodePage(const std::string& text) { return CodePageFromWide(CP_OEMCP, Wide(Utf16FromUtf8(text))); }
 
 LocaleValues ReadLocaleValues() {
   LocaleValues values;
@@ -363,7 +393,7 @@ Result<std::string> VolumeLabel(unsigned char drive_letter) {
   if (!ok) return Failed<std::string>(error);
   label[260] = L'\0';
   // The label goes into the result file, which is in the ANSI code page.
-  return Succeeded(Narrow(label, CP_ACP));
+  return Succeeded(CodePageFromWide(CP_ACP, label));
 }
 
 namespace {
@@ -412,18 +442,11 @@ Result<CodeModule> ModuleOfAddress(const void* address) {
                           static_cast<LPCWSTR>(address), &module)) {
     return Failed<CodeModule>(address == nullptr ? ERROR_INVALID_ADDRESS : GetLastError());
   }
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return Failed<CodeModule>(GetLastError());
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
+  std::wstring path(kLongestPath, L'\0');
+  const DWORD length = GetModuleFileNameW(module, path.data(), kLongestPath);
+  if (length == 0) return Failed<CodeModule>(GetLastError());
   CodeModule result;
-  result.path = Narrow(path);
+  result.path = Utf8FromWide(path.data(), std::min<DWORD>(length, kLongestPath - 1));
   result.offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(module);
   return Succeeded(std::move(result));
 }

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "report/report.h"
 
 namespace {
 

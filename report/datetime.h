@@ -42,7 +42,11 @@ DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values);
 std::string FormatDateTime(const std::string& picture, const platform::LocalTime& time,
                            const DateTimeTexts& texts);
 
-// The process-wide formats: fixed by InitDateTimeFormats() (report.h), the
+// Fixes the short date and long time formats from the user's locale; called
+// once at start-up, before any report is built.
+void InitDateTimeFormats();
+
+// The process-wide formats: fixed by InitDateTimeFormats(), the
 // defaults before that.
 const DateTimeFormats& CurrentDateTimeFormats();
 

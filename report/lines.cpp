@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "report/field.h"
-#include "report/report.h"
+#include "report/lines.h"
 #include "settings/translate.h"
 #include "version.h"
 

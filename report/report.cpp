@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "report/datetime.h"
+#include "report/lines.h"
 #include "report/volume.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The report lines from plain values: the audio and subtitle lists with
 // their placement and whole-entry duplicates, switches per kind, the comment
 // template passes, and whole line sets for small fixtures.
-#include "report/report.h"
+#include "report/lines.h"
 
 #include <gtest/gtest.h>
 

@@ -25,6 +25,13 @@ SettingsList SplitSettingsLines(const std::string& content) {
   return lines;
 }
 
+std::string SettingsText(const std::string& file_bytes, std::string (*from_utf8)(const std::string&)) {
+  // Editors that save "UTF-8 with BOM" (Notepad among them) mark the file so.
+  const std::string mark = "\xEF\xBB\xBF";
+  if (file_bytes.compare(0, mark.size(), mark) != 0) return file_bytes;
+  return from_utf8(file_bytes.substr(mark.size()));
+}
+
 void LoadSettings(SettingsList& settings) {
   if (!platform::FilePresent(kSettingsFileName)) return;
   // Shared with other readers, not with writers: a file being written is no
@@ -41,7 +48,7 @@ void LoadSettings(SettingsList& settings) {
     Raise("EInOutError", "Cannot read file \"" + platform::FullPathOrName(kSettingsFileName) + "\". " +
                              platform::SystemErrorText(content.error));
   }
-  settings = SplitSettingsLines(*content);
+  settings = SplitSettingsLines(SettingsText(*content, platform::AnsiFromUtf8));
 }
 
 std::string LookupValue(const SettingsList& settings, const std::string& name) {

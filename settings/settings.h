@@ -12,6 +12,11 @@ using SettingsList = std::vector<std::string>;
 // followed by a CR ends two, a NUL ends the line it stands in and the content.
 SettingsList SplitSettingsLines(const std::string& content);
 
+// The text of a settings file's bytes: a file that starts with the UTF-8
+// byte-order mark loses the mark and is converted by `from_utf8`; any other
+// file is taken byte for byte.
+std::string SettingsText(const std::string& file_bytes, std::string (*from_utf8)(const std::string&));
+
 // Fills the (empty) list from "Lemezolv.ini" in the current folder when that
 // file is present. Raises when it exists but cannot be opened.
 void LoadSettings(SettingsList& settings);

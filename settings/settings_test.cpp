@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -24,11 +26,42 @@ TEST(SplitSettingsLines, LineEnds) {
       {std::string("a=1\0b=2\r\nc=3", 13), {"a=1"}},  // a NUL ends its line and everything after it
       {std::string("a=1\r\nb\0=2\r\nc=3", 14), {"a=1", "b"}},
       {std::string("\0", 1), {""}},
-      {"\xEF\xBB\xBF" "a=1\r\nb=2", {"\xEF\xBB\xBF" "a=1", "b=2"}},  // a BOM is part of the first line
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SplitSettingsLines(c.content), c.lines) << testing::PrintToString(c.content);
   }
+}
+
+// Stands in for the system's conversion from UTF-8: shows what it was given.
+std::string MarkConverted(const std::string& text) { return "<" + text + ">"; }
+
+TEST(SettingsText, ByteOrderMark) {
+  struct Case {
+    std::string file_bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a=1\r\nb=2", "a=1\r\nb=2"},  // no mark: the bytes as they stand
+      {"COMMENTS=\xC3\xA9", "COMMENTS=\xC3\xA9"},  // UTF-8 without the mark is not converted
+      {"\xEF\xBB\xBF", "<>"},
+      {"\xEF\xBB\xBF" "a=1\r\nb=2", "<a=1\r\nb=2>"},
+      {"\xEF\xBB\xBF" "COMMENTS=\xC3\xA9", "<COMMENTS=\xC3\xA9>"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "a=1", "<\xEF\xBB\xBF" "a=1>"},  // only one mark is skipped
+      {"\xEF\xBB" "a=1", "\xEF\xBB" "a=1"},  // two of its bytes are no mark
+      {"a=1\r\n\xEF\xBB\xBF" "b=2", "a=1\r\n\xEF\xBB\xBF" "b=2"},  // only at the very start
+      {std::string("\xEF\xBB\xBF" "a\0b", 6), std::string("<a\0b>", 5)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SettingsText(c.file_bytes, MarkConverted), c.text) << testing::PrintToString(c.file_bytes);
+  }
+}
+
+TEST(SettingsText, KeyOnTheFirstLineAfterTheMark) {
+  const std::string file_bytes = "\xEF\xBB\xBF" "IFO_OPEN_MOD=1\r\nCOMMENTS=x\r\n";
+  const SettingsList settings = SplitSettingsLines(SettingsText(file_bytes, platform::AnsiFromUtf8));
+  EXPECT_EQ(settings, (Lines{"IFO_OPEN_MOD=1", "COMMENTS=x"}));
+  EXPECT_EQ(LookupInteger(settings, "IFO_OPEN_MOD", 0), 1);
 }
 
 TEST(LookupValue, Names) {

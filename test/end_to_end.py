@@ -14,7 +14,7 @@ import subprocess
 import unittest
 
 import harness
-from harness import (ABSENT, BANNER, BUILD, CRLF, NOT_FOUND, OLD_RESULT, OUTPUT_ERROR, TRANSLATED_COMMENT,
+from harness import (BANNER, BUILD, CRLF, NOT_FOUND, OLD_RESULT, OUTPUT_ERROR, TRANSLATED_COMMENT,
                      TRANSLATING_SETTINGS, USAGE, copy_ifo_folder, mask_clock, read_bytes, report, write)
 
 
@@ -46,14 +46,22 @@ class QuietEnds(harness.ProgramTest):
     # What each row shows, the set-up, the arguments (a callable gets the
     # folder), the console text after the banner, and Lemezolv.out
     # afterwards (an earlier result file stands there before each run).
+    # Where no title-set file is found the result is emptied, so that the
+    # catalogue never takes an earlier disc's result.
     ROWS = [
         ("no argument", None, [], USAGE, OLD_RESULT),
         ("a pair of double quotes is no argument", None, [""], USAGE, OLD_RESULT),
-        ("no title-set file", setup_folders(["empty"]), ["empty"], NOT_FOUND, OLD_RESULT),
+        ("help switch /?", None, ["/?"], USAGE, OLD_RESULT),
+        ("help switch -h", None, ["-h"], USAGE, OLD_RESULT),
+        ("help switch --help", None, ["--help", "disc"], USAGE, OLD_RESULT),
+        # A folder named like a help switch is not looked for.
+        ("folder named -h", setup_sample_named("-h"), ["-h"], USAGE, OLD_RESULT),
+        ("a help switch in another case is a folder name", None, ["-H"], NOT_FOUND, b""),
+        ("no title-set file", setup_folders(["empty"]), ["empty"], NOT_FOUND, b""),
         ("the argument names the file itself", setup_sample_named("disc", "VIDEO_TS"), title_set_file_itself,
-         NOT_FOUND, OLD_RESULT),
+         NOT_FOUND, b""),
         ("folders named like the file", setup_folders(["disc", "VIDEO_TS", "VTS_01_0.IFO"], ["disc", "VTS_01_0.IFO"]),
-         ["disc"], NOT_FOUND, OLD_RESULT),
+         ["disc"], NOT_FOUND, b""),
         # VTS_01_0.IFO is there but no title set opens: an empty result.
         ("no title set opens", lambda work: write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"not an information file"),
          ["disc"], CRLF, b""),
@@ -70,8 +78,20 @@ class QuietEnds(harness.ProgramTest):
                 if setup:
                     setup(folder)
                 write(folder, "Lemezolv.out", OLD_RESULT * 10)
+                before = os.listdir(folder)
                 self.expect_run(args(folder) if callable(args) else args, BANNER + text, work=folder)
                 self.check_result(OLD_RESULT * 10 if result is OLD_RESULT else result, folder)
+                self.expect_entries(before, folder)
+
+    def test_not_found_after_a_good_run(self):
+        # A mistyped folder after a good run: the catalogue must not import
+        # the earlier disc's film again.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc", "VIDEO_TS"))
+        self.run_program(["disc"])
+        self.assertEqual(self.result_line(b"Length="), b"Length=107", "first result")
+        self.expect_run(["dsic"], BANNER + NOT_FOUND)
+        self.check_result(b"")
+        self.expect_entries(["disc", "Lemezolv.out"])
 
 
 class FolderSearch(harness.ProgramTest):
@@ -155,6 +175,84 @@ class FolderSearch(harness.ProgramTest):
                 self.assertEqual(self.result_line(b"DISK_NAME="), line)
 
 
+SHARE = ("lemezolv-test", "filmek")  # \\lemezolv-test\filmek: the folder of the row
+PATH_300 = ["%02d" % i + "d" * 47 for i in range(6)]  # with their separators 300 characters
+PATH_300[-1] += "d"
+
+
+class PathForms(harness.ProgramTest):
+    """Folder names and path forms that the system's ANSI calls could not reach."""
+
+    # Each row: what it shows, the locale (the ANSI code page follows it:
+    # en_US 1252, hu_HU 1250, ja_JP 932), the folders under the row's folder
+    # that hold VIDEO_TS, the argument (a callable gets the folder), and
+    # whether it needs Windows.
+    ROWS = [
+        ("\u0151 and \u0171, which 1252 lacks", "en_US.UTF-8",
+         ["T\u0171zvonalban", "R\u00e9gi id\u0151k focija (1973)"],
+         lambda work: BUILD.sep.join(["T\u0171zvonalban", "R\u00e9gi id\u0151k focija (1973)"]), False),
+        ("Japanese under 1250", "hu_HU.UTF-8", ["\u4e03\u4eba\u306e\u4f8d (1954)"],
+         lambda work: "\u4e03\u4eba\u306e\u4f8d (1954)", False),
+        ("a relative path of 300 characters", "en_US.UTF-8", PATH_300, lambda work: BUILD.sep.join(PATH_300), False),
+        ("a UNC path", "en_US.UTF-8", ["disc"], lambda work: "\\\\%s\\%s\\disc" % SHARE, True),
+        ("a UNC path of more than 300 characters", "en_US.UTF-8", PATH_300,
+         lambda work: "\\\\%s\\%s\\" % SHARE + "\\".join(PATH_300), True),
+        # The last byte of the last character in UTF-8 (0x8D) would start a
+        # double-byte character in 932: the separator after it still counts
+        # as one (a second one would make the \\?\ path invalid).
+        ("a \\\\?\\ path ending in a separator after Japanese under 932", "ja_JP.UTF-8", ["\u4e03\u4eba\u306e\u4f8d"],
+         lambda work: "\\\\?\\" + BUILD.native_path(os.path.join(work, "\u4e03\u4eba\u306e\u4f8d")) + BUILD.sep, True),
+        ("a \\\\?\\UNC\\ path", "en_US.UTF-8", ["disc"], lambda work: "\\\\?\\UNC\\%s\\%s\\disc" % SHARE, True),
+    ]
+
+    def map_share(self, folder):
+        """Windows only: makes \\\\SERVER\\SHARE show FOLDER (Wine looks UNC
+        paths up in dosdevices/unc/SERVER/SHARE)."""
+        link = os.path.join(BUILD.wineprefix, "dosdevices", "unc", *SHARE)
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(folder, link)
+
+    def test_path_forms(self):
+        for number, (what, locale, folders, argument, windows_only) in enumerate(self.ROWS):
+            if windows_only and not BUILD.windows:
+                continue
+            with self.subTest(what):
+                folder = self.subfolder(str(number))
+                copy_ifo_folder(BUILD.fixture("sample"), os.path.join(folder, *folders, "VIDEO_TS"))
+                if BUILD.windows:
+                    self.map_share(folder)
+                self.expect_report([argument(folder)], Reports.DISC_REPORTS[0][3], work=folder,
+                                   env={"LC_ALL": locale, "LANG": locale})
+        if BUILD.windows:
+            os.remove(os.path.join(BUILD.wineprefix, "dosdevices", "unc", *SHARE))
+
+    # A failure report naming a path with characters beyond the ANSI code
+    # page: on Windows they reach the OEM code page of the console, as their
+    # best fit where it lacks them. Rows: the locale, the current folder's
+    # name, and that name as Windows writes it (POSIX writes the name's bytes
+    # as they are).
+    FAILURE_PATHS = [
+        ("en_US.UTF-8", "R\u00e9gi id\u0151k", b"R\x82gi idok"),  # 437: \u00e9 is 0x82, \u0151 (missing) best fits as o
+        ("hu_HU.UTF-8", "R\u00e9gi id\u0151k", b"R\x82gi id\x8bk"),  # 852 has both
+        ("ja_JP.UTF-8", "\u4e03\u4eba\u306e\u4f8d", b"\x8e\xb5\x90\x6c\x82\xcc\x8e\x98"),  # 932: Shift JIS
+        ("en_US.UTF-8", "\u4e03\u4eba\u306e\u4f8d", b"????"),  # 437 has nothing near them
+    ]
+
+    def test_failure_report_path_in_oem(self):
+        for number, (locale, name, oem_name) in enumerate(self.FAILURE_PATHS):
+            with self.subTest(locale=locale, name=name):
+                folder = os.path.join(self.work, str(number), name)
+                write(folder, "disc/VTS_01_0.IFO", b"x")
+                os.makedirs(os.path.join(folder, "Lemezolv.out"))
+                shown = oem_name if BUILD.windows else name.encode()
+                path = re.escape(BUILD.native_path(os.path.join(self.work, str(number))).encode() + BUILD.sep.encode() +
+                                 shown + BUILD.sep.encode() + b"Lemezolv.out")
+                self.expect_failure(self.run_program(["disc"], work=folder, env={"LC_ALL": locale, "LANG": locale}),
+                                    "EFCreateError", rb'Cannot create file "' + path + rb'"\. [^\r\n]*[^.]\.')
+
+
 class Reports(harness.ProgramTest):
     """Whole result files of the fixture discs and the real disc."""
 
@@ -236,6 +334,29 @@ class Reports(harness.ProgramTest):
         ],
     }
 
+    # Settings saved as "UTF-8 with BOM": the mark is skipped, so the key on
+    # the first line counts. Under Windows the text comes into the ANSI code
+    # page of the user's locale (Wine takes it from LC_ALL), characters
+    # without an ANSI form as their look-alike; on Linux the bytes stay as
+    # they are. Each row: locale, the settings file, the Comments= value under
+    # Windows, under Linux.
+    REGI = "R\u00e9gi id\u0151k".encode()
+    BYTE_ORDER_MARKS = [
+        ("hu_HU.UTF-8", b"\xef\xbb\xbfCOMMENTS=" + REGI, b"R\xe9gi id\xf5k", REGI),  # code page 1250
+        ("en_US.UTF-8", b"\xef\xbb\xbfCOMMENTS=" + REGI, b"R\xe9gi idok", REGI),  # 1252 has no o with double acute
+        # Without the mark the bytes are taken as they stand, as ever.
+        ("hu_HU.UTF-8", b"COMMENTS=" + REGI, REGI, REGI),
+    ]
+
+    def test_settings_with_byte_order_mark(self):
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        for locale, settings, windows_comment, posix_comment in self.BYTE_ORDER_MARKS:
+            with self.subTest(locale=locale, settings=settings):
+                write(self.work, "Lemezolv.ini", settings + CRLF + b"LANG_CHANGE=Y" + CRLF + b"hu=Magyar" + CRLF)
+                self.expect_report(["disc"], report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"enAC32ch MagyarAC36ch ",
+                                                    b"en hu ", windows_comment if BUILD.windows else posix_comment),
+                                   env={"LC_ALL": locale, "LANG": locale})
+
     def test_date_and_time_follow_the_locale(self):
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
         available = harness.installed_locales()
@@ -277,15 +398,44 @@ class Files(harness.ProgramTest):
     def test_result_folder_in_the_way(self):
         write(self.work, "disc/VTS_01_0.IFO", b"x")
         os.makedirs(os.path.join(self.work, "Lemezolv.out"))
-        self.expect_failure(self.run_program(["disc"]), "EFCreateError",
-                            self.file_error(b"create", os.path.join(self.work, "Lemezolv.out")))
+        message = self.file_error(b"create", os.path.join(self.work, "Lemezolv.out"))
+        self.expect_failure(self.run_program(["disc"]), "EFCreateError", message)
+        # The empty result after the not-found line fails the same way.
+        self.expect_failure(self.run_program(["nowhere"]), "EFCreateError", message, stdout=BANNER + NOT_FOUND)
+        self.expect_entries(["disc", "Lemezolv.out"])
 
-    def test_result_on_full_device(self):
-        write(self.work, "disc/VTS_01_0.IFO", b"x")
-        os.symlink("/dev/full", os.path.join(self.work, "Lemezolv.out"))
-        # With nothing to write there is no write error: give it a title set.
-        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc2"))
-        self.expect_failure(self.run_program(["disc2"]), "EWriteError", rb"Stream write error\.")
+    def test_result_on_full_file_system(self):
+        # The disk fills while the result is written: the earlier result
+        # stays whole, no temporary file is left, and the run says it failed.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        # Relative: under Wine an absolute Z: path would have Wine complain
+        # about the volume label.
+        disc = ".." + BUILD.sep + "disc"
+        small = os.path.join(self.work, "small")
+        os.makedirs(small)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", small],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if mounted.returncode != 0:
+            self.skipTest("mounting a small tmpfs is not permitted here (needs root): " +
+                          mounted.stderr.decode(errors="replace").strip())
+        self.addCleanup(subprocess.run, ["umount", small], check=True)
+        write(small, "Lemezolv.out", OLD_RESULT)
+        # A result of several pages, more than emptying the earlier one frees.
+        write(small, "Lemezolv.ini", b"COMMENTS=" + b"x" * 10000)
+        with open(os.path.join(small, "filler"), "wb", buffering=0) as filler:
+            try:
+                while True:
+                    filler.write(b"\0" * 4096)
+            except OSError:
+                pass
+        self.expect_failure(self.run_program([disc], work=small), "EWriteError", rb"Stream write error\.")
+        self.check_result(OLD_RESULT, small)
+        self.expect_entries(["Lemezolv.ini", "Lemezolv.out", "filler"], small)
+        # With room again the same run replaces the result.
+        os.remove(os.path.join(small, "filler"))
+        self.assertEqual(self.run_program([disc], work=small)[0], 0, "exit code with room")
+        self.assertEqual(self.result_line(b"Length=", small), b"Length=107", "result with room")
+        self.expect_entries(["Lemezolv.ini", "Lemezolv.out"], small)
 
     def test_result_file_immutable(self):
         # Root ignores permission bits, so an immutable file stands in for a
@@ -301,6 +451,7 @@ class Files(harness.ProgramTest):
             subprocess.run(["chattr", "-i", path])
         self.expect_failure(result, "EFCreateError", self.file_error(b"create", path))
         self.check_result(OLD_RESULT)
+        self.expect_entries(["disc", "Lemezolv.out"])
 
     def test_result_file_held_for_reading(self):
         if not BUILD.windows:
@@ -311,6 +462,7 @@ class Files(harness.ProgramTest):
             result = self.run_program(["disc"])
         self.expect_failure(result, "EFCreateError", self.file_error(b"create", os.path.join(self.work, "Lemezolv.out")))
         self.check_result(OLD_RESULT)
+        self.expect_entries(["disc", "Lemezolv.out"])
 
     def test_settings_file_is_a_fifo(self):
         # A FIFO named Lemezolv.ini, which nothing ever writes to, ends the run
@@ -333,6 +485,8 @@ class Files(harness.ProgramTest):
             # file is not even looked for.
             for args, text in (([], USAGE), (["nowhere"], NOT_FOUND)):
                 self.expect_run(args, BANNER + text)
+            self.check_result(b"")
+            write(self.work, "Lemezolv.out", OLD_RESULT)
             result = self.run_program(["disc"])
         self.expect_failure(result, "EFOpenError", self.file_error(b"open", os.path.join(self.work, "Lemezolv.ini")))
         self.check_result(OLD_RESULT)
@@ -353,13 +507,22 @@ class Console(harness.ProgramTest):
         self.assertEqual(mask_clock(piped), mask_clock(BANNER + result + CRLF), "echo")
 
     def test_standard_output_closed(self):
-        if BUILD.windows:
-            # Wine gives a program started with a closed descriptor 1 a usable
-            # standard output all the same: start it without one from Windows.
-            result = self.run_program(["no-stdout", BUILD.exe], program=BUILD.win_helper)
-        else:
-            result = self.run_program([], close_stdout=True)
-        self.expect_failure(result, "EInOutError", OUTPUT_ERROR, stdout=b"")
+        # Started without any standard output (detached, from a scheduled
+        # task) the tool skips its console lines and still writes the result.
+        # Wine gives a program started with a closed descriptor 1 a usable
+        # standard output all the same: there it is started without one from
+        # Windows.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        # Without an argument there is nothing to do, and nothing fails: the
+        # result of the run before stays.
+        for args in (["disc"], []):
+            with self.subTest(args=args):
+                if BUILD.windows:
+                    done = self.run_program(["no-stdout", BUILD.exe] + args, program=BUILD.win_helper)
+                else:
+                    done = self.run_program(args, close_stdout=True)
+                self.assertEqual(done, (0, b"", b""))
+                self.check_result(Reports.DISC_REPORTS[0][3])
 
     def test_pipe_closed_by_reader(self):
         # Output to a pipe is held back to the end; when it cannot be written

@@ -224,7 +224,13 @@ class ProgramTest(unittest.TestCase):
             self.assertFalse(os.path.lexists(path), "Lemezolv.out exists but should not")
             return
         self.assertFalse(os.path.isdir(path), "Lemezolv.out is a folder")
+        self.assertTrue(os.path.exists(path), "Lemezolv.out does not exist")
         self.assertEqual(mask_clock(read_bytes(path)), want, "Lemezolv.out")
+
+    def expect_entries(self, names, work=None):
+        """The folder holds exactly these entries: no temporary file is left."""
+        work = work or self.work
+        self.assertEqual(sorted(os.listdir(work)), sorted(names), "entries of %s" % work)
 
     def result_line(self, key, work=None):
         """The first line of Lemezolv.out that starts with KEY (bytes), or None."""

@@ -14,8 +14,8 @@ import shutil
 import struct
 
 import harness
-from harness import (BUILD, CRLF, TRANSLATED_COMMENT, TRANSLATING_SETTINGS, copy_ifo_folder, read_bytes, report,
-                     write)
+from harness import (BUILD, CRLF, TRANSLATED_COMMENT, TRANSLATING_SETTINGS,
+                     copy_ifo_folder, read_bytes, report, write)
 
 SAMPLE_REPORT = report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"enAC32ch huAC36ch ", b"en hu ")
 SAMPLE_TITLE_SET_1_REPORT = report(b"0", b"PAL 16:9 MPEG-2", b"720x576", b"enAC32ch ", b"")
@@ -116,15 +116,14 @@ class Stress(harness.ProgramTest):
 
     def test_path_of_1000_characters(self):
         # 20 nested folders of about 50 characters: the argument is 1 000
-        # characters long, the full path longer still.
+        # characters long, the full path longer still. Windows takes it in the
+        # \\?\ form, made absolute first.
         parts = ["%02d" % i + "d" * 47 for i in range(20)]
         parts[-1] += "d"
         relative = os.path.join(*parts)
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, relative, "VIDEO_TS"))
         argument = relative.replace("/", BUILD.sep)
         self.assertEqual(len(argument), 1000, "argument length")
-        # Windows too: a path beyond MAX_PATH (260) goes to the wide calls in
-        # its "\\?\" form.
         self.expect_report([argument], SAMPLE_REPORT)
 
     def test_10_mb_settings_file(self):

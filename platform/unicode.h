@@ -1,0 +1,35 @@
+// UTF-8 and UTF-16 for Windows paths: inside the tool a path is UTF-8 text,
+// the system's wide calls take UTF-16 units. Pure functions, built on every
+// system so that the tests run everywhere.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// UTF-16 units as UTF-8. A surrogate without its partner, which Windows
+// allows in file names, is written as the three bytes of its code point, so
+// that every name the system gives comes back unchanged from Utf16FromUtf8.
+std::string Utf8FromUtf16(const std::u16string& units);
+
+// UTF-8 (with lone surrogates as Utf8FromUtf16 writes them) as UTF-16 units;
+// a byte that starts no valid sequence becomes U+FFFD.
+std::u16string Utf16FromUtf8(const std::string& text);
+
+// Whether a path is already in the \\?\ form or names a device (\\.\): the
+// system takes such paths as they are.
+bool IsExtendedOrDevicePath(const std::u16string& path);
+
+// The \\?\ form of an absolute path, which lifts the limit of MAX_PATH
+// characters: C:\x gives \\?\C:\x, \\server\share\x gives
+// \\?\UNC\server\share\x; \\?\ and \\.\ paths stay as they are.
+std::u16string ExtendedLengthPath(const std::u16string& full_path);
+
+// The form in which a path goes to the wide calls, from the path as the user
+// gave it and its absolute form (GetFullPathNameW; empty when there is none):
+// as given while both are shorter than MAX_PATH (260 characters), which keeps
+// every short path exactly as before; else the \\?\ form of the absolute one.
+// \\?\ and \\.\ paths stay as they are.
+std::u16string PathForWideCalls(const std::u16string& given, const std::u16string& full_path);
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// The result lines after the length line from plain values: the parts of a
+// filling that need no IFO reader, clock or drive.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/report.h"
+#include "settings/settings.h"
+
+// Copies of one title set's stream descriptions, stream 0 first.
+struct StreamDescriptions {
+  std::string video;
+  std::vector<std::string> audio;
+  std::vector<std::string> subpicture;
+};
+
+// The Languages value: one entry per audio stream (translated language and
+// translated format code), each followed by a blank; streams whose language
+// stays untranslated go to the front, translated ones to the end; a
+// non-empty entry equal to one already taken is left out.
+std::string AudioList(const std::vector<std::string>& descriptions, const SettingsList& settings);
+
+// The Subtitles value, placed like the audio list; an entry equal to one
+// already taken is left out, and so is an empty one once the list has any.
+std::string SubtitleList(const std::vector<std::string>& descriptions, const SettingsList& settings);
+
+// The COMMENTS template with every "%DATE%", then "%TIME%", then "%VER%"
+// replaced (exact case, left to right, inserted text not searched again).
+std::string FillCommentTemplate(const std::string& comment_template, const std::string& date_text,
+                                const std::string& time_text);
+
+// Whether a title-set folder gets a DISK_NAME line: its second character is ":".
+bool FolderOnDriveLetter(const std::string& title_set_folder);
+
+// Lines 2 to 10 from values: the date and time texts of one clock reading and
+// the volume tag, if any.
+void AppendReportLines(const StreamDescriptions& descriptions, const SettingsList& settings,
+                       const std::string& date_text, const std::string& time_text,
+                       const std::optional<std::string>& disk_tag, ReportLines& lines);
