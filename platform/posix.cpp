@@ -245,6 +245,13 @@ const char* TimeLocaleName() {
   return nullptr;
 }
 
+bool IsCLocaleName(const char* name) {
+  for (const char* c_name : {"C", "POSIX", "C.UTF-8", "C.utf8"}) {
+    if (std::strcmp(name, c_name) == 0) return true;
+  }
+  return false;
+}
+
 // The LC_TIME texts of the thread's locale: "C" until something sets
 // another. Read through nl_langinfo, not nl_langinfo_l: the static C
 // library's nl_langinfo_l answers from the global locale.
@@ -279,10 +286,11 @@ std::optional<PosixLocaleTexts> PosixLocaleTextsOf(const char* name) {
 }
 
 LocaleValues ReadLocaleValues() {
-  // No locale named, or the C one: the process's own C texts, without
-  // loading anything.
+  // No locale named, or the C one (C.UTF-8 has the same LC_TIME texts in
+  // another character set): the process's own C texts, without loading
+  // anything, not even the locale alias file.
   const char* name = TimeLocaleName();
-  if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+  if (name == nullptr || IsCLocaleName(name)) {
     return LocaleValuesFromPosix(CurrentTexts());
   }
   const std::optional<PosixLocaleTexts> texts = PosixLocaleTextsOf("");
