@@ -8,6 +8,7 @@
 #   NAME-joliet.iso      xorriso -as mkisofs -J: ISO 9660 with Joliet
 #   NAME-lower-udf.iso   genisoimage -udf of a copy with lower-case names
 #   NAME-lower-iso.iso   xorriso -as mkisofs -allow-lowercase of that copy
+#   accents-udf.iso, accents-joliet.iso   the sample disc labelled "Próba lemez"
 # The label of every image is the disc's name in capitals with '-' as '_'
 # (the lower-case images: the name as it is). --trim cuts every file to its
 # first sector first, for small fuzz seeds (genisoimage then leaves out
@@ -20,6 +21,8 @@ for tool in genisoimage xorriso; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (tools/install-packages.sh test)" >&2; exit 1; }
 done
 
+dvd_video=-dvd-video
+[ "$trim" = --trim ] && dvd_video=
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,13 +43,14 @@ for disc in "$root"/test/discs/*/ "$root"/../shared/discs/*/; do
     fi
     cp "$upper/VIDEO_TS/$base" "$lower/video_ts/${base,,}"
   done
-  # Fixed dates, so that the same folders give the same bytes.
-  touch -d 2026-01-01T00:00:00Z "$upper" "$upper"/VIDEO_TS "$upper"/VIDEO_TS/* "$lower" "$lower"/video_ts "$lower"/video_ts/*
-  dvd_video=-dvd-video
-  [ "$trim" = --trim ] && dvd_video=
   genisoimage -quiet $dvd_video -udf -V "$label" -o "$out/$name-udf.iso" "$upper"
   xorriso -as mkisofs -quiet -V "$label" -o "$out/$name-iso.iso" "$upper" 2>/dev/null
   xorriso -as mkisofs -quiet -J -V "$label" -o "$out/$name-joliet.iso" "$upper" 2>/dev/null
   genisoimage -quiet -udf -V "$name" -o "$out/$name-lower-udf.iso" "$lower"
   xorriso -as mkisofs -quiet -allow-lowercase -V "$name" -o "$out/$name-lower-iso.iso" "$lower" 2>/dev/null
 done
+
+# A label beyond ASCII: UDF keeps it in OSTA compressed Unicode, Joliet in UCS-2.
+sample="$work/sample/upper"
+genisoimage -quiet -input-charset utf-8 $dvd_video -udf -V "Próba lemez" -o "$out/accents-udf.iso" "$sample"
+xorriso -as mkisofs -quiet -input-charset utf-8 -J -V "Próba lemez" -o "$out/accents-joliet.iso" "$sample" 2>/dev/null
