@@ -58,11 +58,13 @@ int main(int argc, char** argv) {
   image::Source source = image::FileSource(*file);
   source.bytes_read = &bytes_read;
   const image::Disc disc = image::ReadDisc(source);
+  const std::uint64_t listing_bytes = bytes_read;
   std::string out;
   int code = 0;
   if (argc == 2) {
     out = Listing(source, disc);
-    out += "bytes read " + std::to_string(bytes_read) + "\n";
+    out += "bytes read " + std::to_string(listing_bytes) + " (listing), " + std::to_string(bytes_read) +
+           " (with every file entry)\n";
   } else {
     const image::Entry* entry = image::FindEntry(disc, argv[2]);
     const auto view = entry ? image::OpenFile(source, disc, *entry) : std::nullopt;
