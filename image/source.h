@@ -31,8 +31,10 @@ struct Source {
 // inside the image or cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadExactly(const Source& source, std::uint64_t offset, std::size_t count);
 
-// A source over bytes in memory; `bytes` must outlive it.
+// A source over bytes in memory; `bytes` (the span object itself) must
+// outlive it, so a temporary span is refused.
 Source MemorySource(const std::span<const std::uint8_t>& bytes);
+Source MemorySource(std::span<const std::uint8_t>&& bytes) = delete;
 
 // An image file opened through the platform layer.
 struct ImageFile {

@@ -34,13 +34,13 @@ run_one() {
   fi
   if [ "$target" = fuzz_image ]; then
     # Images of the fixture and real discs with every file cut to one sector:
-    # ISO 9660 ones cut after their files, UDF ones whole (the anchor sits at
-    # sector 256, so they cannot be shorter than 514 KiB).
+    # ISO 9660 ones cut after their files; UDF ones (at least 514 KiB, the
+    # anchor sits at sector 256) as sparse inputs of their non-zero sectors.
     "$root/tools/make-fixture-images.sh" "$out/images" --trim
     local image
     for image in "$out"/images/*.iso; do
       case "$image" in
-        *-udf.iso) cp "$image" "$out/corpus/" ;;
+        *-udf.iso) "$root/tools/sparse-image.py" "$image" "$out/corpus/$(basename "$image" .iso).sparse" ;;
         *) head -c 131072 "$image" >"$out/corpus/$(basename "$image")" ;;
       esac
     done
