@@ -1,6 +1,7 @@
 // Test helper: finds the structures of a good fixture image (see test_layout.h).
 #include "image/test_layout.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -108,7 +109,9 @@ IsoLayout LocateIso(const std::vector<std::uint8_t>& image) {
 }
 
 void Retag(std::vector<std::uint8_t>& image, std::size_t offset) {
-  const std::size_t crc_length = image::read_le16(image, offset + 10).value_or(0);
+  // A CRC length past the bytes (a damage some rows make) covers what is there.
+  const std::size_t crc_length =
+      std::min<std::size_t>(image::read_le16(image, offset + 10).value_or(0), image.size() - offset - 16);
   Put16(image, offset + 8, image::udf::Crc(image::Bytes(image).subspan(offset + 16, crc_length)));
   image[offset + 4] = image::udf::TagChecksum(image::Bytes(image).subspan(offset, 16));
 }

@@ -150,7 +150,7 @@ struct Sequence {
 // Of several descriptors for one partition or volume the first is kept.
 Sequence ReadSequence(const Source& source, ExtentAd extent) {
   Sequence sequence;
-  const std::uint32_t count = std::min<std::uint32_t>(extent.length / kSectorSize, kMaxVolumeDescriptors);
+  const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(extent.length / kSectorSize, kMaxVolumeDescriptors));
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint64_t sector = std::uint64_t{extent.location} + i;
     const auto bytes = ReadSector(source, sector);
