@@ -3,6 +3,7 @@
 // reads outside the image or hands out bytes that are not the file's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -269,6 +270,56 @@ TEST(ImageDamageTest, Iso9660Image) {
       {"Joliet's root beyond the end", [&](Image& image) { Put32(image, 17 * kSector + 156 + 2, 0x00FFFFFF); },
        "found iso9660 SAMPLE 6/6"},
   });
+}
+
+}  // namespace
+
+namespace {
+
+// An ISO 9660 file in two records (the first marked multi-extent) lists as
+// one entry with two extents; it opens as one view only when the second
+// extent follows the first. Made from sample-iso.iso by giving the record
+// after VTS_01_0.IFO (VTS_02_0.BUP, whose data follows) the same name.
+TEST(ImageDamageTest, MultiExtentFiles) {
+  const auto intact = image_test::ReadWholeFile(image_test::ImageFolder() + "/sample-iso.iso");
+  ASSERT_TRUE(intact) << "sample-iso.iso is missing (tools/make-fixture-images.sh)";
+  const image_test::IsoLayout iso = image_test::LocateIso(*intact);
+  ASSERT_NE(iso.title_set_record, 0u);
+  const std::size_t next = iso.title_set_record + (*intact)[iso.title_set_record];
+  const std::string name = "VTS_01_0.IFO;1";
+  ASSERT_EQ((*intact)[next + 32], name.size());
+
+  struct Case {
+    const char* name;
+    std::uint32_t second_extent_shift;  // blocks the second extent moves on
+    bool opens;
+  };
+  const Case cases[] = {
+      {"second extent follows the first", 0, true},
+      {"a gap between the extents", 1, false},
+  };
+  for (const Case& c : cases) {
+    Image image = *intact;
+    image[iso.title_set_record + 25] |= 0x80;
+    std::copy(name.begin(), name.end(), image.begin() + static_cast<std::ptrdiff_t>(next + 33));
+    const std::uint32_t second = image::read_le32(image, next + 2).value_or(0);
+    Put32(image, next + 2, second + c.second_extent_shift);
+
+    const std::span<const std::uint8_t> bytes(image);
+    const image::Source source = image::MemorySource(bytes);
+    const image::Disc disc = image::ReadDisc(source);
+    ASSERT_EQ(disc.status, image::Status::Found) << c.name;
+    EXPECT_EQ(disc.entries.size(), 5u) << c.name;
+    const image::Entry* entry = image::FindEntry(disc, "VTS_01_0.IFO");
+    ASSERT_NE(entry, nullptr) << c.name;
+    ASSERT_EQ(entry->extents.size(), 2u) << c.name;
+    const auto view = image::OpenFile(source, disc, *entry);
+    EXPECT_EQ(view.has_value(), c.opens) << c.name;
+    if (view) {
+      EXPECT_EQ(view->offset, entry->extents[0].offset) << c.name;
+      EXPECT_EQ(view->size, entry->extents[0].length + entry->extents[1].length) << c.name;
+    }
+  }
 }
 
 }  // namespace
