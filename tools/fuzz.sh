@@ -10,7 +10,7 @@ seconds=${1:?usage: tools/fuzz.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_ifo fuzz_settings fuzz_cmdline fuzz_datetime fuzz_report)
+  targets=(fuzz_ifo fuzz_settings fuzz_cmdline fuzz_datetime fuzz_report fuzz_image)
 fi
 build="$root/build-fuzz"
 
@@ -23,7 +23,7 @@ run_one() {
   local target=$1 out="$build/runs/$1"
   rm -rf "$out"
   mkdir -p "$out/corpus" "$out/artifacts"
-  cp "$root/fuzz/corpus/$target/"* "$out/corpus/"
+  if [ -d "$root/fuzz/corpus/$target" ]; then cp "$root/fuzz/corpus/$target/"* "$out/corpus/"; fi
   if [ "$target" = fuzz_ifo ]; then
     # Every title-set file of the fixture discs, and of the real discs when
     # they are there, seeds the reader's corpus too.
@@ -31,6 +31,20 @@ run_one() {
     for file in "$root"/test/discs/*/VIDEO_TS/*.IFO "$root"/../shared/discs/*/VIDEO_TS/VTS_0[1-3]_0.IFO; do
       [ -f "$file" ] && cp "$file" "$out/corpus/$(basename "$(dirname "$(dirname "$file")")")-$(basename "$file")"
     done
+  fi
+  if [ "$target" = fuzz_image ]; then
+    # Images of the fixture and real discs with every file cut to one sector:
+    # ISO 9660 ones cut after their files; UDF ones (at least 514 KiB, the
+    # anchor sits at sector 256) as sparse inputs of their non-zero sectors.
+    "$root/tools/make-fixture-images.sh" "$out/images" --trim
+    local image
+    for image in "$out"/images/*.iso; do
+      case "$image" in
+        *-udf.iso) "$root/tools/sparse-image.py" "$image" "$out/corpus/$(basename "$image" .iso).sparse" ;;
+        *) head -c 131072 "$image" >"$out/corpus/$(basename "$image")" ;;
+      esac
+    done
+    rm -rf "$out/images"
   fi
   if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/" "$out/corpus" >"$out/log" 2>&1; then

@@ -1,0 +1,93 @@
+// The image reader's entry points: which file system to read, and files as views.
+#include "image/image.h"
+
+#include <algorithm>
+
+#include "image/iso9660.h"
+#include "image/text.h"
+#include "image/udf_volume.h"
+
+namespace image {
+
+namespace {
+
+void SortByName(std::vector<Entry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+}
+
+}  // namespace
+
+Disc ReadDisc(const Source& source) {
+  Disc disc;
+  if (const auto volume = udf::ReadVolume(source)) {
+    disc.file_system = FileSystem::Udf;
+    disc.label = volume->label;
+    disc.partitions = volume->partitions;
+    if (auto entries = udf::ListVideoTs(source, *volume)) {
+      disc.status = Status::Found;
+      disc.entries = std::move(*entries);
+      SortByName(disc.entries);
+      return disc;
+    }
+  }
+  for (const iso9660::Volume& volume : iso9660::ReadVolumes(source)) {
+    if (disc.file_system == FileSystem::None) {
+      disc.file_system = volume.joliet ? FileSystem::Joliet : FileSystem::Iso9660;
+      disc.label = volume.label;
+    }
+    if (auto entries = iso9660::ListVideoTs(source, volume)) {
+      disc.status = Status::Found;
+      disc.file_system = volume.joliet ? FileSystem::Joliet : FileSystem::Iso9660;
+      disc.label = volume.label;
+      disc.partitions.clear();
+      disc.entries = std::move(*entries);
+      SortByName(disc.entries);
+      return disc;
+    }
+  }
+  disc.status = disc.file_system == FileSystem::None ? Status::NotAnImage : Status::NoVideoTs;
+  return disc;
+}
+
+const Entry* FindEntry(const Disc& disc, std::string_view name) {
+  for (const Entry& entry : disc.entries) {
+    if (NamesEqualIgnoringCase(entry.name, name)) return &entry;
+  }
+  return nullptr;
+}
+
+std::optional<FileData> ReadFileData(const Source& source, const Disc& disc, const Entry& entry) {
+  if (entry.udf) return udf::ReadFileData(source, disc.partitions, udf::LbAddr{entry.icb_block, entry.icb_partition});
+  FileData data;
+  for (const Extent& extent : entry.extents) data.size += extent.length;
+  data.extents = entry.extents;
+  return data;
+}
+
+std::optional<View> OpenFile(const Source& source, const Disc& disc, const Entry& entry) {
+  if (entry.is_folder) return std::nullopt;
+  const auto data = ReadFileData(source, disc, entry);
+  if (!data) return std::nullopt;
+  if (data->extents.empty()) return View{0, 0};
+  std::uint64_t end = data->extents.front().offset;
+  for (const Extent& extent : data->extents) {
+    // A later extent must start where the one before it ended.
+    if (extent.offset != end || extent.length > source.size || end > source.size - extent.length) {
+      return std::nullopt;
+    }
+    end += extent.length;
+  }
+  return View{data->extents.front().offset, end - data->extents.front().offset};
+}
+
+const char* FileSystemName(FileSystem file_system) {
+  switch (file_system) {
+    case FileSystem::Udf: return "udf";
+    case FileSystem::Iso9660: return "iso9660";
+    case FileSystem::Joliet: return "joliet";
+    case FileSystem::None: break;
+  }
+  return "none";
+}
+
+}  // namespace image

@@ -1,0 +1,50 @@
+// The image reader: finds the VIDEO_TS directory of a DVD-Video disc image
+// (UDF preferred, else ISO 9660 with Joliet where present), its label and
+// its files, and opens a file as a view of the image's bytes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/entry.h"
+#include "image/source.h"
+
+namespace image {
+
+enum class FileSystem { None, Udf, Iso9660, Joliet };
+
+enum class Status {
+  Found,       // VIDEO_TS found and listed
+  NoVideoTs,   // a file system, but no readable VIDEO_TS in its root
+  NotAnImage,  // neither a UDF anchor nor ISO 9660 descriptors
+};
+
+struct Disc {
+  Status status = Status::NotAnImage;
+  FileSystem file_system = FileSystem::None;  // the one VIDEO_TS was read from, else the first recognized
+  std::string label;                          // UTF-8, trailing blanks removed
+  std::vector<Entry> entries;                 // of VIDEO_TS, in byte order of their names
+  std::vector<Partition> partitions;          // UDF only
+};
+
+// Reads the volume descriptors and the directory path to VIDEO_TS. UDF is
+// tried first; when it is missing or damaged short of a VIDEO_TS listing,
+// ISO 9660 (Joliet's tree first, then the primary one).
+Disc ReadDisc(const Source& source);
+
+// The entry whose name equals `name` without regard to ASCII case; the first
+// such in the listing's order. Null when there is none.
+const Entry* FindEntry(const Disc& disc, std::string_view name);
+
+// Size and extents of a file of the listing (a UDF file entry is read here).
+std::optional<FileData> ReadFileData(const Source& source, const Disc& disc, const Entry& entry);
+
+// The file as one run of the image's bytes: nothing for a folder, a file whose
+// extents do not follow one another, or one that runs past the image's end.
+std::optional<View> OpenFile(const Source& source, const Disc& disc, const Entry& entry);
+
+const char* FileSystemName(FileSystem file_system);  // "udf", "iso9660", "joliet", "none"
+
+}  // namespace image

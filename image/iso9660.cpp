@@ -1,0 +1,169 @@
+// ISO 9660 and Joliet parsing and the directory walk: each record checked to
+// lie inside its sector and its directory, each extent against the image.
+#include "image/iso9660.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "image/limits.h"
+#include "image/text.h"
+
+namespace image::iso9660 {
+
+namespace {
+
+// Field offsets, bytes.
+constexpr std::size_t kVdTypeOffset = 0;
+constexpr std::size_t kVdStandardOffset = 1;     // "CD001"
+constexpr std::size_t kVdVersionOffset = 6;
+constexpr std::size_t kVdIdentifierOffset = 40;  // 32 bytes
+constexpr std::size_t kVdIdentifierSize = 32;
+constexpr std::size_t kVdEscapeOffset = 88;      // 32 bytes, supplementary only
+constexpr std::size_t kVdBlockSizeOffset = 128;  // 2 bytes little-endian, then big-endian
+constexpr std::size_t kVdRootOffset = 156;       // 34-byte directory record
+constexpr std::size_t kDrExtendedOffset = 1;
+constexpr std::size_t kDrExtentOffset = 2;       // 4 bytes little-endian, then big-endian
+constexpr std::size_t kDrDataLengthOffset = 10;  // 4 bytes little-endian, then big-endian
+constexpr std::size_t kDrFlagsOffset = 25;
+constexpr std::size_t kDrNameLengthOffset = 32;
+constexpr std::string_view kStandardIdentifier = "CD001";
+
+// Joliet's escape sequences name UCS-2 levels 1 to 3: "%/@", "%/C", "%/E".
+bool IsJolietEscape(Bytes sector) {
+  const auto escape = read_span(sector, kVdEscapeOffset, 3);
+  return escape && (*escape)[0] == '%' && (*escape)[1] == '/' &&
+         ((*escape)[2] == '@' || (*escape)[2] == 'C' || (*escape)[2] == 'E');
+}
+
+// A name as shown: decoded, without the ";1" version or a bare trailing dot.
+std::string NameOf(Bytes stored, bool joliet) {
+  std::string name = joliet ? Ucs2ToUtf8(stored) : Latin1ToUtf8(stored);
+  const auto semicolon = name.rfind(';');
+  if (semicolon != std::string::npos) name.erase(semicolon);
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  return name;
+}
+
+// Where a record's data lies (checked against the image where it is read).
+Extent ExtentOf(const DirectoryRecord& record) {
+  return Extent{(std::uint64_t{record.extent} + record.extended_attribute) * kSectorSize, record.data_length};
+}
+
+struct Record {
+  DirectoryRecord record;
+  std::string name;
+  Extent extent;
+};
+
+// A directory's records, "." and ".." left out, a multi-extent file's
+// records joined into one entry by the caller.
+std::optional<std::vector<Record>> ReadDirectory(const Source& source, const Volume& volume, const Extent& extent) {
+  if (extent.length > kMaxDirectoryBytes) return std::nullopt;
+  const auto bytes = ReadExactly(source, extent.offset, static_cast<std::size_t>(extent.length));
+  if (!bytes) return std::nullopt;
+  std::vector<Record> records;
+  for (std::size_t sector = 0; sector < bytes->size(); sector += kSectorSize) {
+    // Records never cross a sector's end; a zero length byte ends the sector's records.
+    const Bytes part = Bytes(*bytes).subspan(sector, std::min(kSectorSize, bytes->size() - sector));
+    for (std::size_t at = 0; at < part.size();) {
+      if (part[at] == 0) break;
+      const auto record = ParseDirectoryRecord(part, at);
+      if (!record || records.size() == kMaxDirectoryEntries) return std::nullopt;
+      at += record->length;
+      if (record->name.size() == 1 && record->name[0] <= 1) continue;
+      records.push_back({*record, NameOf(record->name, volume.joliet), ExtentOf(*record)});
+    }
+  }
+  return records;
+}
+
+}  // namespace
+
+std::optional<VolumeDescriptor> ParseVolumeDescriptor(Bytes sector) {
+  const auto type = read_u8(sector, kVdTypeOffset);
+  const auto standard = read_span(sector, kVdStandardOffset, kStandardIdentifier.size());
+  const auto version = read_u8(sector, kVdVersionOffset);
+  if (!type || !standard || !version || *version != 1) return std::nullopt;
+  if (!std::equal(standard->begin(), standard->end(), kStandardIdentifier.begin())) return std::nullopt;
+  VolumeDescriptor descriptor;
+  descriptor.type = *type;
+  if (*type != kPrimary && *type != kSupplementary) return descriptor;
+  descriptor.joliet = *type == kSupplementary && IsJolietEscape(sector);
+  const auto identifier = read_span(sector, kVdIdentifierOffset, kVdIdentifierSize);
+  const auto block_size = read_le16(sector, kVdBlockSizeOffset);
+  const auto root = ParseDirectoryRecord(sector, kVdRootOffset);
+  if (!identifier || !block_size || !root) return std::nullopt;
+  descriptor.identifier = TrimTrailingBlanks(descriptor.joliet ? Ucs2ToUtf8(*identifier) : Latin1ToUtf8(*identifier));
+  descriptor.block_size = *block_size;
+  descriptor.root = *root;
+  return descriptor;
+}
+
+std::optional<DirectoryRecord> ParseDirectoryRecord(Bytes bytes, std::size_t offset) {
+  const auto length = read_u8(bytes, offset);
+  if (!length || *length < kDirectoryRecordFixedSize + 1 || !Holds(bytes, offset, *length)) return std::nullopt;
+  const Bytes record = bytes.subspan(offset, *length);
+  const auto extended = read_u8(record, kDrExtendedOffset);
+  const auto extent = read_le32(record, kDrExtentOffset);
+  const auto data_length = read_le32(record, kDrDataLengthOffset);
+  const auto flags = read_u8(record, kDrFlagsOffset);
+  const auto name_length = read_u8(record, kDrNameLengthOffset);
+  if (!extended || !extent || !data_length || !flags || !name_length || *name_length == 0) return std::nullopt;
+  // The name must end inside the record (a length of 255 never can).
+  const auto name = read_span(record, kDirectoryRecordFixedSize, *name_length);
+  if (!name) return std::nullopt;
+  return DirectoryRecord{*length, *extended, *extent, *data_length, *flags, *name};
+}
+
+std::vector<Volume> ReadVolumes(const Source& source) {
+  std::optional<Volume> primary, joliet;
+  for (std::uint32_t i = 0; i < kMaxVolumeDescriptors; ++i) {
+    const auto sector = ReadExactly(source, (std::uint64_t{kFirstVolumeDescriptor} + i) * kSectorSize, kSectorSize);
+    const auto descriptor = sector ? ParseVolumeDescriptor(*sector) : std::nullopt;
+    if (!descriptor || descriptor->type == kTerminator) break;
+    if (descriptor->type != kPrimary && descriptor->type != kSupplementary) continue;
+    if (descriptor->block_size != kSectorSize) continue;
+    if (descriptor->type == kSupplementary && !descriptor->joliet) continue;
+    auto& slot = descriptor->joliet ? joliet : primary;
+    if (slot) continue;
+    // The root record's name bytes point into `sector`; the walk needs only its extent.
+    DirectoryRecord root = descriptor->root;
+    root.name = {};
+    slot = Volume{descriptor->joliet, descriptor->identifier, root, ExtentOf(root)};
+  }
+  std::vector<Volume> volumes;
+  if (joliet) volumes.push_back(*joliet);
+  if (primary) volumes.push_back(*primary);
+  return volumes;
+}
+
+std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume& volume) {
+  const auto root = ReadDirectory(source, volume, volume.root_extent);
+  if (!root) return std::nullopt;
+  for (const Record& folder : *root) {
+    if ((folder.record.flags & kDirectoryFlag) == 0 || !NamesEqualIgnoringCase(folder.name, "VIDEO_TS")) continue;
+    // The only directory entered below the root: it cannot be the root again.
+    if (folder.extent.offset == volume.root_extent.offset) continue;
+    const auto files = ReadDirectory(source, volume, folder.extent);
+    if (!files) continue;
+    std::vector<Entry> entries;
+    bool continues = false;  // the last record said its file goes on in the next one
+    for (const Record& file : *files) {
+      if (continues && !entries.empty() && entries.back().name == file.name) {
+        if (entries.back().extents.size() == kMaxExtents) return std::nullopt;
+        entries.back().extents.push_back(file.extent);
+      } else {
+        Entry entry;
+        entry.name = file.name;
+        entry.is_folder = (file.record.flags & kDirectoryFlag) != 0;
+        entry.extents.push_back(file.extent);
+        entries.push_back(std::move(entry));
+      }
+      continues = (file.record.flags & kMultiExtentFlag) != 0;
+    }
+    return entries;
+  }
+  return std::nullopt;
+}
+
+}  // namespace image::iso9660

@@ -1,0 +1,199 @@
+// The parse functions on hand-made bytes: descriptor tags, file identifiers
+// with the longest names, directory records, and name decoding.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image/iso9660.h"
+#include "image/source.h"
+#include "image/test_layout.h"
+#include "image/text.h"
+#include "image/udf.h"
+
+namespace {
+
+using image_test::Put16;
+using image_test::Put32;
+using image_test::Retag;
+using Image = std::vector<std::uint8_t>;
+
+// A 2048-byte block with a good tag: identifier 8, CRC over 496 bytes, at block 300.
+Image TaggedBlock() {
+  Image block(2048, 0);
+  Put16(block, 0, image::udf::kTerminatingDescriptor);
+  Put16(block, 2, 2);
+  Put16(block, 10, 496);
+  Put32(block, 12, 300);
+  for (std::size_t i = 16; i < 512; ++i) block[i] = static_cast<std::uint8_t>(i * 7);
+  Retag(block, 0);
+  return block;
+}
+
+TEST(UdfParseTest, DescriptorTagChecks) {
+  struct Case {
+    const char* name;
+    void (*damage)(Image&);
+    bool good;
+  };
+  const Case cases[] = {
+      {"intact", [](Image&) {}, true},
+      {"checksum byte wrong", [](Image& b) { b[4] ^= 1; }, false},
+      {"identifier changed, checksum not", [](Image& b) { b[0] = 9; }, false},
+      {"a byte under the CRC changed", [](Image& b) { b[200] ^= 0x80; }, false},
+      {"a byte past the CRC length changed", [](Image& b) { b[1000] ^= 0x80; }, true},
+      {"CRC length past the block", [](Image& b) { Put16(b, 10, 2048); Retag(b, 0); }, false},
+      {"version 4", [](Image& b) { Put16(b, 2, 4); Retag(b, 0); }, false},
+      {"version 3 (UDF 2.01 and later)", [](Image& b) { Put16(b, 2, 3); Retag(b, 0); }, true},
+      {"cut inside the tag", [](Image& b) { b.resize(15); }, false},
+  };
+  for (const Case& c : cases) {
+    Image block = TaggedBlock();
+    c.damage(block);
+    EXPECT_EQ(image::udf::ParseDescriptorTag(block, 300).has_value(), c.good) << c.name;
+  }
+  const Image block = TaggedBlock();
+  EXPECT_FALSE(image::udf::ParseDescriptorTag(block, 301)) << "a tag at another block than it names";
+  EXPECT_TRUE(image::udf::ParseDescriptorTag(block, std::nullopt));
+}
+
+// The CRC of the ECMA-167 example: bytes 0x70 0x6A 0x77 give 0x3299.
+TEST(UdfParseTest, CrcOfTheStandardsExample) {
+  const std::uint8_t bytes[] = {0x70, 0x6A, 0x77};
+  EXPECT_EQ(image::udf::Crc(bytes), 0x3299);
+}
+
+// A file identifier descriptor with an identifier of `length` bytes (the
+// compression byte 8 and then 'a's), `implementation` bytes of implementation use.
+Image FileIdentifier(std::size_t length, std::size_t implementation) {
+  const std::size_t used = 38 + implementation + length;
+  Image fid((used + 3) / 4 * 4, 0);
+  Put16(fid, 0, image::udf::kFileIdentifierDescriptor);
+  Put16(fid, 2, 2);
+  Put16(fid, 10, static_cast<std::uint16_t>(fid.size() - 16));
+  fid[18] = image::udf::kDirectory;
+  fid[19] = static_cast<std::uint8_t>(length);
+  Put32(fid, 20, 2048);  // ICB: 2048 bytes at block 77
+  Put32(fid, 24, 77);
+  Put16(fid, 36, static_cast<std::uint16_t>(implementation));
+  if (length > 0) fid[38 + implementation] = 8;
+  for (std::size_t i = 1; i < length; ++i) fid[38 + implementation + i] = 'a';
+  Retag(fid, 0);
+  return fid;
+}
+
+TEST(UdfParseTest, FileIdentifierNameLengths) {
+  struct Case {
+    const char* name;
+    std::size_t length, implementation, cut;  // cut: bytes taken off the end
+    bool good;
+  };
+  const Case cases[] = {
+      {"no name (the parent's entry)", 0, 0, 0, true},
+      {"8-byte name", 9, 0, 0, true},
+      {"255-byte name", 255, 0, 0, true},
+      {"255-byte name after 32 bytes of implementation use", 255, 32, 0, true},
+      {"255-byte name cut short", 255, 0, 8, false},
+  };
+  for (const Case& c : cases) {
+    Image fid = FileIdentifier(c.length, c.implementation);
+    fid.resize(fid.size() - c.cut);
+    const auto parsed = image::udf::ParseFileIdentifier(fid, 0);
+    ASSERT_EQ(parsed.has_value(), c.good) << c.name;
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->size, fid.size()) << c.name;
+    EXPECT_EQ(parsed->icb.location.block, 77u) << c.name;
+    const auto name = image::OstaToUtf8(parsed->identifier);
+    ASSERT_TRUE(name) << c.name;
+    EXPECT_EQ(name->size(), c.length == 0 ? 0 : c.length - 1) << c.name;
+  }
+}
+
+// A directory record of `record` bytes with a name length byte of `name`.
+Image Record(std::size_t record, std::size_t name) {
+  Image bytes(record, 0);
+  bytes[0] = static_cast<std::uint8_t>(record);
+  bytes[32] = static_cast<std::uint8_t>(name);
+  return bytes;
+}
+
+TEST(Iso9660ParseTest, DirectoryRecordLengths) {
+  struct Case {
+    const char* name;
+    std::size_t record, name_length;
+    bool good;
+  };
+  const Case cases[] = {
+      {"one-byte name", 34, 1, true},
+      {"longest name a record holds", 255, 222, true},
+      {"name length 255", 255, 255, false},
+      {"name past the record's end", 40, 8, false},
+      {"no name", 34, 0, false},
+      {"record shorter than its fixed part", 33, 0, false},
+  };
+  for (const Case& c : cases) {
+    const Image bytes = Record(c.record, c.name_length);
+    EXPECT_EQ(image::iso9660::ParseDirectoryRecord(bytes, 0).has_value(), c.good) << c.name;
+  }
+  const Image bytes = Record(34, 1);
+  EXPECT_FALSE(image::iso9660::ParseDirectoryRecord(bytes, 1)) << "a record running past the bytes given";
+}
+
+TEST(TextTest, NamesAndLabels) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> stored;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {"compression 8, Latin-1", {8, 'P', 'r', 0xF3, 'b', 'a'}, "Pr\xC3\xB3" "ba"},
+      {"compression 16, UCS-2", {16, 0, 'P', 0x01, 0x51}, "P\xC5\x91"},
+      {"compression 16, surrogate pair", {16, 0xD8, 0x3D, 0xDE, 0x00}, "\xF0\x9F\x98\x80"},
+      {"compression 16, lone surrogate", {16, 0xDC, 0x00, 0, 'x'}, "\xEF\xBF\xBD" "x"},
+      {"compression 16, odd last byte left out", {16, 0, 'a', 0}, "a"},
+      {"compression 254 (not read)", {254, 'a'}, std::nullopt},
+      {"nothing at all", {}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(image::OstaToUtf8(c.stored), c.text) << c.name;
+  EXPECT_EQ(image::TrimTrailingBlanks("FILM  \0 "), "FILM");
+  EXPECT_TRUE(image::NamesEqualIgnoringCase("video_ts", "VIDEO_TS"));
+  EXPECT_FALSE(image::NamesEqualIgnoringCase("VIDEO_TS", "VIDEO_T"));
+  // Only ASCII letters fold: 0xE9 and 0xC9 stay apart.
+  EXPECT_FALSE(image::NamesEqualIgnoringCase("\xE9", "\xC9"));
+}
+
+}  // namespace
+
+namespace {
+
+// Reads of a view: shorter at its end, empty past it, refused where the view
+// runs past the image.
+TEST(SourceTest, ReadViewAtItsEdges) {
+  std::vector<std::uint8_t> image(40);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i);
+  const std::span<const std::uint8_t> bytes(image);
+  std::uint64_t counted = 0;
+  image::Source source = image::MemorySource(bytes);
+  source.bytes_read = &counted;
+  struct Case {
+    const char* name;
+    image::View view;
+    std::uint64_t offset;
+    std::size_t count;
+    std::optional<std::vector<std::uint8_t>> got;
+  };
+  const Case cases[] = {
+      {"inside", {10, 20}, 0, 3, std::vector<std::uint8_t>{10, 11, 12}},
+      {"across the view's end", {10, 20}, 18, 5, std::vector<std::uint8_t>{28, 29}},
+      {"at the view's end", {10, 20}, 20, 5, std::vector<std::uint8_t>{}},
+      {"far past the view's end", {10, 20}, ~std::uint64_t{0}, 5, std::vector<std::uint8_t>{}},
+      {"view running past the image", {30, 20}, 0, 1, std::nullopt},
+      {"view starting past the image", {50, 1}, 0, 1, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(image::ReadView(source, c.view, c.offset, c.count), c.got) << c.name;
+  EXPECT_EQ(counted, 5u);
+  EXPECT_FALSE(image::ReadExactly(source, 39, 2)) << "a range past the image's end";
+  EXPECT_FALSE(image::ReadExactly(source, ~std::uint64_t{0}, 2)) << "an offset that would wrap";
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// Names and labels as the file systems store them, turned into UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "image/fields.h"
+
+namespace image {
+
+// One byte a character (ISO 9660 names, OSTA compression 8): Latin-1.
+std::string Latin1ToUtf8(Bytes bytes);
+
+// Two bytes a character, big-endian (Joliet, OSTA compression 16). Surrogate
+// pairs are joined; a lone surrogate becomes U+FFFD; an odd last byte is left out.
+std::string Ucs2ToUtf8(Bytes bytes);
+
+// OSTA compressed Unicode: a compression byte (8 or 16), then the characters.
+// Nothing for another compression byte; "" for no bytes at all.
+std::optional<std::string> OstaToUtf8(Bytes bytes);
+
+// The text without trailing blanks (and NUL bytes, which pad some labels).
+std::string TrimTrailingBlanks(std::string text);
+
+// Whether two names are equal with ASCII letters compared without regard to case.
+bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace image

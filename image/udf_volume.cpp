@@ -1,0 +1,242 @@
+// The UDF volume walk: from the anchor to the VIDEO_TS directory's entries.
+// Every block address is checked against its partition and every read
+// against the image's size (ReadExactly).
+#include "image/udf_volume.h"
+
+#include <algorithm>
+
+#include "image/limits.h"
+#include "image/text.h"
+
+namespace image::udf {
+
+namespace {
+
+constexpr std::uint16_t kStrategyDirect = 4;  // ICB strategy type 4: one entry, no indirection
+
+std::optional<std::vector<std::uint8_t>> ReadSector(const Source& source, std::uint64_t sector) {
+  if (sector >= source.size / kSectorSize) return std::nullopt;
+  return ReadExactly(source, sector * kSectorSize, kSectorSize);
+}
+
+// Image offset of `length` bytes at `address`, when they lie inside a usable partition.
+std::optional<std::uint64_t> BlockOffset(const std::vector<Partition>& partitions, LbAddr address,
+                                         std::uint64_t length) {
+  if (address.partition >= partitions.size() || !partitions[address.partition].usable) return std::nullopt;
+  const Partition& partition = partitions[address.partition];
+  const std::uint64_t blocks = std::max<std::uint64_t>(1, (length + kSectorSize - 1) / kSectorSize);
+  if (address.block >= partition.length || blocks > partition.length - address.block) return std::nullopt;
+  return (partition.start + address.block) * kSectorSize;
+}
+
+// A file entry (ICB) with its block and place.
+struct Node {
+  FileEntry entry;
+  std::vector<std::uint8_t> block;
+  LbAddr address;
+  std::uint64_t offset = 0;  // image offset of the block
+};
+
+// One descriptor block inside a partition, its tag checked (location: the block number).
+std::optional<std::pair<std::vector<std::uint8_t>, DescriptorTag>> ReadDescriptor(
+    const Source& source, const std::vector<Partition>& partitions, LbAddr address, std::uint64_t& offset) {
+  const auto at = BlockOffset(partitions, address, kSectorSize);
+  if (!at) return std::nullopt;
+  auto bytes = ReadExactly(source, *at, kSectorSize);
+  if (!bytes) return std::nullopt;
+  const auto tag = ParseDescriptorTag(*bytes, address.block);
+  if (!tag) return std::nullopt;
+  offset = *at;
+  return std::make_pair(std::move(*bytes), *tag);
+}
+
+std::optional<Node> ReadIcb(const Source& source, const std::vector<Partition>& partitions, LbAddr address) {
+  Node node;
+  auto descriptor = ReadDescriptor(source, partitions, address, node.offset);
+  if (!descriptor) return std::nullopt;
+  const auto entry = ParseFileEntry(descriptor->first, descriptor->second.identifier);
+  if (!entry || entry->strategy != kStrategyDirect) return std::nullopt;
+  node.entry = *entry;
+  node.block = std::move(descriptor->first);
+  node.address = address;
+  return node;
+}
+
+// Where a file entry's data lies. Only recorded extents are followed: a file
+// with unrecorded (sparse) extents or a continuation of its descriptors has
+// no such list, and DVD-Video files never need either.
+std::optional<FileData> Extents(const std::vector<Partition>& partitions, const Node& node) {
+  const FileEntry& entry = node.entry;
+  FileData data{entry.information_length, {}};
+  if (entry.ad_kind == kEmbedded) {
+    if (entry.information_length > entry.ads_length) return std::nullopt;
+    data.extents.push_back({node.offset + entry.ads_offset, entry.information_length});
+    return data;
+  }
+  if (entry.ad_kind != kShortAds && entry.ad_kind != kLongAds) return std::nullopt;
+  const std::size_t step = entry.ad_kind == kShortAds ? kShortAdSize : kLongAdSize;
+  const Bytes ads = Bytes(node.block).subspan(entry.ads_offset, entry.ads_length);
+  std::uint64_t remaining = entry.information_length;
+  for (std::size_t at = 0; at + step <= ads.size() && remaining > 0; at += step) {
+    const auto ad = entry.ad_kind == kShortAds ? ParseShortAd(ads, at, node.address.partition) : ParseLongAd(ads, at);
+    if (!ad || ad->length == 0) break;
+    if (ad->type != kRecorded || data.extents.size() == kMaxExtents) return std::nullopt;
+    const auto offset = BlockOffset(partitions, ad->location, ad->length);
+    if (!offset) return std::nullopt;
+    const std::uint64_t take = std::min<std::uint64_t>(ad->length, remaining);
+    data.extents.push_back({*offset, take});
+    remaining -= take;
+  }
+  if (remaining > 0) return std::nullopt;
+  return data;
+}
+
+struct Child {
+  std::string name;
+  std::uint8_t characteristics = 0;
+  LbAddr icb;
+};
+
+// A directory's file identifiers, parent and deleted ones left out.
+std::optional<std::vector<Child>> ReadDirectory(const Source& source, const std::vector<Partition>& partitions,
+                                                const Node& node) {
+  if (node.entry.file_type != kFileTypeDirectory || node.entry.information_length > kMaxDirectoryBytes) {
+    return std::nullopt;
+  }
+  const auto data = Extents(partitions, node);
+  if (!data) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  for (const Extent& extent : data->extents) {
+    const auto part = ReadExactly(source, extent.offset, static_cast<std::size_t>(extent.length));
+    if (!part) return std::nullopt;
+    bytes.insert(bytes.end(), part->begin(), part->end());
+  }
+  std::vector<Child> children;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto fid = ParseFileIdentifier(bytes, at);
+    if (!fid || children.size() == kMaxDirectoryEntries) return std::nullopt;
+    at += fid->size;
+    if ((fid->characteristics & (kParent | kDeleted)) != 0) continue;
+    const auto name = OstaToUtf8(fid->identifier);
+    // A name in an unknown compression cannot be matched or shown.
+    if (!name || name->empty()) continue;
+    children.push_back({*name, fid->characteristics, fid->icb.location});
+  }
+  return children;
+}
+
+std::optional<AnchorVolumeDescriptorPointer> FindAnchor(const Source& source) {
+  const std::uint64_t sectors = source.size / kSectorSize;
+  // Sector 256 first; then the last sector and the one 256 before it, where
+  // a recorder that left 256 unwritten puts its anchors.
+  const std::uint64_t candidates[] = {kAnchorSector, sectors - 1, sectors - 1 - kAnchorSector};
+  for (const std::uint64_t sector : candidates) {
+    if (sectors <= kAnchorSector || sector >= sectors || sector < kAnchorSector) continue;
+    const auto bytes = ReadSector(source, sector);
+    if (!bytes) continue;
+    const auto tag = ParseDescriptorTag(*bytes, static_cast<std::uint32_t>(sector));
+    if (tag && tag->identifier == kAnchorVolumeDescriptorPointer) return ParseAnchor(*bytes);
+  }
+  return std::nullopt;
+}
+
+struct Sequence {
+  std::vector<PartitionDescriptor> partitions;
+  std::optional<LogicalVolumeDescriptor> logical_volume;
+};
+
+// The partition and logical volume descriptors of one volume descriptor
+// sequence, read up to its terminator, its end or the first bad descriptor.
+// Of several descriptors for one partition or volume the first is kept.
+Sequence ReadSequence(const Source& source, ExtentAd extent) {
+  Sequence sequence;
+  const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(extent.length / kSectorSize, kMaxVolumeDescriptors));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint64_t sector = std::uint64_t{extent.location} + i;
+    const auto bytes = ReadSector(source, sector);
+    if (!bytes) break;
+    const auto tag = ParseDescriptorTag(*bytes, static_cast<std::uint32_t>(sector));
+    if (!tag || tag->identifier == kTerminatingDescriptor) break;
+    if (tag->identifier == kPartitionDescriptor) {
+      const auto pd = ParsePartitionDescriptor(*bytes);
+      const bool known = pd && std::any_of(sequence.partitions.begin(), sequence.partitions.end(),
+                                           [&](const PartitionDescriptor& p) { return p.number == pd->number; });
+      if (pd && !known) sequence.partitions.push_back(*pd);
+    } else if (tag->identifier == kLogicalVolumeDescriptor && !sequence.logical_volume) {
+      sequence.logical_volume = ParseLogicalVolumeDescriptor(*bytes);
+    }
+  }
+  return sequence;
+}
+
+std::optional<Volume> VolumeOf(const Source& source, const Sequence& sequence) {
+  if (!sequence.logical_volume || sequence.logical_volume->block_size != kSectorSize) return std::nullopt;
+  const LogicalVolumeDescriptor& lvd = *sequence.logical_volume;
+  Volume volume;
+  volume.label = lvd.identifier;
+  const std::uint64_t sectors = source.size / kSectorSize;
+  for (const PartitionMap& map : lvd.maps) {
+    Partition partition;
+    for (const PartitionDescriptor& pd : sequence.partitions) {
+      // A partition may run past the end of a cut-off image; each block read
+      // is checked anyway. One that starts past the end is of no use.
+      if (map.type == 1 && pd.number == map.partition_number && pd.start < sectors) {
+        partition = Partition{true, pd.start, pd.length};
+      }
+    }
+    volume.partitions.push_back(partition);
+  }
+  std::uint64_t offset = 0;
+  const auto fsd = ReadDescriptor(source, volume.partitions, lvd.file_set.location, offset);
+  if (!fsd || fsd->second.identifier != kFileSetDescriptor) return std::nullopt;
+  const auto file_set = ParseFileSetDescriptor(fsd->first);
+  if (!file_set) return std::nullopt;
+  volume.root = file_set->root;
+  return volume;
+}
+
+bool SameBlock(LbAddr a, LbAddr b) { return a.block == b.block && a.partition == b.partition; }
+
+}  // namespace
+
+std::optional<Volume> ReadVolume(const Source& source) {
+  const auto anchor = FindAnchor(source);
+  if (!anchor) return std::nullopt;
+  if (auto volume = VolumeOf(source, ReadSequence(source, anchor->main_sequence))) return volume;
+  return VolumeOf(source, ReadSequence(source, anchor->reserve_sequence));
+}
+
+std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume& volume) {
+  const auto root = ReadIcb(source, volume.partitions, volume.root.location);
+  if (!root) return std::nullopt;
+  const auto children = ReadDirectory(source, volume.partitions, *root);
+  if (!children) return std::nullopt;
+  for (const Child& child : *children) {
+    if ((child.characteristics & kDirectory) == 0 || !NamesEqualIgnoringCase(child.name, "VIDEO_TS")) continue;
+    // The only directory entered below the root: it cannot be the root again.
+    if (SameBlock(child.icb, root->address)) continue;
+    const auto node = ReadIcb(source, volume.partitions, child.icb);
+    const auto files = node ? ReadDirectory(source, volume.partitions, *node) : std::nullopt;
+    if (!files) continue;
+    std::vector<Entry> entries;
+    for (const Child& file : *files) {
+      Entry entry;
+      entry.name = file.name;
+      entry.is_folder = (file.characteristics & kDirectory) != 0;
+      entry.udf = true;
+      entry.icb_partition = file.icb.partition;
+      entry.icb_block = file.icb.block;
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  }
+  return std::nullopt;
+}
+
+std::optional<FileData> ReadFileData(const Source& source, const std::vector<Partition>& partitions, LbAddr icb) {
+  const auto node = ReadIcb(source, partitions, icb);
+  if (!node) return std::nullopt;
+  return Extents(partitions, *node);
+}
+
+}  // namespace image::udf

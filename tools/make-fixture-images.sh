@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes disc images of the fixture discs (test/discs) and of the real discs
+# (../shared/discs, when present) for the image reader's tests and fuzz seeds.
+#   tools/make-fixture-images.sh OUTDIR [--trim]
+# For each disc NAME it writes, in OUTDIR:
+#   NAME-udf.iso         genisoimage -dvd-video -udf: UDF 1.02 with an ISO 9660 bridge
+#   NAME-iso.iso         xorriso -as mkisofs: ISO 9660 only, no Joliet
+#   NAME-joliet.iso      xorriso -as mkisofs -J: ISO 9660 with Joliet
+#   NAME-lower-udf.iso   genisoimage -udf of a copy with lower-case names
+#   NAME-lower-iso.iso   xorriso -as mkisofs -allow-lowercase of that copy
+#   accents-udf.iso, accents-joliet.iso   the sample disc labelled "Próba lemez"
+# The label of every image is the disc's name in capitals with '-' as '_'
+# (the lower-case images: the name as it is). --trim cuts every file to its
+# first sector first, for small fuzz seeds (genisoimage then leaves out
+# -dvd-video, which needs whole information files).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:?usage: tools/make-fixture-images.sh OUTDIR [--trim]}
+trim=${2:-}
+for tool in genisoimage xorriso; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (tools/install-packages.sh test)" >&2; exit 1; }
+done
+
+dvd_video=-dvd-video
+[ "$trim" = --trim ] && dvd_video=
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for disc in "$root"/test/discs/*/ "$root"/../shared/discs/*/; do
+  [ -d "$disc/VIDEO_TS" ] || continue
+  name=$(basename "$disc")
+  label=$(echo "$name" | tr 'a-z-' 'A-Z_')
+  upper="$work/$name/upper"
+  lower="$work/$name/lower"
+  mkdir -p "$upper/VIDEO_TS" "$lower/video_ts"
+  for file in "$disc"/VIDEO_TS/*; do
+    base=$(basename "$file")
+    if [ "$trim" = --trim ]; then
+      head -c 2048 "$file" >"$upper/VIDEO_TS/$base"
+    else
+      cp "$file" "$upper/VIDEO_TS/$base"
+    fi
+    cp "$upper/VIDEO_TS/$base" "$lower/video_ts/${base,,}"
+  done
+  genisoimage -quiet $dvd_video -udf -V "$label" -o "$out/$name-udf.iso" "$upper"
+  xorriso -as mkisofs -quiet -V "$label" -o "$out/$name-iso.iso" "$upper" 2>/dev/null
+  xorriso -as mkisofs -quiet -J -V "$label" -o "$out/$name-joliet.iso" "$upper" 2>/dev/null
+  genisoimage -quiet -udf -V "$name" -o "$out/$name-lower-udf.iso" "$lower"
+  xorriso -as mkisofs -quiet -allow-lowercase -V "$name" -o "$out/$name-lower-iso.iso" "$lower" 2>/dev/null
+done
+
+# A label beyond ASCII: UDF keeps it in OSTA compressed Unicode, Joliet in UCS-2.
+sample="$work/sample/upper"
+genisoimage -quiet -input-charset utf-8 $dvd_video -udf -V "Próba lemez" -o "$out/accents-udf.iso" "$sample"
+xorriso -as mkisofs -quiet -input-charset utf-8 -J -V "Próba lemez" -o "$out/accents-joliet.iso" "$sample" 2>/dev/null
