@@ -23,10 +23,6 @@ void AskAround(int count, Ask ask) {
   for (const int i : {-1, count - 1, count, count + 1, INT_MAX, INT_MIN}) ask(i);
 }
 
-void WriteWholeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
 void Use(const char* text) {
   // Reading the text to its end finds a pointer into freed or foreign memory.
   if (text == nullptr) std::abort();
