@@ -39,6 +39,20 @@ const std::string kResult =
     "TIME=9:54:59 pm\r\n"
     "VER=1.0.1\r\n";
 
+// The same title set on drive d:, at 2024-03-05 09:04:07 in a Hungarian
+// locale, with the comment template "%DATE% %TIME%".
+const std::string kHungarianMorning =
+    "Length=107\r\n"
+    "VideoFormat=PAL 4:3 MPEG-2\r\n"
+    "Resolution=720x576\r\n"
+    "Languages=huAC36ch \r\n"
+    "Subtitles=\r\n"
+    "Comments=2024. 03. 05. 09:04:07\r\n"
+    "DATE=2024. 03. 05.\r\n"
+    "TIME=09:04:07\r\n"
+    "VER=1.0.1\r\n"
+    "DISK_NAME=[film]\r\n";
+
 std::string Report(const std::string& kind, const std::string& message) {
   return "Exception " + kind + " in module lemezolv at 00000000.\r\n" + message + "\r\n\r\n";
 }
@@ -65,6 +79,23 @@ struct RunCase {
 TEST(RunProcess, ConsoleResultFileAndExitCode) {
   const RunCase cases[] = {
       {"a whole run", {"lemezolv", "/disc"}, [] {}, kBanner + kResult + "\r\n", "", kResult, 0},
+      {"the clock and the locale as the system gives them; a drive letter's label",
+       {"lemezolv", "d:/disc"},
+       [] {
+         fake::AddFile("d:/disc/VTS_01_0.IFO", fake::FileContent("/disc/VIDEO_TS/VTS_01_0.IFO"));
+         fake::AddFile("Lemezolv.ini", "COMMENTS=%DATE% %TIME%\r\n");
+         fake::SetClock({2024, 3, 5, 2, 9, 4, 7});
+         platform::LocaleValues hungarian;
+         hungarian.short_date = "yyyy. MM. dd.";
+         hungarian.itime = 1;
+         hungarian.itlzero = 1;
+         fake::SetLocale(hungarian);
+         fake::SetVolumeLabel('d', "Film");
+       },
+       kBanner + kHungarianMorning + "\r\n",
+       "",
+       kHungarianMorning,
+       0},
       {"no argument", {"lemezolv"}, [] {}, kBanner + kUsage, "", kEarlierResult, 0},
       {"a help switch", {"lemezolv", "/?"}, [] {}, kBanner + kUsage, "", kEarlierResult, 0},
       // The catalogue must not take the earlier disc's result for this one.
