@@ -61,10 +61,10 @@ std::string Report(const std::string& kind, const std::string& message) {
 // the result of an earlier run in the current folder.
 void SetScene() {
   fake::Reset();
-  ifo_test::ImageSpec spec;
-  spec.audio = {{0x04, 0x05, 'h', 'u', 0, 1, 0, 0}};
-  spec.chain_times = {{0x01, 0x47, 0x00, 0x40}};
-  fake::AddFile("/disc/VIDEO_TS/VTS_01_0.IFO", ifo_test::MakeVtsiImage(spec));
+  ifo_test::ImageSpec layout;
+  layout.audio = {{0x04, 0x05, 'h', 'u', 0, 1, 0, 0}};
+  layout.chain_times = {{0x01, 0x47, 0x00, 0x40}};
+  fake::AddFile("/disc/VIDEO_TS/VTS_01_0.IFO", ifo_test::MakeVtsiImage(layout));
   fake::AddFile("Lemezolv.out", kEarlierResult);
 }
 

@@ -91,12 +91,12 @@ struct TitleSet {
 };
 
 std::vector<std::uint8_t> Image(const TitleSet& title_set) {
-  ifo_test::ImageSpec spec;
+  ifo_test::ImageSpec layout;
   const char letter = title_set.language;
-  spec.audio = {{0x04, 0x05, static_cast<std::uint8_t>(letter), static_cast<std::uint8_t>(letter), 0, 1, 0, 0}};
-  spec.chain_times = {{Bcd(title_set.hours), Bcd(title_set.minutes), 0x00, 0x40}};
-  if (title_set.trouble == Trouble::NoChain) spec.chain_times.clear();
-  return ifo_test::MakeVtsiImage(spec);
+  layout.audio = {{0x04, 0x05, static_cast<std::uint8_t>(letter), static_cast<std::uint8_t>(letter), 0, 1, 0, 0}};
+  layout.chain_times = {{Bcd(title_set.hours), Bcd(title_set.minutes), 0x00, 0x40}};
+  if (title_set.trouble == Trouble::NoChain) layout.chain_times.clear();
+  return ifo_test::MakeVtsiImage(layout);
 }
 
 // Title sets in search order (VTS_01, VTS_02, ...) under IFO_OPEN_MOD; gives
