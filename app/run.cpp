@@ -5,6 +5,7 @@
 #include "app/console.h"
 #include "app/result.h"
 #include "disc/scan.h"
+#include "image/paths.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "settings/settings.h"
@@ -39,6 +40,10 @@ std::optional<std::string> FindTitleSetFolder(const std::string& argument) {
   const std::string sub_folder = base + platform::ResolveName(base, "VIDEO_TS") + platform::kPathSeparator;
   if (platform::FilePresent(sub_folder + platform::ResolveName(sub_folder, "VTS_01_0.IFO"))) return sub_folder;
   if (platform::FilePresent(base + platform::ResolveName(base, "VTS_01_0.IFO"))) return base;
+  // A disc image (or an unmounted disc) read without mounting it.
+  const image::Disc* disc = image::ImageDisc(argument);
+  const image::Entry* first = disc == nullptr ? nullptr : image::FindEntry(*disc, "VTS_01_0.IFO");
+  if (first != nullptr && !first->is_folder) return image::ImageFolderPath(argument);
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ifo/ifo.h"
+#include "image/paths.h"
 #include "platform/platform.h"
 #include "report/report.h"
 
@@ -15,8 +16,15 @@ bool IsTitleSetFileName(const std::string& name) {
 std::vector<std::string> TitleSetFiles(const std::string& title_set_folder) {
   std::vector<std::string> names;
   const platform::Result<std::vector<platform::FolderEntry>> entries = platform::ListFolder(title_set_folder);
-  // A folder that cannot be searched holds no title set.
-  if (!entries) return names;
+  if (!entries) {
+    // Not a folder of the file system: perhaps the VIDEO_TS of an image.
+    const auto image_files = image::ImageFolderFiles(title_set_folder);
+    if (!image_files) return names;
+    for (const std::string& name : *image_files) {
+      if (IsTitleSetFileName(name)) names.push_back(name);
+    }
+    return names;
+  }
   const unsigned passed_over =
       platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeVolumeLabel;
   for (const platform::FolderEntry& entry : *entries.value) {

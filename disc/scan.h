@@ -16,7 +16,9 @@ bool IsTitleSetFileName(const std::string& name);
 
 // Names of the title-set files of the folder (ending in a separator), in the
 // order of the system's directory search: files only, hidden, system and
-// volume-label entries left out. None when the folder cannot be searched.
+// volume-label entries left out. For the VIDEO_TS folder of a disc image
+// (image/paths.h) the image's files in the order of their names. None when
+// the folder cannot be searched.
 std::vector<std::string> TitleSetFiles(const std::string& title_set_folder);
 
 // Open flags from the IFO_OPEN_MOD setting: 0 gives 4 (use backup), 1 gives

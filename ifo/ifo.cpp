@@ -1,6 +1,7 @@
-// The reader's ten calls: ifoOpen reads a title-set file (or its .BUP copy)
-// through the platform layer, one open and at most three reads a file, and
-// keeps what it found in the handle table; the other calls hand it out.
+// The reader's ten calls: ifoOpen reads a title-set file (or its .BUP copy),
+// in a folder or inside a disc image, through the platform layer, one open
+// and at most three reads a file, and keeps what it found in the handle
+// table; the other calls hand it out.
 #include "ifo/ifo.h"
 
 #include <deque>
@@ -13,6 +14,7 @@
 
 #include "ifo/describe.h"
 #include "ifo/vtsi.h"
+#include "image/paths.h"
 #include "platform/platform.h"
 
 namespace {
@@ -54,40 +56,31 @@ const OpenFile* Described(IfoHandle handle) {
   return &file;
 }
 
-// A title-set file opened through the platform layer, closed when it goes.
+// A title-set file opened by its path, in a folder or inside a disc image
+// (image/paths.h), closed when it goes.
 class FileSource final : public ifo::ByteSource {
  public:
   explicit FileSource(const std::string& path) {
-    const auto file = platform::OpenForReading(path);
-    if (!file) return;
-    file_ = *file;
-    const auto size = platform::FileSize(*file);
-    if (!size) {
-      Close();
-      return;
-    }
-    size_ = *size;
+    const auto file = image::OpenPathFile(path);
+    if (file) file_ = *file;
   }
-  ~FileSource() { Close(); }
+  ~FileSource() {
+    if (file_) image::ClosePathFile(*file_);
+  }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
   bool IsOpen() const { return file_.has_value(); }
-  std::uint64_t Size() const override { return size_; }
+  std::uint64_t Size() const override { return file_ ? file_->size : 0; }
   std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
     if (!file_) return std::nullopt;
-    const auto got = platform::ReadAt(*file_, offset, buffer.data(), buffer.size());
+    const auto got = image::ReadPathFile(*file_, offset, buffer.data(), buffer.size());
     if (!got) return std::nullopt;
     return *got;
   }
 
  private:
-  void Close() {
-    if (file_) platform::CloseFile(*file_);
-    file_.reset();
-  }
-  std::optional<platform::FileHandle> file_;
-  std::uint64_t size_ = 0;
+  std::optional<image::PathFile> file_;
 };
 
 // The .BUP of the same name, spelled as it is on disk (VTS_01_0.IFO ->
@@ -135,9 +128,13 @@ std::optional<Reading> ChooseReading(const std::string& path, bool strict, bool 
 
 }  // namespace
 
-bool aspi_Init(void) { return true; }
+bool aspi_Init(void) {
+  image::ForgetImage();
+  return true;
+}
 
 void aspi_Done(void) {
+  image::ForgetImage();
   open_files.clear();
   open_files.shrink_to_fit();
 }

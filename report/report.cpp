@@ -1,5 +1,6 @@
 // One filling of the report: the title set's stream descriptions from the
-// IFO reader, one clock reading, and the volume tag of the folder's drive.
+// IFO reader, one clock reading, and the volume tag of the folder's drive or
+// image.
 #include "report/report.h"
 
 #include "platform/platform.h"
@@ -30,7 +31,9 @@ void FillReportLines(IfoHandle handle, const std::string& title_set_folder, cons
   // One reading serves the comment and the DATE and TIME lines, so they
   // always name the same instant, also across midnight.
   const platform::LocalTime now = platform::LocalNow();
-  std::optional<std::string> disk_tag;
-  if (FolderOnDriveLetter(title_set_folder)) disk_tag = VolumeTag(static_cast<unsigned char>(title_set_folder[0]));
+  std::optional<std::string> disk_tag = ImageVolumeTag(title_set_folder);
+  if (!disk_tag && FolderOnDriveLetter(title_set_folder)) {
+    disk_tag = VolumeTag(static_cast<unsigned char>(title_set_folder[0]));
+  }
   AppendReportLines(descriptions, settings, DateText(now), TimeText(now), disk_tag, lines);
 }

@@ -11,6 +11,7 @@
 using ReportLines = std::vector<std::string>;
 
 // Appends VideoFormat, Resolution, Languages, Subtitles, Comments, DATE,
-// TIME, VER and (for a folder on a drive letter) DISK_NAME to `lines`.
+// TIME, VER and (for a folder on a drive letter or inside a disc image)
+// DISK_NAME to `lines`.
 void FillReportLines(IfoHandle handle, const std::string& title_set_folder, const SettingsList& settings,
                      ReportLines& lines);

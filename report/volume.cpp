@@ -2,6 +2,7 @@
 // system quiet about empty drives; the case rule is ours.
 #include "report/volume.h"
 
+#include "image/paths.h"
 #include "platform/platform.h"
 
 std::string BracketedLabel(unsigned char drive_letter, const std::string& label) {
@@ -15,4 +16,10 @@ std::string VolumeTag(unsigned char drive_letter) {
   // An empty drive or a letter that names none gives the empty label.
   const platform::Result<std::string> label = platform::VolumeLabel(drive_letter);
   return BracketedLabel(drive_letter, label ? *label : std::string());
+}
+
+std::optional<std::string> ImageVolumeTag(const std::string& title_set_folder) {
+  const std::optional<std::string> label = image::ImageLabel(title_set_folder);
+  if (!label) return std::nullopt;
+  return "[" + platform::AnsiFromUtf8(*label) + "]";
 }
