@@ -39,7 +39,7 @@ Source MemorySource(const std::span<const std::uint8_t>& bytes) {
 
 platform::Result<ImageFile> OpenImageFile(const std::string& path) {
   platform::Result<ImageFile> result;
-  const auto handle = platform::OpenForReading(path);
+  const auto handle = platform::OpenImageForReading(path);
   if (!handle) {
     result.error = handle.error;
     return result;

@@ -42,8 +42,8 @@ struct ImageFile {
   std::uint64_t size = 0;  // bytes
 };
 
-// Opens a regular file as an image; the system's error when it cannot be
-// opened or its size cannot be read.
+// Opens a regular file (or on POSIX a block device) as an image; the
+// system's error when it cannot be opened or its size cannot be read.
 platform::Result<ImageFile> OpenImageFile(const std::string& path);
 void CloseImageFile(const ImageFile& file);
 

@@ -18,6 +18,7 @@ struct Node {
   EntryKind kind = EntryKind::File;
   std::string bytes;
   unsigned attributes = 0;
+  bool device = false;  // kind Other: a block device that holds `bytes`
 };
 
 struct ReadFailure {
@@ -140,6 +141,12 @@ void AddFolder(const std::string& path) { Put(path, EntryKind::Folder); }
 
 void AddOther(const std::string& path) { Put(path, EntryKind::Other); }
 
+void AddDevice(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  Node& node = Put(path, EntryKind::Other);
+  node.bytes.assign(bytes.begin(), bytes.end());
+  node.device = true;
+}
+
 std::string FileContent(const std::string& path) {
   const Node* node = Find(path);
   return node != nullptr && node->kind == EntryKind::File ? node->bytes : "<none>";
@@ -191,16 +198,24 @@ std::optional<std::u16string> WideCommandLine() { return S().wide_command_line; 
 
 bool IsLeadByte(unsigned char) { return false; }
 
-Result<FileHandle> OpenForReading(const std::string& path, Sharing) {
+namespace {
+
+Result<FileHandle> OpenKind(const std::string& path, bool devices) {
   const auto failure = S().open_failures.find(Absolute(path));
   if (failure != S().open_failures.end()) return Failed<FileHandle>(failure->second);
   const Node* node = Find(path);
   if (node == nullptr) return Failed<FileHandle>(kNotFound);
   if (node->kind == EntryKind::Folder) return Failed<FileHandle>(kIsFolder);
-  if (node->kind != EntryKind::File) return Failed<FileHandle>(kNotRegular);
+  if (node->kind != EntryKind::File && !(devices && node->device)) return Failed<FileHandle>(kNotRegular);
   ++S().counts.opens;
   return Succeeded(NewHandle(path));
 }
+
+}  // namespace
+
+Result<FileHandle> OpenForReading(const std::string& path, Sharing) { return OpenKind(path, false); }
+
+Result<FileHandle> OpenImageForReading(const std::string& path) { return OpenKind(path, true); }
 
 Result<std::uint64_t> FileSize(FileHandle handle) {
   const OpenFile* file = FileOf(handle);

@@ -33,6 +33,9 @@ void AddFile(const std::string& path, const std::vector<std::uint8_t>& bytes, un
 void AddFolder(const std::string& path);
 // An entry that is neither file nor folder (a FIFO, a device).
 void AddOther(const std::string& path);
+// A block device holding `bytes` (an unmounted disc): only
+// OpenImageForReading opens it.
+void AddDevice(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // A file's content, or "<none>" when there is no file at the path.
 std::string FileContent(const std::string& path);

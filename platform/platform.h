@@ -67,7 +67,11 @@ enum class Sharing { ReadersAndWriters, ReadersOnly };
 // any other non-regular file fails at once, without waiting for it.
 Result<FileHandle> OpenForReading(const std::string& path, Sharing sharing = Sharing::ReadersAndWriters);
 
-// Size of the open file in bytes.
+// Opens a disc image for reading: an existing regular file, or on POSIX a
+// block device (/dev/sr0) too; anything else fails at once, as above.
+Result<FileHandle> OpenImageForReading(const std::string& path);
+
+// Size of the open file (or block device) in bytes.
 Result<std::uint64_t> FileSize(FileHandle file);
 
 // Reads up to `count` bytes at `offset` into `buffer`; fewer only at the end

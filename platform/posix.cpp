@@ -54,16 +54,18 @@ std::optional<std::u16string> WideCommandLine() { return std::nullopt; }
 
 bool IsLeadByte(unsigned char) { return false; }
 
-Result<FileHandle> OpenForReading(const std::string& path, Sharing) {
-  // Non-blocking, so that a FIFO in the file's place cannot hold the run.
-  // POSIX has no sharing modes.
+namespace {
+
+// Non-blocking, so that a FIFO in the file's place cannot hold the run; then
+// only a regular file, or a block device when `devices`, is kept open.
+Result<FileHandle> OpenKind(const std::string& path, bool devices) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Failed<FileHandle>(errno);
   struct stat info;
   int error = 0;
   if (fstat(fd, &info) != 0) {
     error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
+  } else if (!S_ISREG(info.st_mode) && !(devices && S_ISBLK(info.st_mode))) {
     error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
   }
   if (error != 0) {
@@ -73,10 +75,23 @@ Result<FileHandle> OpenForReading(const std::string& path, Sharing) {
   return Succeeded<FileHandle>(fd);
 }
 
+}  // namespace
+
+// POSIX has no sharing modes.
+Result<FileHandle> OpenForReading(const std::string& path, Sharing) { return OpenKind(path, false); }
+
+Result<FileHandle> OpenImageForReading(const std::string& path) { return OpenKind(path, true); }
+
 Result<std::uint64_t> FileSize(FileHandle file) {
+  const int fd = static_cast<int>(file);
   struct stat info;
-  if (fstat(static_cast<int>(file), &info) != 0) return Failed<std::uint64_t>(errno);
-  return Succeeded(static_cast<std::uint64_t>(info.st_size));
+  if (fstat(fd, &info) != 0) return Failed<std::uint64_t>(errno);
+  if (!S_ISBLK(info.st_mode)) return Succeeded(static_cast<std::uint64_t>(info.st_size));
+  // A device's status holds no size: its end is its size. Reads go by
+  // offset, so the file position moved here matters to none of them.
+  const off_t end = lseek(fd, 0, SEEK_END);
+  if (end < 0) return Failed<std::uint64_t>(errno);
+  return Succeeded(static_cast<std::uint64_t>(end));
 }
 
 Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {

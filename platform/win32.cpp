@@ -144,6 +144,12 @@ Result<FileHandle> OpenForReading(const std::string& path, Sharing sharing) {
   return Succeeded(reinterpret_cast<FileHandle>(file));
 }
 
+// Windows reaches a drive only through a volume path (\\.\D:), which is
+// not taken for an image: regular files only, as OpenForReading.
+Result<FileHandle> OpenImageForReading(const std::string& path) {
+  return OpenForReading(path, Sharing::ReadersAndWriters);
+}
+
 Result<std::uint64_t> FileSize(FileHandle file) {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(HandleOf(file), &size)) return Failed<std::uint64_t>(GetLastError());
