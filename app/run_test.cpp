@@ -6,6 +6,8 @@
 #include "app/entry.h"
 #include "app/run.h"
 #include "ifo/test_images.h"
+#include "image/paths.h"
+#include "image/test_layout.h"
 #include "platform/fake.h"
 
 namespace {
@@ -208,6 +210,110 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
     EXPECT_EQ(exit_code, c.exit_code) << c.what;
     EXPECT_EQ(fake::CallCounts().open_handles, 0) << c.what;
     EXPECT_EQ(fake::FileContent(kTemporary), "<none>") << c.what;
+  }
+}
+
+// --- disc images -------------------------------------------------------------
+
+std::optional<std::vector<std::uint8_t>> FixtureImage(const std::string& name) {
+  return image_test::ReadWholeFile(image_test::ImageFolder() + "/" + name);
+}
+
+// Beside the scene's folder: images of the fixture discs as files and as a
+// block device, and files that are no usable image. False when the fixture
+// images are not there.
+bool SetImageScene() {
+  SetScene();
+  image::ForgetImage();
+  auto udf = FixtureImage("sample-udf.iso");
+  const auto lower = FixtureImage("sample-lower-iso.iso");
+  auto iso = FixtureImage("ntsc-mixed-iso.iso");
+  if (!udf || !lower || !iso) return false;
+  fake::AddFile("/films/sample.iso", *udf);
+  fake::AddFile("/films/lower.iso", *lower);
+  fake::AddDevice("/dev/sr0", *iso);
+  fake::AddFile("/films/notes.txt", std::string("not an image\r\n"));
+  fake::AddOther("/films/fifo.iso");
+  // Cut inside the volume descriptors.
+  fake::AddFile("/films/cut.iso", std::vector<std::uint8_t>(udf->begin(), udf->begin() + 17 * 2048));
+  // VTS_01_0.IFO renamed VTS_91_0.IFO in the directory record.
+  iso->at(image_test::LocateIso(*iso).title_set_record + 33 + 4) = '9';
+  fake::AddFile("/films/no-first.iso", *iso);
+  return true;
+}
+
+TEST(FindTitleSetFolder, FoldersThenImages) {
+  if (!SetImageScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  fake::AddFile("/films/disc.iso/VIDEO_TS/VTS_01_0.IFO", "x");  // a folder named like an image is a folder
+  struct Case {
+    const char* argument;
+    const char* folder;  // null: not found
+  };
+  const Case cases[] = {
+      {"/disc", "/disc/VIDEO_TS/"},
+      {"/films/disc.iso", "/films/disc.iso/VIDEO_TS/"},
+      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/"},  // UDF
+      {"/films/lower.iso", "/films/lower.iso/VIDEO_TS/"},    // ISO 9660, video_ts/vts_01_0.ifo
+      {"/dev/sr0", "/dev/sr0/VIDEO_TS/"},                    // an unmounted disc
+      {"/films/notes.txt", nullptr},
+      {"/films/fifo.iso", nullptr},  // refused at once, never waited for
+      {"/films/cut.iso", nullptr},
+      {"/films/no-first.iso", nullptr},  // title sets, but no VTS_01_0.IFO
+      {"/films/missing.iso", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto folder = FindTitleSetFolder(c.argument);
+    EXPECT_EQ(folder, c.folder ? std::optional<std::string>(c.folder) : std::nullopt) << c.argument;
+  }
+  EXPECT_EQ(fake::CallCounts().open_handles, 0);
+}
+
+// The sample disc's result; an image adds its own label.
+const std::string kSampleResult =
+    "Length=107\r\n"
+    "VideoFormat=PAL 16:9 MPEG-2\r\n"
+    "Resolution=720x576\r\n"
+    "Languages=enAC32ch huAC36ch \r\n"
+    "Subtitles=en hu \r\n"
+    "Comments=\r\n"
+    "DATE=12/13/26\r\n"
+    "TIME=9:54:59 pm\r\n"
+    "VER=1.0.1\r\n";
+
+TEST(RunProcess, DiscImages) {
+  struct Case {
+    const char* argument;
+    std::string out, result;
+  };
+  const std::string ntsc_lines =
+      "Length=135\r\n"
+      "VideoFormat=NTSC 16:9 MPEG-2\r\n"
+      "Resolution=720x480\r\n"
+      "Languages=xxLPCM2ch deMPEG12ch \r\n"
+      "Subtitles=de \r\n"
+      "Comments=\r\n"
+      "DATE=12/13/26\r\n"
+      "TIME=9:54:59 pm\r\n"
+      "VER=1.0.1\r\n"
+      "DISK_NAME=[NTSC_MIXED]\r\n";
+  const Case cases[] = {
+      {"/films/sample.iso", kBanner + kSampleResult + "DISK_NAME=[SAMPLE]\r\n\r\n",
+       kSampleResult + "DISK_NAME=[SAMPLE]\r\n"},
+      {"/films/lower.iso", kBanner + kSampleResult + "DISK_NAME=[sample]\r\n\r\n",
+       kSampleResult + "DISK_NAME=[sample]\r\n"},
+      {"/dev/sr0", kBanner + ntsc_lines + "\r\n", ntsc_lines},
+      {"/films/notes.txt", kBanner + kNotFound, ""},
+      {"/films/cut.iso", kBanner + kNotFound, ""},
+  };
+  for (const Case& c : cases) {
+    if (!SetImageScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+    const char* argv[] = {"lemezolv", c.argument};
+    const int exit_code = RunProcess(2, const_cast<char**>(argv), RunSequence);
+    EXPECT_EQ(fake::StandardOutput(), c.out) << c.argument;
+    EXPECT_EQ(fake::StandardError(), "") << c.argument;
+    EXPECT_EQ(fake::FileContent("Lemezolv.out"), c.result) << c.argument;
+    EXPECT_EQ(exit_code, 0) << c.argument;
+    EXPECT_EQ(fake::CallCounts().open_handles, 0) << c.argument;
   }
 }
 
