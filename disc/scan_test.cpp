@@ -6,6 +6,9 @@
 
 #include "ifo/ifo.h"
 #include "ifo/test_images.h"
+#include "image/image.h"
+#include "image/paths.h"
+#include "image/test_layout.h"
 #include "platform/fake.h"
 
 namespace {
@@ -173,6 +176,73 @@ TEST(ScanTitleSets, TheLongestFirstChainWins) {
        "Length=0 aa"},
   };
   for (const Case& c : cases) EXPECT_EQ(Choose(c.title_sets, c.open_mode), c.chosen) << c.what;
+}
+
+// --- title sets inside a disc image -------------------------------------------
+
+// Where a file of VIDEO_TS starts in the image.
+std::uint64_t FileOffset(const std::vector<std::uint8_t>& bytes, const char* name) {
+  const std::span<const std::uint8_t> span(bytes);
+  const image::Source source = image::MemorySource(span);
+  const image::Disc disc = image::ReadDisc(source);
+  const image::Entry* entry = image::FindEntry(disc, name);
+  const auto view = entry ? image::OpenFile(source, disc, *entry) : std::nullopt;
+  return view ? view->offset : 0;
+}
+
+TEST(TitleSetFiles, FromAnImageInTheOrderOfTheirNames) {
+  fake::Reset();
+  image::ForgetImage();
+  const std::string folder = image_test::ImageFolder();
+  const auto udf = image_test::ReadWholeFile(folder + "/pal-ties-udf.iso");
+  const auto lower = image_test::ReadWholeFile(folder + "/ntsc-mixed-lower-iso.iso");
+  if (!udf || !lower) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  fake::AddFile("/films/ties.iso", *udf);
+  fake::AddDevice("/dev/sr0", *lower);
+  EXPECT_EQ(TitleSetFiles("/films/ties.iso/VIDEO_TS/"),
+            (std::vector<std::string>{"VTS_01_0.IFO", "VTS_02_0.IFO", "VTS_03_0.IFO", "VTS_04_0.IFO"}));
+  EXPECT_EQ(TitleSetFiles("/dev/sr0/VIDEO_TS/"),
+            (std::vector<std::string>{"vts_01_0.ifo", "vts_02_0.ifo", "vts_03_0.ifo"}));
+  EXPECT_TRUE(TitleSetFiles("/films/ties.iso/AUDIO_TS/").empty());
+  EXPECT_TRUE(TitleSetFiles("/films/other.iso/VIDEO_TS/").empty());
+}
+
+// The sample disc as an image: VTS_01 plays 0 minutes, VTS_02 1:47. A read
+// of the image at VTS_02_0.IFO's first byte fails: the .BUP inside the image
+// serves as it does in a folder.
+TEST(ScanTitleSets, InsideAnImageWithTheBackupFallback) {
+  struct Case {
+    const char* open_mode;
+    bool read_fails;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"", false, "Length=107 en"},  {"", true, "Length=107 en"},  // flags 4: the .BUP
+      {"1", true, "Length=107 en"},                                // flags 132: the .BUP
+      {"2", false, "Length=107 en"}, {"2", true, "Length=0 en"},   // flags 0: passed over
+  };
+  const auto bytes = image_test::ReadWholeFile(image_test::ImageFolder() + "/sample-lower-udf.iso");
+  if (!bytes) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  const std::uint64_t title_set_2 = FileOffset(*bytes, "VTS_02_0.IFO");
+  ASSERT_NE(title_set_2, 0u);
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::AddFile("/films/sample.iso", *bytes);
+    if (c.read_fails) fake::FailRead("/films/sample.iso", title_set_2, {5, "Input/output error"});
+    SettingsList settings;
+    if (*c.open_mode != '\0') settings.push_back(std::string("IFO_OPEN_MOD=") + c.open_mode);
+    aspi_Init();
+    std::vector<std::string> lines;
+    ScanTitleSets("/films/sample.iso/VIDEO_TS/", settings, lines);
+    aspi_Done();
+    std::string languages;
+    for (const std::string& line : lines) {
+      if (line.rfind("Languages=", 0) == 0) languages = line.substr(10, 2);
+    }
+    EXPECT_EQ(lines.empty() ? "none" : lines[0] + " " + languages, c.chosen) << c.open_mode << " " << c.read_fails;
+    EXPECT_EQ(lines.back(), "DISK_NAME=[sample]");
+    EXPECT_EQ(fake::CallCounts().open_handles, 0);
+  }
 }
 
 }  // namespace
