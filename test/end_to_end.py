@@ -370,6 +370,111 @@ class Reports(harness.ProgramTest):
                 self.assertRegex(self.result_line(b"TIME="), rb"\ATIME=" + time_pattern + rb"\Z")
 
 
+class DiscImages(harness.ProgramTest):
+    """A disc image (or an unmounted disc) named in place of a folder: read
+    without mounting, the folder's result plus the image's own label."""
+
+    # (disc, expected result as a folder) from the table above, and the real disc.
+    DISCS = [(disc, expected) for disc, title_sets, settings, expected in Reports.DISC_REPORTS
+             if title_sets is None and settings is None]
+    REAL_DISC = ("pal-lpcm-9vts", report(b"123", b"PAL 4:3 MPEG-2", b"720x576", b"xxLPCM2ch ", b""))
+
+    def video_ts(self, disc):
+        if disc == self.REAL_DISC[0]:
+            return os.path.join(BUILD.shared_discs, disc, "VIDEO_TS")
+        return BUILD.fixture(disc)
+
+    def image_of(self, disc, kind, label=None):
+        """An image in the test's folder; its label the disc's name in
+        capitals (in lower case for the lower-case kinds) unless given."""
+        if label is None:
+            label = disc if kind.startswith("lower") else disc.upper().replace("-", "_")
+        path = os.path.join(self.work, "%s-%s.iso" % (disc, kind))
+        harness.make_disc_image(self.video_ts(disc), kind, label, path)
+        return path, label
+
+    def check_images(self, disc, expected):
+        for kind in harness.IMAGE_KINDS:
+            with self.subTest(disc=disc, kind=kind):
+                path, label = self.image_of(disc, kind)
+                self.expect_report([BUILD.native_path(path)], expected + b"DISK_NAME=[" + label.encode() + b"]" + CRLF)
+
+    def test_fixture_discs(self):
+        for disc, expected in self.DISCS:
+            self.check_images(disc, expected)
+
+    def test_real_disc(self):
+        if not os.path.isdir(self.video_ts(self.REAL_DISC[0])):
+            self.skipTest("the real disc data in ../shared/discs is not there")
+        self.check_images(*self.REAL_DISC)
+
+    def test_path_forms_and_label(self):
+        sample = Reports.DISC_REPORTS[0][3]
+        path, _ = self.image_of("sample", "udf", "Pr\u00f3ba lemez")
+        # The label in the ANSI code page on Windows (1250: \u00f3 is 0xF3), in
+        # UTF-8 on POSIX; relative and absolute paths alike.
+        label = b"Pr\xf3ba lemez" if BUILD.windows else "Pr\u00f3ba lemez".encode()
+        for argument in (os.path.basename(path), BUILD.native_path(path)):
+            with self.subTest(argument=argument):
+                self.expect_report([argument], sample + b"DISK_NAME=[" + label + b"]" + CRLF,
+                                   env={"LC_ALL": "hu_HU.UTF-8", "LANG": "hu_HU.UTF-8"})
+
+    def test_block_device(self):
+        if BUILD.windows:
+            self.skipTest("block devices are a POSIX form (Windows reads image files only)")
+        path, label = self.image_of("sample", "udf")
+        attached = subprocess.run(["losetup", "--find", "--show", "--read-only", path], stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
+        if attached.returncode != 0:
+            self.skipTest("no loop device here (losetup needs root): " + attached.stderr.decode(errors="replace"))
+        device = attached.stdout.decode().strip()
+        self.addCleanup(subprocess.run, ["losetup", "--detach", device], check=True)
+        self.expect_report([device], Reports.DISC_REPORTS[0][3] + b"DISK_NAME=[" + label.encode() + b"]" + CRLF)
+
+    # Damaged images and files that are no usable image: exit 0, nothing on
+    # standard error, the emptied result. Each row: what, what makes the
+    # file from a good UDF image of the sample disc (bytes) in the folder,
+    # and the console text after the banner: the not-found line, or, when the
+    # image lists VTS_01_0.IFO but no title set reads, the empty report, as
+    # for a folder whose title-set files are damaged.
+    def cut(size):
+        return lambda work, good: write(work, "bad.iso", good[:size])
+
+    def no_video_ts(work, good):
+        os.makedirs(os.path.join(work, "tree", "AUDIO_TS"))
+        write(work, "tree/AUDIO_TS/readme.txt", b"nothing here")
+        subprocess.run(["genisoimage", "-quiet", "-udf", "-V", "EMPTY", "-o", os.path.join(work, "bad.iso"),
+                        os.path.join(work, "tree")], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def fifo(work, good):
+        os.mkfifo(os.path.join(work, "bad.iso"))
+
+    DAMAGED = [
+        ("an image cut inside the volume descriptors", cut(17 * 2048), NOT_FOUND),
+        ("an image cut after its listing, before the title sets", cut(300 * 2048), CRLF),
+        ("an image cut to a third", lambda work, good: write(work, "bad.iso", good[:len(good) // 3]), NOT_FOUND),
+        ("a text file", lambda work, good: write(work, "bad.iso", b"Length=999\r\nnot an image\r\n" * 100),
+         NOT_FOUND),
+        ("an empty file", lambda work, good: write(work, "bad.iso", b""), NOT_FOUND),
+        ("an image without VIDEO_TS", no_video_ts, NOT_FOUND),
+        # Nothing ever writes to it: refused at once instead of waited for.
+        ("a FIFO named like an image (POSIX)", fifo, NOT_FOUND),
+    ]
+
+    def test_damaged_images(self):
+        good_path, _ = self.image_of("sample", "udf")
+        good = read_bytes(good_path)
+        for number, (what, make, text) in enumerate(self.DAMAGED):
+            if what.endswith("(POSIX)") and BUILD.windows:
+                continue
+            with self.subTest(what):
+                folder = self.subfolder(str(number))
+                make(folder, good)
+                write(folder, "Lemezolv.out", OLD_RESULT)
+                self.expect_run(["bad.iso"], BANNER + text, work=folder)
+                self.check_result(b"", folder)
+
+
 class HeldOpen:
     """Windows only: another program holds a file open while the tool runs."""
 

@@ -131,6 +131,33 @@ def read_bytes(path):
         return f.read()
 
 
+# How disc images are made from a VIDEO_TS folder: the tools run natively,
+# also for the Windows build. "lower" kinds take a copy with lower-case names
+# (genisoimage's -dvd-video wants upper-case ones).
+IMAGE_KINDS = {
+    "udf": (["genisoimage", "-quiet", "-dvd-video", "-udf"], False),  # UDF 1.02 with an ISO 9660 bridge
+    "iso": (["xorriso", "-as", "mkisofs", "-quiet"], False),  # ISO 9660 alone
+    "lower-udf": (["genisoimage", "-quiet", "-udf"], True),
+    "lower-iso": (["xorriso", "-as", "mkisofs", "-quiet", "-allow-lowercase"], True),
+}
+
+
+def make_disc_image(video_ts, kind, label, path):
+    """Writes an image of the disc whose VIDEO_TS folder is VIDEO_TS to PATH,
+    labelled LABEL, of one of the IMAGE_KINDS."""
+    command, lower = IMAGE_KINDS[kind]
+    tree = tempfile.mkdtemp(prefix="lemezolv-image-")
+    try:
+        target = os.path.join(tree, "video_ts" if lower else "VIDEO_TS")
+        os.makedirs(target)
+        for name in sorted(os.listdir(video_ts)):
+            shutil.copy(os.path.join(video_ts, name), os.path.join(target, name.lower() if lower else name))
+        subprocess.run(command + ["-input-charset", "utf-8", "-V", label, "-o", path, tree], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    finally:
+        shutil.rmtree(tree, True)
+
+
 def mask_clock(data):
     """DATE and TIME values change from run to run; everything else is exact.
     The comment line must hold the very values of the DATE and TIME lines."""
