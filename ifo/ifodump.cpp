@@ -1,5 +1,6 @@
 // ifodump PATH [FLAGS]: prints what the IFO reader makes of one title-set
 // file, one value a line, for tests and cross-checks against other readers.
+// PATH may lead into a disc image: IMAGE/VIDEO_TS/VTS_01_0.IFO.
 #include <charconv>
 #include <cstdint>
 #include <string>

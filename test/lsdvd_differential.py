@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks our IFO reader against lsdvd: for every title set of the fixture discs
-(and of ../shared/discs when present) the dump tool and lsdvd must agree."""
+(and of ../shared/discs when present) the dump tool and lsdvd must agree, on
+the disc folders and on UDF images of them (genisoimage -dvd-video -udf), which
+the dump tool reads as IMAGE/VIDEO_TS/VTS_xx_0.IFO through our image reader."""
 
 import json
 import os
@@ -80,9 +82,10 @@ def scalar(value):
     return value
 
 
-def lsdvd_tracks(disc_folder):
-    """The titles lsdvd lists for the disc whose VIDEO_TS is in disc_folder."""
-    run = subprocess.run(["lsdvd", "-a", "-s", "-v", "-Oy", disc_folder], capture_output=True)
+def lsdvd_tracks(disc):
+    """The titles lsdvd lists for the disc whose VIDEO_TS is in the folder (or
+    image) DISC."""
+    run = subprocess.run(["lsdvd", "-a", "-s", "-v", "-Oy", disc], capture_output=True)
     if run.returncode != 0:
         raise Mismatch(f"lsdvd failed (exit {run.returncode}): {run.stderr.decode('latin-1').strip()[-300:]}")
     return parse_lsdvd_python(run.stdout.decode("latin-1")).get("track", [])
@@ -250,22 +253,35 @@ class Differential(unittest.TestCase):
         self.command = BUILD.emulator + [BUILD.ifodump]
 
     def check_disc(self, disc_folder):
+        self.check_title_sets(disc_folder, disc_folder)
+        # The same disc as a UDF image: lsdvd reads the image, our dump each
+        # title set inside it.
+        work = tempfile.mkdtemp(prefix="lemezolv-differential-")
+        self.addCleanup(shutil.rmtree, work, True)
+        image = os.path.join(work, os.path.basename(disc_folder) + ".iso")
+        harness.make_disc_image(os.path.join(disc_folder, "VIDEO_TS"), "udf", "DIFFERENTIAL", image)
+        self.check_title_sets(disc_folder, image)
+
+    def check_title_sets(self, disc_folder, disc):
+        """lsdvd on DISC (the folder or an image of it) against our dump of
+        each title set in DISC; the title-set files themselves, for the table
+        of titles and mediainfo, are read from the folder."""
         video_ts = os.path.join(disc_folder, "VIDEO_TS")
-        tracks = lsdvd_tracks(disc_folder)
+        tracks = lsdvd_tracks(disc)
         names = title_set_names(video_ts)
         self.assertTrue(names, "no title set in " + video_ts)
         for name in names:
-            with self.subTest(title_set=name):
+            with self.subTest(disc=os.path.basename(disc), title_set=name):
                 vts = int(name[4:6])
                 ifo_path = os.path.join(video_ts, name)
                 ttn = title_of_first_chain(ifo_path)
                 of_set = [t for t in tracks if t.get("vts") == vts]
                 track = next((t for t in of_set if t.get("ttn") == ttn), None)
                 self.assertIsNotNone(track, f"lsdvd lists {len(of_set)} titles of title set {vts}, none plays its chain 1")
-                problems, summary = compare(run_dump(self.command, BUILD.root, ifo_path), track,
-                                            mediainfo_size(ifo_path), True)
+                problems, summary = compare(run_dump(self.command, BUILD.root, os.path.join(disc, "VIDEO_TS", name)),
+                                            track, mediainfo_size(ifo_path), True)
                 self.assertEqual(problems, [])
-                print(f"ok   {os.path.basename(disc_folder)} {name}: {summary}")
+                print(f"ok   {os.path.basename(disc)} {name}: {summary}")
 
     def test_fixture_discs(self):
         fixtures = os.path.join(BUILD.root, "test", "discs")
