@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "image/text.h"
-
 namespace image {
 
 namespace {
@@ -43,7 +41,7 @@ std::optional<PathInImage> SplitImagePath(const std::string& path) {
     end = *cut;
   }
   const auto cut = SeparatorBefore(path, end);
-  if (!cut || *cut == 0 || !NamesEqualIgnoringCase(path.substr(*cut + 1, end - *cut - 1), "VIDEO_TS")) {
+  if (!cut || *cut == 0 || !platform::EqualIgnoringAsciiCase(path.substr(*cut + 1, end - *cut - 1), "VIDEO_TS")) {
     return std::nullopt;
   }
   return PathInImage{path.substr(0, *cut), name};

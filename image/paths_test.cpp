@@ -47,8 +47,8 @@ TEST(SplitImagePath, ImageAndNameInsideVideoTs) {
 
 std::string FolderFile(const std::string& disc, const std::string& name) {
   const char* source = std::getenv("LEMEZOLV_SOURCE_DIR");
-  const auto bytes = image_test::ReadWholeFile(std::string(source ? source : ".") + "/test/discs/" + disc +
-                                               "/VIDEO_TS/" + name);
+  const auto bytes =
+      image_test::ReadWholeFile(std::string(source ? source : ".") + "/test/discs/" + disc + "/VIDEO_TS/" + name);
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
 }
 
@@ -84,7 +84,7 @@ TEST(OpenPathFile, FoldersImagesAndDevices) {
       {"/films/sample.iso/VIDEO_TS/VTS_02_0.BUP", "sample", "VTS_02_0.BUP"},
       {"/films/sample.iso/video_ts/vts_02_0.ifo", "sample", "VTS_02_0.IFO"},  // case ignored
       {"/films/lower.iso/VIDEO_TS/VTS_01_0.BUP", "sample", "VTS_01_0.BUP"},   // stored as vts_01_0.bup
-      {"/dev/sr0/VIDEO_TS/VTS_01_0.IFO", "ntsc-mixed", "VTS_01_0.IFO"},     // an unmounted disc, ISO 9660
+      {"/dev/sr0/VIDEO_TS/VTS_01_0.IFO", "ntsc-mixed", "VTS_01_0.IFO"},       // an unmounted disc, ISO 9660
       {"/films/sample.iso/VIDEO_TS/VTS_09_0.IFO", nullptr, nullptr},
       {"/films/sample.iso/VIDEO_TS/", nullptr, nullptr},
       {"/films/sample.iso/AUDIO_TS/VTS_01_0.IFO", nullptr, nullptr},
@@ -122,8 +122,8 @@ TEST(OpenPathFile, TheImageIsReadOnce) {
   ASSERT_NE(image::ImageDisc("/films/sample.iso"), nullptr);
   EXPECT_EQ(image::ImageLabel("/films/sample.iso/VIDEO_TS/"), "SAMPLE");
   EXPECT_EQ(image::ImageFolderFiles("/films/sample.iso/VIDEO_TS/"),
-            (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO",
-                                      "VTS_02_0.BUP", "VTS_02_0.IFO"}));
+            (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO", "VTS_02_0.BUP",
+                                      "VTS_02_0.IFO"}));
   EXPECT_EQ(fake::CallCounts().bytes_read, listing);
   const auto file = image::OpenPathFile("/films/sample.iso/VIDEO_TS/VTS_02_0.IFO");
   ASSERT_TRUE(file);
