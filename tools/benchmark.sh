@@ -2,8 +2,10 @@
 # Compares a run of the tool with lsdvd on the same disc folders: opens and
 # reads of the disc's IFO and BUP files and the bytes read from them
 # (strace), instructions of the whole run (callgrind) and peak resident
-# memory (GNU time). A benchmark, not a test: it prints figures and ratios,
-# and fails only when a tool is missing.
+# memory (GNU time); then the same disc as an image (genisoimage -dvd-video
+# -udf, made here): opens and reads of the image and the bytes read from it.
+# A benchmark, not a test: it prints figures and ratios, and fails only when
+# a tool is missing.
 #   tools/benchmark.sh [DISC_FOLDER...]   (default: the real discs in
 #                                          ../shared/discs)
 # LEMEZOLV_BENCH_TOOL=PATH measures that program instead of build/app/lemezolv
@@ -11,9 +13,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-for tool in strace valgrind lsdvd /usr/bin/time; do
+for tool in strace valgrind lsdvd /usr/bin/time genisoimage; do
   if ! command -v "$tool" >/dev/null; then
-    echo "missing $tool: apt-get install strace valgrind lsdvd time" >&2
+    echo "missing $tool: apt-get install strace valgrind lsdvd time genisoimage" >&2
     exit 1
   fi
 done
@@ -37,13 +39,17 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# "OPENS READS BYTES" of the IFO and BUP files under FOLDER, from an strace
-# log of open/openat/read/pread64/close calls: every open of such a file
-# counts (a failed one too); descriptors are followed from open to close.
+# "OPENS READS BYTES" of the IFO and BUP files under FOLDER (or of the image
+# file FOLDER itself when IMAGE is 1), from an strace log of
+# open/openat/read/pread64/close calls: every open of such a file counts (a
+# failed one too); descriptors are followed from open to close.
 file_io() {
-  local folder=$1 log=$2
-  awk -v folder="$folder" '
-    function disc_file(path) { return index(path, folder) == 1 && tolower(path) ~ /\.(ifo|bup)$/ }
+  local folder=$1 log=$2 image=${3:-0}
+  awk -v folder="$folder" -v image="$image" '
+    function disc_file(path) {
+      if (image) return path == folder
+      return index(path, folder) == 1 && tolower(path) ~ /\.(ifo|bup)$/
+    }
     match($0, /^[0-9]+ +/) { pid = substr($0, RSTART, RLENGTH - 1) + 0; line = substr($0, RLENGTH + 1) }
     line ~ /^open(at)?\(/ {
       path = line; sub(/^open(at)?\([^"]*"/, "", path); sub(/".*/, "", path)
@@ -100,6 +106,21 @@ for disc in "$@"; do
   printf '  %-38s %12s %12s %8s\n' "bytes read from them (strace)" "$ours_bytes" "$lsdvd_bytes" "$(ratio "$ours_bytes" "$lsdvd_bytes" 0)"
   printf '  %-38s %12s %12s %8s\n' "instructions, whole run (callgrind)" "$ours_instr" "$lsdvd_instr" "$(ratio "$ours_instr" "$lsdvd_instr" 1)"
   printf '  %-38s %12s %12s\n' "peak resident memory, kB (GNU time)" "$ours_kb" "$lsdvd_kb"
+
+  # The same disc as an image: what is read of the image file.
+  image="$work/$(basename "$disc").iso"
+  genisoimage -quiet -dvd-video -udf -V BENCHMARK -o "$image" "$disc"
+  # shellcheck disable=SC2086
+  strace $trace -o "$work/ours-image.strace" "$tool" "$image" >/dev/null
+  # shellcheck disable=SC2086
+  strace $trace -o "$work/lsdvd-image.strace" lsdvd -a -s "$image" >/dev/null 2>&1 || true
+  read -r image_opens image_reads image_bytes < <(file_io "$image" "$work/ours-image.strace" 1)
+  read -r lsdvd_image_opens lsdvd_image_reads lsdvd_image_bytes < <(file_io "$image" "$work/lsdvd-image.strace" 1)
+  printf '  %-38s %12s %12s %8s\n' "opens of the image (strace)" "$image_opens" "$lsdvd_image_opens" "$(ratio "$image_opens" "$lsdvd_image_opens" 1)"
+  printf '  %-38s %12s %12s %8s\n' "reads of the image (strace)" "$image_reads" "$lsdvd_image_reads" "$(ratio "$image_reads" "$lsdvd_image_reads" 1)"
+  printf '  %-38s %12s %12s %8s\n' "bytes read from it (strace)" "$image_bytes" "$lsdvd_image_bytes" "$(ratio "$image_bytes" "$lsdvd_image_bytes" 0)"
+  printf '  %-38s %12s\n' "  more than from the folder" "$((image_bytes - ours_bytes))"
+  rm -f "$image"
 done
 
 # Peak resident memory on the inputs of the stress tests: the sample disc for
