@@ -88,6 +88,31 @@ TEST(ReadAt, OneOpenManyReads) {
   }
 }
 
+// Images open as files do; on POSIX a block device too, which the ordinary
+// open refuses (so that no device or FIFO takes the settings file's place).
+TEST(OpenImageForReading, FilesAndBlockDevices) {
+  TempFolder temp;
+  temp.Write("disc.iso", "image");
+  fs::create_directory(temp.Path("folder.iso"));
+  const auto file = platform::OpenImageForReading(temp.Folder() + "disc.iso");
+  ASSERT_TRUE(file) << file.error.text;
+  EXPECT_EQ(platform::FileSize(*file).value, std::optional<std::uint64_t>(5));
+  platform::CloseFile(*file);
+  EXPECT_FALSE(platform::OpenImageForReading(temp.Folder() + "folder.iso"));
+  EXPECT_FALSE(platform::OpenImageForReading(temp.Folder() + "missing.iso"));
+  if (platform::kPathSeparator != '/') return;
+  EXPECT_FALSE(platform::OpenImageForReading("/dev/null"));  // a character device
+  std::error_code error;
+  for (const char* device : {"/dev/loop0", "/dev/sr0"}) {
+    if (!fs::is_block_file(device, error)) continue;
+    EXPECT_FALSE(platform::OpenForReading(device)) << device;
+    const auto opened = platform::OpenImageForReading(device);
+    if (!opened) continue;  // no permission for it here
+    EXPECT_TRUE(platform::FileSize(*opened)) << device;  // its end, where fstat says 0
+    platform::CloseFile(*opened);
+  }
+}
+
 TEST(WritingFiles, CreateWriteStoreReplace) {
   TempFolder temp;
   temp.Write("Lemezolv.out", std::string(1000, 'o'));
