@@ -108,7 +108,8 @@ TEST(OpenImageForReading, FilesAndBlockDevices) {
     EXPECT_FALSE(platform::OpenForReading(device)) << device;
     const auto opened = platform::OpenImageForReading(device);
     if (!opened) continue;  // no permission for it here
-    EXPECT_TRUE(platform::FileSize(*opened)) << device;  // its end, where fstat says 0
+    // Its size from its end, where its status says 0.
+    EXPECT_TRUE(platform::FileSize(*opened)) << device;
     platform::CloseFile(*opened);
   }
 }
