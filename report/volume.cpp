@@ -21,5 +21,10 @@ std::string VolumeTag(unsigned char drive_letter) {
 std::optional<std::string> ImageVolumeTag(const std::string& title_set_folder) {
   const std::optional<std::string> label = image::ImageLabel(title_set_folder);
   if (!label) return std::nullopt;
-  return "[" + platform::AnsiFromUtf8(*label) + "]";
+  // Appended piece by piece: "[" + a temporary trips GCC 12's -Wrestrict
+  // false alarm at -O3 (the release build).
+  std::string tag = "[";
+  tag += platform::AnsiFromUtf8(*label);
+  tag += ']';
+  return tag;
 }
