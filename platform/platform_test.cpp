@@ -185,6 +185,12 @@ TEST(TrimmedSystemMessage, TrailingBlanksControlsAndFullStops) {
   EXPECT_EQ(TrimmedSystemMessage("a.b."), "a.b");
 }
 
+TEST(SystemErrorText, TidiedOrNamedByNumber) {
+  EXPECT_EQ(platform::SystemErrorText({5, "Access is denied.\r\n"}), "Access is denied");
+  EXPECT_EQ(platform::SystemErrorText({1392, ""}), "System error 1392");  // the system has no text for it
+  EXPECT_EQ(platform::SystemErrorText({7, " . \r\n"}), "System error 7");
+}
+
 TEST(CaseConversion, AsciiLetters) {
   EXPECT_EQ(platform::LowerAnsi("FILM 2"), "film 2");
   EXPECT_EQ(platform::UpperAnsi("film 2"), "FILM 2");
