@@ -116,7 +116,8 @@ TEST(WritingFiles, FailuresSayWhy) {
     EXPECT_FALSE(file.error.text.empty()) << name;
   }
   // A file cannot take the place of a folder; it stays where it was.
-  const platform::Result<platform::Done> replaced = platform::MoveIntoPlace(temp.Folder() + "file", temp.Folder() + "folder");
+  const platform::Result<platform::Done> replaced =
+      platform::MoveIntoPlace(temp.Folder() + "file", temp.Folder() + "folder");
   EXPECT_FALSE(replaced);
   EXPECT_FALSE(replaced.error.text.empty());
   EXPECT_EQ(temp.Read("file"), "x");
