@@ -51,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The tables read from bytes in memory.
   ifo::ImageSource source(bytes);
   if (const auto title_set = ifo::ReadTitleSet(source)) {
+    // Whatever the bytes say, the lists stay within what the format allows.
+    if (title_set->vtsi_mat.AudioStreams().size() > ifo::kMaxAudioStreams ||
+        title_set->vtsi_mat.SubpictureStreams().size() > ifo::kMaxSubpictureStreams || title_set->ChainCount() < 0) {
+      std::abort();
+    }
     AskAround(title_set->ChainCount(), [&](int chain) { ifo::ReadChain(source, *title_set, chain); });
   }
 

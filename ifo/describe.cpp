@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace ifo {
 
 namespace {
@@ -19,7 +21,6 @@ std::string Name(const std::array<std::string_view, N>& names, unsigned value) {
   return std::string(names[value]);
 }
 
-bool IsAsciiLetter(std::uint8_t byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 
 // VTS_V_ATR, bits 15-14, 13-12 and 11-10.
 constexpr std::array<std::string_view, 4> kVideoCoding = {"MPEG-1", "MPEG-2", "", ""};
@@ -44,7 +45,7 @@ constexpr std::array<std::string_view, 16> kSubpictureContent = {
 }  // namespace
 
 std::string LanguageCode(bool code_present, std::uint8_t first, std::uint8_t second) {
-  if (!code_present || !IsAsciiLetter(first) || !IsAsciiLetter(second)) return "xx";
+  if (!code_present || !platform::IsAsciiLetter(static_cast<char>(first)) || !platform::IsAsciiLetter(static_cast<char>(second))) return "xx";
   return std::string{static_cast<char>(first), static_cast<char>(second)};
 }
 

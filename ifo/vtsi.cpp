@@ -83,16 +83,12 @@ std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
   if (!std::equal(kVtsIdentifier.begin(), kVtsIdentifier.end(), bytes.begin() + VtsiMat::kIdentifierAt)) {
     return std::nullopt;
   }
-  const auto vts_pgcit = read_be32(bytes, VtsiMat::kVtsPgcitAt);
-  const auto video = read_be16(bytes, VtsiMat::kVideoAttributesAt);
-  const auto audio_count = read_be16(bytes, VtsiMat::kAudioCountAt);
-  const auto subpicture_count = read_be16(bytes, VtsiMat::kSubpictureCountAt);
-  if (!vts_pgcit || !video || !audio_count || !subpicture_count) return std::nullopt;
+  // kUsedSize covers every field below, so none of these reads can fail.
   VtsiMat mat;
-  mat.vts_pgcit = *vts_pgcit;
-  mat.video = *video;
-  mat.audio_count = *audio_count;
-  mat.subpicture_count = *subpicture_count;
+  mat.vts_pgcit = *read_be32(bytes, VtsiMat::kVtsPgcitAt);
+  mat.video = *read_be16(bytes, VtsiMat::kVideoAttributesAt);
+  mat.audio_count = *read_be16(bytes, VtsiMat::kAudioCountAt);
+  mat.subpicture_count = *read_be16(bytes, VtsiMat::kSubpictureCountAt);
   // The records are copied whole; kUsedSize covers the last of them.
   for (std::size_t i = 0; i < mat.audio.size(); ++i) {
     const auto record = bytes.subspan(VtsiMat::kAudioAttributesAt + i * mat.audio[i].size(), mat.audio[i].size());

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -359,29 +358,19 @@ TEST(VtsiTest, ReadsLaterChains) {
   EXPECT_FALSE(ifo::ReadChain(source, *broken, 0));
 }
 
-// Random byte changes and cuts anywhere in a good image: the parser must
-// neither crash nor hand out more streams than the format allows.
-TEST(VtsiTest, SurvivesRandomDamage) {
-  ifo_test::ImageSpec spec;
-  spec.audio = {kEnglishAc3};
-  spec.chain_times = {{0x01, 0x31, 0, 0}, {0x00, 0x02, 0, 0}};
-  const auto good = MakeVtsiImage(spec);
-  std::mt19937 random(12345);
-  for (int round = 0; round < 3000; ++round) {
-    auto image = good;
-    const int changes = 1 + static_cast<int>(random() % 8);
-    for (int i = 0; i < changes; ++i) {
-      // Mostly the fields the parser reads, sometimes anywhere.
-      const std::size_t at = random() % 2 ? 0x200 + random() % 0x120 : random() % image.size();
-      image[at] = static_cast<std::uint8_t>(random());
-      if (random() % 3 == 0) image[kImagePgcit + random() % 24] = static_cast<std::uint8_t>(random());
-    }
-    if (random() % 4 == 0) image.resize(random() % image.size());
+// Whatever the two count fields hold, the stream lists stop at what the
+// format allows (8 audio, 32 subpicture streams); random damage anywhere is
+// the IFO fuzz target's job, which checks the same.
+TEST(VtsiTest, StreamListsNeverExceedTheFormat) {
+  auto image = GoodImage();
+  for (std::uint32_t count = 0; count <= 0xFFFF; ++count) {
+    Put16(image, ifo::VtsiMat::kAudioCountAt, static_cast<std::uint16_t>(count));
+    Put16(image, ifo::VtsiMat::kSubpictureCountAt, static_cast<std::uint16_t>(count));
     const auto title_set = ifo::ParseTitleSet(image);
-    if (!title_set) continue;
-    EXPECT_LE(title_set->vtsi_mat.AudioStreams().size(), ifo::kMaxAudioStreams);
-    EXPECT_LE(title_set->vtsi_mat.SubpictureStreams().size(), ifo::kMaxSubpictureStreams);
-    EXPECT_GE(title_set->ChainCount(), 0);
+    ASSERT_TRUE(title_set) << count;
+    ASSERT_EQ(title_set->vtsi_mat.AudioStreams().size(), std::min<std::size_t>(count, ifo::kMaxAudioStreams)) << count;
+    ASSERT_EQ(title_set->vtsi_mat.SubpictureStreams().size(), std::min<std::size_t>(count, ifo::kMaxSubpictureStreams))
+        << count;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "image/iso9660.h"
 #include "image/text.h"
+#include "platform/ascii.h"
 #include "image/udf_volume.h"
 
 namespace image {
@@ -51,7 +52,7 @@ Disc ReadDisc(const Source& source) {
 
 const Entry* FindEntry(const Disc& disc, std::string_view name) {
   for (const Entry& entry : disc.entries) {
-    if (NamesEqualIgnoringCase(entry.name, name)) return &entry;
+    if (platform::EqualIgnoringAsciiCase(entry.name, name)) return &entry;
   }
   return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "image/limits.h"
 #include "image/text.h"
+#include "platform/ascii.h"
 
 namespace image::iso9660 {
 
@@ -141,7 +142,7 @@ std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume
   const auto root = ReadDirectory(source, volume, volume.root_extent);
   if (!root) return std::nullopt;
   for (const Record& folder : *root) {
-    if ((folder.record.flags & kDirectoryFlag) == 0 || !NamesEqualIgnoringCase(folder.name, "VIDEO_TS")) continue;
+    if ((folder.record.flags & kDirectoryFlag) == 0 || !platform::EqualIgnoringAsciiCase(folder.name, "VIDEO_TS")) continue;
     // The only directory entered below the root: it cannot be the root again.
     if (folder.extent.offset == volume.root_extent.offset) continue;
     const auto files = ReadDirectory(source, volume, folder.extent);

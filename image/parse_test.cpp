@@ -9,6 +9,7 @@
 #include "image/source.h"
 #include "image/test_layout.h"
 #include "image/text.h"
+#include "platform/ascii.h"
 #include "image/udf.h"
 
 namespace {
@@ -156,10 +157,10 @@ TEST(TextTest, NamesAndLabels) {
   };
   for (const Case& c : cases) EXPECT_EQ(image::OstaToUtf8(c.stored), c.text) << c.name;
   EXPECT_EQ(image::TrimTrailingBlanks("FILM  \0 "), "FILM");
-  EXPECT_TRUE(image::NamesEqualIgnoringCase("video_ts", "VIDEO_TS"));
-  EXPECT_FALSE(image::NamesEqualIgnoringCase("VIDEO_TS", "VIDEO_T"));
+  EXPECT_TRUE(platform::EqualIgnoringAsciiCase("video_ts", "VIDEO_TS"));
+  EXPECT_FALSE(platform::EqualIgnoringAsciiCase("VIDEO_TS", "VIDEO_T"));
   // Only ASCII letters fold: 0xE9 and 0xC9 stay apart.
-  EXPECT_FALSE(image::NamesEqualIgnoringCase("\xE9", "\xC9"));
+  EXPECT_FALSE(platform::EqualIgnoringAsciiCase("\xE9", "\xC9"));
 }
 
 }  // namespace

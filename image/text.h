@@ -23,7 +23,4 @@ std::optional<std::string> OstaToUtf8(Bytes bytes);
 // The text without trailing blanks (and NUL bytes, which pad some labels).
 std::string TrimTrailingBlanks(std::string text);
 
-// Whether two names are equal with ASCII letters compared without regard to case.
-bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace image

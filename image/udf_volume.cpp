@@ -7,6 +7,7 @@
 
 #include "image/limits.h"
 #include "image/text.h"
+#include "platform/ascii.h"
 
 namespace image::udf {
 
@@ -212,7 +213,7 @@ std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume
   const auto children = ReadDirectory(source, volume.partitions, *root);
   if (!children) return std::nullopt;
   for (const Child& child : *children) {
-    if ((child.characteristics & kDirectory) == 0 || !NamesEqualIgnoringCase(child.name, "VIDEO_TS")) continue;
+    if ((child.characteristics & kDirectory) == 0 || !platform::EqualIgnoringAsciiCase(child.name, "VIDEO_TS")) continue;
     // The only directory entered below the root: it cannot be the root again.
     if (SameBlock(child.icb, root->address)) continue;
     const auto node = ReadIcb(source, volume.partitions, child.icb);

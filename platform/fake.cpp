@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 
+#include "platform/ascii.h"
+
 namespace platform {
 
 const char kPathSeparator = '/';
@@ -347,21 +349,9 @@ void WriteStandardError(const std::string& bytes) { S().error_output += bytes; }
 
 bool NamesEqualIgnoreCase(const std::string& a, const std::string& b) { return EqualIgnoringAsciiCase(a, b); }
 
-std::string LowerAnsi(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return result;
-}
+std::string LowerAnsi(const std::string& text) { return LowerAsciiText(text); }
 
-std::string UpperAnsi(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return result;
-}
+std::string UpperAnsi(const std::string& text) { return UpperAsciiText(text); }
 
 std::string AnsiFromUtf8(const std::string& utf8) { return utf8; }
 
@@ -381,6 +371,5 @@ void InstallFaultHandler(void (*report)(const Fault&)) { S().fault_report = repo
 
 Result<CodeModule> ModuleOfAddress(const void*) { return Succeeded(CodeModule{"/fake/lemezolv", 0}); }
 
-void ExitProcessNow(int code) { throw ProcessExit{code}; }
 
 }  // namespace platform

@@ -76,9 +76,4 @@ struct Counts {
 };
 Counts CallCounts();
 
-// What ExitProcessNow throws: the process would end here with `code`.
-struct ProcessExit {
-  int code = 0;
-};
-
 }  // namespace platform::fake

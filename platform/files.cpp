@@ -2,24 +2,14 @@
 // every system and for the fake one.
 #include "platform/platform.h"
 
+#include "platform/ascii.h"
+
 namespace platform {
 
 bool FilePresent(const std::string& name) {
   if (name.empty()) return false;
   const Result<EntryKind> kind = KindOfEntry(name);
   return kind && *kind != EntryKind::Folder;
-}
-
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::string ResolveName(const std::string& folder, const std::string& name) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/error.h"
 
 namespace platform {
@@ -216,7 +217,7 @@ struct CodeModule {
 Result<CodeModule> ModuleOfAddress(const void* address);
 
 // Ends the process at once with `code` (after the caller has flushed output).
-[[noreturn]] void ExitProcessNow(int code);
+
 
 // ===== Part two: built on part one, the same on every system ==============
 
@@ -229,9 +230,6 @@ bool FilePresent(const std::string& name);
 // that equals it without regard to ASCII case (discs mounted on Linux often
 // show their names in lower case), else the name itself.
 std::string ResolveName(const std::string& folder, const std::string& name);
-
-// Equal without regard to the case of the ASCII letters.
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b);
 
 // Everything from the start of the open file to its end.
 Result<std::string> ReadToEnd(FileHandle file);

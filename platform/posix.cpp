@@ -15,6 +15,8 @@
 #include <ctime>
 
 #include "platform/platform.h"
+
+#include "platform/ascii.h"
 #include "platform/posix_locale.h"
 
 // The ELF header of the program, at its load address (set by the linker).
@@ -214,21 +216,9 @@ void WriteStandardError(const std::string& bytes) {
 
 bool NamesEqualIgnoreCase(const std::string& a, const std::string& b) { return EqualIgnoringAsciiCase(a, b); }
 
-std::string LowerAnsi(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return result;
-}
+std::string LowerAnsi(const std::string& text) { return LowerAsciiText(text); }
 
-std::string UpperAnsi(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return result;
-}
+std::string UpperAnsi(const std::string& text) { return UpperAsciiText(text); }
 
 std::string AnsiFromUtf8(const std::string& utf8) { return utf8; }
 
@@ -391,6 +381,5 @@ Result<CodeModule> ModuleOfAddress(const void* address) {
   return Succeeded(std::move(module));
 }
 
-void ExitProcessNow(int code) { _exit(code); }
 
 }  // namespace platform

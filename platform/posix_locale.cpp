@@ -2,6 +2,8 @@
 // turned into the locale values that Windows would give for the same locale.
 #include "platform/posix_locale.h"
 
+#include "platform/ascii.h"
+
 namespace platform {
 
 namespace {
@@ -137,7 +139,6 @@ std::optional<std::string> Separator(const std::vector<Piece>& pieces, bool time
   return std::nullopt;
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Writes literal text into a picture so that it comes out as it stands:
 // letters and quote characters go between quotes, "/" and ":" stay bare only

@@ -321,13 +321,10 @@ std::string ConvertCase(const std::string& text, bool lower) {
   // Double-byte code page: only ASCII letters change; a lead byte and the
   // byte after it stay as they are.
   for (std::size_t i = 0; i < result.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(result[i]);
-    if (IsDBCSLeadByte(c)) {
+    if (IsLeadByte(static_cast<unsigned char>(result[i]))) {
       ++i;
-    } else if (lower && c >= 'A' && c <= 'Z') {
-      result[i] = static_cast<char>(c + 32);
-    } else if (!lower && c >= 'a' && c <= 'z') {
-      result[i] = static_cast<char>(c - 32);
+    } else {
+      result[i] = lower ? LowerAscii(result[i]) : UpperAscii(result[i]);
     }
   }
   return result;
@@ -451,6 +448,5 @@ Result<CodeModule> ModuleOfAddress(const void* address) {
   return Succeeded(std::move(result));
 }
 
-void ExitProcessNow(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 }  // namespace platform

@@ -4,8 +4,13 @@
 
 #include <vector>
 
+#include "platform/ascii.h"
+
 
 namespace {
+
+using platform::IsAsciiLetter;
+using platform::LowerAscii;
 
 const std::array<const char*, 12> kMonthShort = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -15,8 +20,6 @@ const std::array<const char*, 7> kDayShort = {"Sun", "Mon", "Tue", "Wed", "Thu",
 const std::array<const char*, 7> kDayLong = {"Sunday", "Monday", "Tuesday", "Wednesday",
                                              "Thursday", "Friday", "Saturday"};
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Fills the names the locale gives over the English ones, name by name.
 template <std::size_t N>
