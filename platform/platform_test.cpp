@@ -142,7 +142,8 @@ TEST(WritingFiles, FailuresSayWhy) {
     EXPECT_FALSE(file.error.text.empty()) << name;
   }
   // A file cannot take the place of a folder; it stays where it was.
-  const platform::Result<platform::Done> replaced = platform::MoveIntoPlace(temp.Folder() + "file", temp.Folder() + "folder");
+  const platform::Result<platform::Done> replaced =
+      platform::MoveIntoPlace(temp.Folder() + "file", temp.Folder() + "folder");
   EXPECT_FALSE(replaced);
   EXPECT_FALSE(replaced.error.text.empty());
   EXPECT_EQ(temp.Read("file"), "x");
@@ -209,6 +210,12 @@ TEST(TrimmedSystemMessage, TrailingBlanksControlsAndFullStops) {
   EXPECT_EQ(TrimmedSystemMessage("Is a directory"), "Is a directory");
   EXPECT_EQ(TrimmedSystemMessage("...  "), "");
   EXPECT_EQ(TrimmedSystemMessage("a.b."), "a.b");
+}
+
+TEST(SystemErrorText, TidiedOrNamedByNumber) {
+  EXPECT_EQ(platform::SystemErrorText({5, "Access is denied.\r\n"}), "Access is denied");
+  EXPECT_EQ(platform::SystemErrorText({1392, ""}), "System error 1392");  // the system has no text for it
+  EXPECT_EQ(platform::SystemErrorText({7, " . \r\n"}), "System error 7");
 }
 
 TEST(CaseConversion, AsciiLetters) {
