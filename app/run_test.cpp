@@ -3,6 +3,9 @@
 // the exit code.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/entry.h"
 #include "app/run.h"
 #include "ifo/test_images.h"
@@ -314,6 +317,38 @@ TEST(RunProcess, DiscImages) {
     EXPECT_EQ(fake::FileContent("Lemezolv.out"), c.result) << c.argument;
     EXPECT_EQ(exit_code, 0) << c.argument;
     EXPECT_EQ(fake::CallCounts().open_handles, 0) << c.argument;
+  }
+}
+
+// An image costs what its folder costs, plus its descriptors and directories
+// and one UDF file entry a title set: at most 64 KiB more, never whole files.
+TEST(RunProcess, AnImageReadsLittleMoreThanItsFolder) {
+  const char* source = std::getenv("LEMEZOLV_SOURCE_DIR");
+  const std::string root = source == nullptr ? "." : source;
+  const std::pair<std::string, std::string> discs[] = {
+      {"sample", root + "/test/discs/sample/VIDEO_TS"},
+      {"pal-lpcm-9vts", root + "/../shared/discs/pal-lpcm-9vts/VIDEO_TS"},  // the real disc, when present
+  };
+  for (const auto& [name, folder] : discs) {
+    const auto image = FixtureImage(name + "-udf.iso");
+    std::error_code error;
+    if (!image || !std::filesystem::is_directory(folder, error)) continue;
+    std::uint64_t bytes_read[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+      fake::Reset();
+      image::ForgetImage();
+      for (const auto& item : std::filesystem::directory_iterator(folder)) {
+        fake::AddFile("/disc/VIDEO_TS/" + item.path().filename().string(),
+                      *image_test::ReadWholeFile(item.path().string()));
+      }
+      fake::AddFile("/films/disc.iso", *image);
+      fake::AddFolder(fake::kCurrentFolder);  // where the result goes
+      const char* argv[] = {"lemezolv", run == 0 ? "/disc" : "/films/disc.iso"};
+      EXPECT_EQ(RunProcess(2, const_cast<char**>(argv), RunSequence), 0) << name;
+      bytes_read[run] = fake::CallCounts().bytes_read;
+    }
+    EXPECT_GT(bytes_read[1], bytes_read[0]) << name;
+    EXPECT_LE(bytes_read[1], bytes_read[0] + 64 * 1024) << name << ": folder " << bytes_read[0] << " bytes";
   }
 }
 
