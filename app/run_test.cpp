@@ -329,10 +329,12 @@ TEST(RunProcess, AnImageReadsLittleMoreThanItsFolder) {
       {"sample", root + "/test/discs/sample/VIDEO_TS"},
       {"pal-lpcm-9vts", root + "/../shared/discs/pal-lpcm-9vts/VIDEO_TS"},  // the real disc, when present
   };
+  int checked = 0;
   for (const auto& [name, folder] : discs) {
     const auto image = FixtureImage(name + "-udf.iso");
     std::error_code error;
     if (!image || !std::filesystem::is_directory(folder, error)) continue;
+    ++checked;
     std::uint64_t bytes_read[2] = {0, 0};
     for (int run = 0; run < 2; ++run) {
       fake::Reset();
@@ -350,6 +352,7 @@ TEST(RunProcess, AnImageReadsLittleMoreThanItsFolder) {
     EXPECT_GT(bytes_read[1], bytes_read[0]) << name;
     EXPECT_LE(bytes_read[1], bytes_read[0] + 64 * 1024) << name << ": folder " << bytes_read[0] << " bytes";
   }
+  if (checked == 0) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
 }
 
 }  // namespace
