@@ -3,8 +3,8 @@
 // keeps what it found in the handle table; the other calls hand it out.
 #include "ifo/ifo.h"
 
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>

@@ -448,5 +448,4 @@ Result<CodeModule> ModuleOfAddress(const void* address) {
   return Succeeded(std::move(result));
 }
 
-
 }  // namespace platform
