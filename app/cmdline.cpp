@@ -90,9 +90,7 @@ std::optional<std::string> ArgumentOne(const std::optional<std::u16string>& wide
   return std::nullopt;
 }
 
-bool IsHelpSwitch(const std::string& argument) {
-  return argument == "/?" || argument == "-h" || argument == "--help";
-}
+bool IsHelpSwitch(const std::string& argument) { return argument == "/?" || argument == "-h" || argument == "--help"; }
 
 std::string RepeatText(const std::string& text, std::int32_t count) {
   std::string result;

@@ -29,7 +29,9 @@ const SplitCase kSplitCases[] = {
     {"lemezolv a\"b c\"d e", {"lemezolv", "ab cd", "e"}},
     {"lemezolv \"open to the end", {"lemezolv", "open to the end"}},
     {"\"C:\\Program Files\\lemezolv.exe\" D:\\", {"C:\\Program Files\\lemezolv.exe", "D:\\"}},
-    {"lemezolv\x01\x1F" "D:", {"lemezolv", "D:"}},
+    {"lemezolv\x01\x1F"
+     "D:",
+     {"lemezolv", "D:"}},
 };
 
 TEST(SplitCommandLine, Rules) {
@@ -111,7 +113,8 @@ TEST(IsHelpSwitch, WholeArgumentOnly) {
       {"/?", true},
       {"-h", true},
       {"--help", true},
-      {"-H", false},  // exactly these spellings; anything else may be a folder
+      {"-H", false},  // exactly these spellings; anything else
+                      // may be a folder
       {"/h", false},
       {"-?", false},
       {"--HELP", false},

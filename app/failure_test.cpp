@@ -12,9 +12,10 @@ TEST(FailureReportText, FullStopAndPosition) {
   };
   const Case cases[] = {
       {"Stream write error", "Stream write error."},
-      {"Cannot open file \"C:\\x\\Lemezolv.ini\". Access denied", "Cannot open file \"C:\\x\\Lemezolv.ini\". Access denied."},
+      {"Cannot open file \"C:\\x\\Lemezolv.ini\". Access denied",
+       "Cannot open file \"C:\\x\\Lemezolv.ini\". Access denied."},
       {"Ends already.", "Ends already."},  // no second full stop
-      {"", ""},  // an empty message gets none
+      {"", ""},                            // an empty message gets none
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureReportText("EWriteError", "lemezolv.exe", 0x1A2B, c.message),

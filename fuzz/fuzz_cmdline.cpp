@@ -36,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same bytes as an argv the system has split already, at each NUL.
   std::vector<std::string> parts(1);
   for (const char c : line) {
-    if (c == '\0') parts.emplace_back();
-    else parts.back() += c;
+    if (c == '\0')
+      parts.emplace_back();
+    else
+      parts.back() += c;
   }
   std::vector<const char*> argv;
   for (const std::string& part : parts) argv.push_back(part.c_str());

@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string first = settings.empty() ? std::string() : settings.front();
   const std::string own_name = first.substr(0, first.find('='));
 
-  for (const std::string& name : {std::string("COMMENTS"), std::string("IFO_OPEN_MOD"), std::string("LANG_CHANGE"),
-                                  std::string("AUDIO_CHANGE"), std::string("LANG_SUB_CHANGE"), std::string("hu"),
-                                  std::string(), own_name}) {
+  for (const std::string& name :
+       {std::string("COMMENTS"), std::string("IFO_OPEN_MOD"), std::string("LANG_CHANGE"), std::string("AUDIO_CHANGE"),
+        std::string("LANG_SUB_CHANGE"), std::string("hu"), std::string(), own_name}) {
     LookupValue(settings, name);
     LookupInteger(settings, name, -7);
     for (const int kind : {0, int{kAudioFormatCode}, int{kAudioLanguageCode}, int{kSubtitleLanguageCode}, 99}) {

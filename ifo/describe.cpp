@@ -21,7 +21,6 @@ std::string Name(const std::array<std::string_view, N>& names, unsigned value) {
   return std::string(names[value]);
 }
 
-
 // VTS_V_ATR, bits 15-14, 13-12 and 11-10.
 constexpr std::array<std::string_view, 4> kVideoCoding = {"MPEG-1", "MPEG-2", "", ""};
 constexpr std::array<std::string_view, 4> kVideoStandard = {"NTSC", "PAL", "", ""};
@@ -45,7 +44,9 @@ constexpr std::array<std::string_view, 16> kSubpictureContent = {
 }  // namespace
 
 std::string LanguageCode(bool code_present, std::uint8_t first, std::uint8_t second) {
-  if (!code_present || !platform::IsAsciiLetter(static_cast<char>(first)) || !platform::IsAsciiLetter(static_cast<char>(second))) return "xx";
+  if (!code_present || !platform::IsAsciiLetter(static_cast<char>(first)) ||
+      !platform::IsAsciiLetter(static_cast<char>(second)))
+    return "xx";
   return std::string{static_cast<char>(first), static_cast<char>(second)};
 }
 

@@ -4,8 +4,8 @@
 // table; the other calls hand it out.
 #include "ifo/ifo.h"
 
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>

@@ -85,151 +85,153 @@ TEST(ImageDamageTest, UdfBridgeImage) {
   ASSERT_NE(iso.title_set_record, 0u);
   const auto cut = [](std::size_t at) { return [at](Image& image) { image.resize(at); }; };
   // The file entry's first short_ad, in the block that holds the entry.
-  const std::size_t title_set_ad = udf.title_set_entry + 176 + image::read_le32(*intact, udf.title_set_entry + 168).value_or(0);
+  const std::size_t title_set_ad =
+      udf.title_set_entry + 176 + image::read_le32(*intact, udf.title_set_entry + 168).value_or(0);
   const std::uint32_t title_set_block = image::read_le32(*intact, title_set_ad + 4).value_or(0);
   const std::uint32_t title_set_length = image::read_le32(*intact, title_set_ad).value_or(0);
   const std::uint32_t root_block = static_cast<std::uint32_t>((udf.root_entry - udf.partition_start) / kSector);
 
-  RunCases("sample-udf.iso", {
-      {"intact", [](Image&) {}, "found udf SAMPLE 6/6"},
-      {"empty", cut(0), "not-an-image"},
-      {"cut before the primary volume descriptor", cut(16 * kSector), "not-an-image"},
-      // ISO 9660's root lies beyond the cut too.
-      {"cut after the primary volume descriptor", cut(17 * kSector), "no-video-ts iso9660"},
-      {"cut at the partition descriptor", cut(udf.partition_descriptor), "no-video-ts iso9660"},
-      {"cut at the logical volume descriptor", cut(udf.logical_volume), "no-video-ts iso9660"},
-      {"cut at the anchor", cut(udf.anchor), "no-video-ts iso9660"},
-      {"cut at the file set descriptor", cut(udf.file_set), "no-video-ts iso9660"},
-      {"cut at the root's file entry", cut(udf.root_entry), "no-video-ts udf"},
-      {"cut at the root's data", cut(udf.root_data), "no-video-ts udf"},
-      {"cut at VIDEO_TS's file entry", cut(udf.video_ts_entry), "no-video-ts udf"},
-      {"cut at VIDEO_TS's data", cut(udf.video_ts_data), "no-video-ts udf"},
-      // VTS_01_0.IFO, its .BUP and title set 2's files lie from there on.
-      {"cut one byte short of VTS_01_0.IFO's end",
-       cut(udf.partition_start + title_set_block * kSector + title_set_length - 1), "found udf SAMPLE 6/2"},
-      {"ISO 9660 part garbage",
-       [&](Image& image) {
-         Fill(image, 16 * kSector, 4 * kSector, 0xA5);
-         Fill(image, iso.root_data, kSector, 0xA5);
-         Fill(image, iso.video_ts_data, kSector, 0xA5);
-       },
-       "found udf SAMPLE 6/6"},
-      // genisoimage writes a second anchor in the last sector, which stands in.
-      {"anchor checksum wrong", [&](Image& image) { image[udf.anchor + 4] ^= 1; }, "found udf SAMPLE 6/6"},
-      {"both anchors' checksums wrong",
-       [&](Image& image) {
-         image[udf.anchor + 4] ^= 1;
-         image[image.size() - kSector + 4] ^= 1;
-       },
-       "found iso9660 SAMPLE 6/6"},
-      {"anchors not at the sectors they name",
-       [&](Image& image) {
-         for (const std::size_t anchor : {std::size_t{udf.anchor}, image.size() - kSector}) {
-           Put32(image, anchor + 12, 257);
-           Retag(image, anchor);
-         }
-       },
-       "found iso9660 SAMPLE 6/6"},
-      // The reserve sequence at sector 48 stands in.
-      {"main logical volume descriptor CRC wrong", [&](Image& image) { image[udf.logical_volume + 100] ^= 1; },
-       "found udf SAMPLE 6/6"},
-      {"both sequences' partition descriptors gone",
-       [&](Image& image) {
-         Fill(image, udf.partition_descriptor, kSector, 0);
-         Fill(image, udf.partition_descriptor + 16 * kSector, kSector, 0);
-       },
-       "found iso9660 SAMPLE 6/6"},
-      {"partition beyond the end",
-       [&](Image& image) {
-         for (const std::size_t pd : {udf.partition_descriptor, udf.partition_descriptor + 16 * kSector}) {
-           Put32(image, pd + 188, 0x7FFFFFF0);
-           Retag(image, pd);
-         }
-       },
-       "found iso9660 SAMPLE 6/6"},
-      {"partition too short for the file set",
-       [&](Image& image) {
-         for (const std::size_t pd : {udf.partition_descriptor, udf.partition_descriptor + 16 * kSector}) {
-           Put32(image, pd + 192, 1);
-           Retag(image, pd);
-         }
-       },
-       "found iso9660 SAMPLE 6/6"},
-      {"logical blocks of 4096 bytes",
-       [&](Image& image) {
-         for (const std::size_t lvd : {udf.logical_volume, udf.logical_volume + 16 * kSector}) {
-           Put32(image, lvd + 212, 4096);
-           Retag(image, lvd);
-         }
-       },
-       "found iso9660 SAMPLE 6/6"},
-      {"file extent beyond its partition",
-       [&](Image& image) {
-         Put32(image, title_set_ad + 4, 0x7FFFFFF0);
-         Retag(image, udf.title_set_entry);
-       },
-       "found udf SAMPLE 6/5"},
-      {"file extent inside a partition that runs past the image's end",
-       [&](Image& image) {
-         for (const std::size_t pd : {udf.partition_descriptor, udf.partition_descriptor + 16 * kSector}) {
-           Put32(image, pd + 192, 0x7FFFFFF0);
-           Retag(image, pd);
-         }
-         Put32(image, title_set_ad + 4, 0x100000);
-         Retag(image, udf.title_set_entry);
-       },
-       "found udf SAMPLE 6/5"},
-      {"file in two extents, the second one block further on",
-       [&](Image& image) {
-         Put32(image, udf.title_set_entry + 172, 16);  // allocation descriptors' length
-         Put32(image, title_set_ad, kSector);
-         Put32(image, title_set_ad + 8, title_set_length - kSector);
-         Put32(image, title_set_ad + 12, title_set_block + 2);
-         Retag(image, udf.title_set_entry);
-       },
-       "found udf SAMPLE 6/5"},
-      {"file in two extents that follow one another",
-       [&](Image& image) {
-         Put32(image, udf.title_set_entry + 172, 16);
-         Put32(image, title_set_ad, kSector);
-         Put32(image, title_set_ad + 8, title_set_length - kSector);
-         Put32(image, title_set_ad + 12, title_set_block + 1);
-         Retag(image, udf.title_set_entry);
-       },
-       "found udf SAMPLE 6/6"},
-      {"file with an unrecorded extent",
-       [&](Image& image) {
-         Put32(image, title_set_ad, title_set_length | 0x40000000u);
-         Retag(image, udf.title_set_entry);
-       },
-       "found udf SAMPLE 6/5"},
-      {"VIDEO_TS is the root again",
-       [&](Image& image) {
-         Put32(image, udf.video_ts_identifier + 20 + 4, root_block);
-         Retag(image, udf.video_ts_identifier);
-       },
-       "found iso9660 SAMPLE 6/6"},
-      {"VIDEO_TS's name 255 bytes long",
-       [&](Image& image) {
-         image[udf.video_ts_identifier + 19] = 255;
-         Retag(image, udf.video_ts_identifier);
-       },
-       "found iso9660 SAMPLE 6/6"},
-      {"VIDEO_TS's identifier checksum wrong", [&](Image& image) { image[udf.video_ts_identifier + 4] ^= 1; },
-       "found iso9660 SAMPLE 6/6"},
-      {"root directory longer than any DVD-Video directory",
-       [&](Image& image) {
-         Put32(image, udf.root_entry + 56, 0x10000000);
-         Retag(image, udf.root_entry);
-       },
-       "found iso9660 SAMPLE 6/6"},
-      {"root's file entry a plain file",
-       [&](Image& image) {
-         image[udf.root_entry + 16 + 11] = 5;
-         Retag(image, udf.root_entry);
-       },
-       "found iso9660 SAMPLE 6/6"},
-  });
+  RunCases("sample-udf.iso",
+           {
+               {"intact", [](Image&) {}, "found udf SAMPLE 6/6"},
+               {"empty", cut(0), "not-an-image"},
+               {"cut before the primary volume descriptor", cut(16 * kSector), "not-an-image"},
+               // ISO 9660's root lies beyond the cut too.
+               {"cut after the primary volume descriptor", cut(17 * kSector), "no-video-ts iso9660"},
+               {"cut at the partition descriptor", cut(udf.partition_descriptor), "no-video-ts iso9660"},
+               {"cut at the logical volume descriptor", cut(udf.logical_volume), "no-video-ts iso9660"},
+               {"cut at the anchor", cut(udf.anchor), "no-video-ts iso9660"},
+               {"cut at the file set descriptor", cut(udf.file_set), "no-video-ts iso9660"},
+               {"cut at the root's file entry", cut(udf.root_entry), "no-video-ts udf"},
+               {"cut at the root's data", cut(udf.root_data), "no-video-ts udf"},
+               {"cut at VIDEO_TS's file entry", cut(udf.video_ts_entry), "no-video-ts udf"},
+               {"cut at VIDEO_TS's data", cut(udf.video_ts_data), "no-video-ts udf"},
+               // VTS_01_0.IFO, its .BUP and title set 2's files lie from there on.
+               {"cut one byte short of VTS_01_0.IFO's end",
+                cut(udf.partition_start + title_set_block * kSector + title_set_length - 1), "found udf SAMPLE 6/2"},
+               {"ISO 9660 part garbage",
+                [&](Image& image) {
+                  Fill(image, 16 * kSector, 4 * kSector, 0xA5);
+                  Fill(image, iso.root_data, kSector, 0xA5);
+                  Fill(image, iso.video_ts_data, kSector, 0xA5);
+                },
+                "found udf SAMPLE 6/6"},
+               // genisoimage writes a second anchor in the last sector, which stands in.
+               {"anchor checksum wrong", [&](Image& image) { image[udf.anchor + 4] ^= 1; }, "found udf SAMPLE 6/6"},
+               {"both anchors' checksums wrong",
+                [&](Image& image) {
+                  image[udf.anchor + 4] ^= 1;
+                  image[image.size() - kSector + 4] ^= 1;
+                },
+                "found iso9660 SAMPLE 6/6"},
+               {"anchors not at the sectors they name",
+                [&](Image& image) {
+                  for (const std::size_t anchor : {std::size_t{udf.anchor}, image.size() - kSector}) {
+                    Put32(image, anchor + 12, 257);
+                    Retag(image, anchor);
+                  }
+                },
+                "found iso9660 SAMPLE 6/6"},
+               // The reserve sequence at sector 48 stands in.
+               {"main logical volume descriptor CRC wrong", [&](Image& image) { image[udf.logical_volume + 100] ^= 1; },
+                "found udf SAMPLE 6/6"},
+               {"both sequences' partition descriptors gone",
+                [&](Image& image) {
+                  Fill(image, udf.partition_descriptor, kSector, 0);
+                  Fill(image, udf.partition_descriptor + 16 * kSector, kSector, 0);
+                },
+                "found iso9660 SAMPLE 6/6"},
+               {"partition beyond the end",
+                [&](Image& image) {
+                  for (const std::size_t pd : {udf.partition_descriptor, udf.partition_descriptor + 16 * kSector}) {
+                    Put32(image, pd + 188, 0x7FFFFFF0);
+                    Retag(image, pd);
+                  }
+                },
+                "found iso9660 SAMPLE 6/6"},
+               {"partition too short for the file set",
+                [&](Image& image) {
+                  for (const std::size_t pd : {udf.partition_descriptor, udf.partition_descriptor + 16 * kSector}) {
+                    Put32(image, pd + 192, 1);
+                    Retag(image, pd);
+                  }
+                },
+                "found iso9660 SAMPLE 6/6"},
+               {"logical blocks of 4096 bytes",
+                [&](Image& image) {
+                  for (const std::size_t lvd : {udf.logical_volume, udf.logical_volume + 16 * kSector}) {
+                    Put32(image, lvd + 212, 4096);
+                    Retag(image, lvd);
+                  }
+                },
+                "found iso9660 SAMPLE 6/6"},
+               {"file extent beyond its partition",
+                [&](Image& image) {
+                  Put32(image, title_set_ad + 4, 0x7FFFFFF0);
+                  Retag(image, udf.title_set_entry);
+                },
+                "found udf SAMPLE 6/5"},
+               {"file extent inside a partition that runs past the image's end",
+                [&](Image& image) {
+                  for (const std::size_t pd : {udf.partition_descriptor, udf.partition_descriptor + 16 * kSector}) {
+                    Put32(image, pd + 192, 0x7FFFFFF0);
+                    Retag(image, pd);
+                  }
+                  Put32(image, title_set_ad + 4, 0x100000);
+                  Retag(image, udf.title_set_entry);
+                },
+                "found udf SAMPLE 6/5"},
+               {"file in two extents, the second one block further on",
+                [&](Image& image) {
+                  Put32(image, udf.title_set_entry + 172, 16);  // allocation descriptors' length
+                  Put32(image, title_set_ad, kSector);
+                  Put32(image, title_set_ad + 8, title_set_length - kSector);
+                  Put32(image, title_set_ad + 12, title_set_block + 2);
+                  Retag(image, udf.title_set_entry);
+                },
+                "found udf SAMPLE 6/5"},
+               {"file in two extents that follow one another",
+                [&](Image& image) {
+                  Put32(image, udf.title_set_entry + 172, 16);
+                  Put32(image, title_set_ad, kSector);
+                  Put32(image, title_set_ad + 8, title_set_length - kSector);
+                  Put32(image, title_set_ad + 12, title_set_block + 1);
+                  Retag(image, udf.title_set_entry);
+                },
+                "found udf SAMPLE 6/6"},
+               {"file with an unrecorded extent",
+                [&](Image& image) {
+                  Put32(image, title_set_ad, title_set_length | 0x40000000u);
+                  Retag(image, udf.title_set_entry);
+                },
+                "found udf SAMPLE 6/5"},
+               {"VIDEO_TS is the root again",
+                [&](Image& image) {
+                  Put32(image, udf.video_ts_identifier + 20 + 4, root_block);
+                  Retag(image, udf.video_ts_identifier);
+                },
+                "found iso9660 SAMPLE 6/6"},
+               {"VIDEO_TS's name 255 bytes long",
+                [&](Image& image) {
+                  image[udf.video_ts_identifier + 19] = 255;
+                  Retag(image, udf.video_ts_identifier);
+                },
+                "found iso9660 SAMPLE 6/6"},
+               {"VIDEO_TS's identifier checksum wrong", [&](Image& image) { image[udf.video_ts_identifier + 4] ^= 1; },
+                "found iso9660 SAMPLE 6/6"},
+               {"root directory longer than any DVD-Video directory",
+                [&](Image& image) {
+                  Put32(image, udf.root_entry + 56, 0x10000000);
+                  Retag(image, udf.root_entry);
+                },
+                "found iso9660 SAMPLE 6/6"},
+               {"root's file entry a plain file",
+                [&](Image& image) {
+                  image[udf.root_entry + 16 + 11] = 5;
+                  Retag(image, udf.root_entry);
+                },
+                "found iso9660 SAMPLE 6/6"},
+           });
 }
 
 // xorriso -as mkisofs: ISO 9660 alone, and with Joliet.
@@ -241,35 +243,38 @@ TEST(ImageDamageTest, Iso9660Image) {
   const std::uint32_t root_block = static_cast<std::uint32_t>(iso.root_data / kSector);
   const auto cut = [](std::size_t at) { return [at](Image& image) { image.resize(at); }; };
 
-  RunCases("sample-iso.iso", {
-      {"intact", [](Image&) {}, "found iso9660 SAMPLE 6/6"},
-      {"descriptors garbage", [](Image& image) { Fill(image, 16 * kSector, 2 * kSector, 0xA5); }, "not-an-image"},
-      {"blocks of 512 bytes", [&](Image& image) { Put16(image, iso.primary + 128, 512); }, "not-an-image"},
-      {"cut at the root's data", cut(iso.root_data), "no-video-ts iso9660"},
-      {"cut at VIDEO_TS's data", cut(iso.video_ts_data), "no-video-ts iso9660"},
-      {"VIDEO_TS is the root again", [&](Image& image) { Put32(image, iso.video_ts_record + 2, root_block); },
-       "no-video-ts iso9660"},
-      // A record holds at most 255 bytes, 33 of them before the name.
-      {"VIDEO_TS's name 255 bytes long", [&](Image& image) { image[iso.video_ts_record + 32] = 255; },
-       "no-video-ts iso9660"},
-      {"a record shorter than its fixed part", [&](Image& image) { image[iso.title_set_record] = 20; },
-       "no-video-ts iso9660"},
-      {"VIDEO_TS longer than any DVD-Video directory",
-       [&](Image& image) { Put32(image, iso.video_ts_record + 10, 0xFFFFFFFF); }, "no-video-ts iso9660"},
-      {"file extent beyond the end", [&](Image& image) { Put32(image, iso.title_set_record + 2, 0x00FFFFFF); },
-       "found iso9660 SAMPLE 6/5"},
-      {"file length beyond the end", [&](Image& image) { Put32(image, iso.title_set_record + 10, 0x7FFFFFFF); },
-       "found iso9660 SAMPLE 6/5"},
-  });
+  RunCases(
+      "sample-iso.iso",
+      {
+          {"intact", [](Image&) {}, "found iso9660 SAMPLE 6/6"},
+          {"descriptors garbage", [](Image& image) { Fill(image, 16 * kSector, 2 * kSector, 0xA5); }, "not-an-image"},
+          {"blocks of 512 bytes", [&](Image& image) { Put16(image, iso.primary + 128, 512); }, "not-an-image"},
+          {"cut at the root's data", cut(iso.root_data), "no-video-ts iso9660"},
+          {"cut at VIDEO_TS's data", cut(iso.video_ts_data), "no-video-ts iso9660"},
+          {"VIDEO_TS is the root again", [&](Image& image) { Put32(image, iso.video_ts_record + 2, root_block); },
+           "no-video-ts iso9660"},
+          // A record holds at most 255 bytes, 33 of them before the name.
+          {"VIDEO_TS's name 255 bytes long", [&](Image& image) { image[iso.video_ts_record + 32] = 255; },
+           "no-video-ts iso9660"},
+          {"a record shorter than its fixed part", [&](Image& image) { image[iso.title_set_record] = 20; },
+           "no-video-ts iso9660"},
+          {"VIDEO_TS longer than any DVD-Video directory",
+           [&](Image& image) { Put32(image, iso.video_ts_record + 10, 0xFFFFFFFF); }, "no-video-ts iso9660"},
+          {"file extent beyond the end", [&](Image& image) { Put32(image, iso.title_set_record + 2, 0x00FFFFFF); },
+           "found iso9660 SAMPLE 6/5"},
+          {"file length beyond the end", [&](Image& image) { Put32(image, iso.title_set_record + 10, 0x7FFFFFFF); },
+           "found iso9660 SAMPLE 6/5"},
+      });
 
   const auto joliet = image_test::ReadWholeFile(image_test::ImageFolder() + "/sample-joliet.iso");
   ASSERT_TRUE(joliet);
-  RunCases("sample-joliet.iso", {
-      {"intact", [](Image&) {}, "found joliet SAMPLE 6/6"},
-      // The supplementary descriptor follows the primary one; its root is then unreadable.
-      {"Joliet's root beyond the end", [&](Image& image) { Put32(image, 17 * kSector + 156 + 2, 0x00FFFFFF); },
-       "found iso9660 SAMPLE 6/6"},
-  });
+  RunCases("sample-joliet.iso",
+           {
+               {"intact", [](Image&) {}, "found joliet SAMPLE 6/6"},
+               // The supplementary descriptor follows the primary one; its root is then unreadable.
+               {"Joliet's root beyond the end", [&](Image& image) { Put32(image, 17 * kSector + 156 + 2, 0x00FFFFFF); },
+                "found iso9660 SAMPLE 6/6"},
+           });
 }
 
 }  // namespace

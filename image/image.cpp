@@ -5,8 +5,8 @@
 
 #include "image/iso9660.h"
 #include "image/text.h"
-#include "platform/ascii.h"
 #include "image/udf_volume.h"
+#include "platform/ascii.h"
 
 namespace image {
 

@@ -31,10 +31,10 @@ struct Variant {
 };
 
 const Variant kVariants[] = {
-    {"udf", image::FileSystem::Udf, false},         // genisoimage -dvd-video -udf: the UDF side of the bridge
-    {"iso", image::FileSystem::Iso9660, false},     // xorriso, ISO 9660 alone
-    {"joliet", image::FileSystem::Joliet, false},   // xorriso -J: Joliet's tree is read
-    {"lower-udf", image::FileSystem::Udf, true},    // video_ts/vts_01_0.ifo in UDF
+    {"udf", image::FileSystem::Udf, false},           // genisoimage -dvd-video -udf: the UDF side of the bridge
+    {"iso", image::FileSystem::Iso9660, false},       // xorriso, ISO 9660 alone
+    {"joliet", image::FileSystem::Joliet, false},     // xorriso -J: Joliet's tree is read
+    {"lower-udf", image::FileSystem::Udf, true},      // video_ts/vts_01_0.ifo in UDF
     {"lower-iso", image::FileSystem::Iso9660, true},  // the same with -allow-lowercase
 };
 
@@ -151,7 +151,10 @@ TEST(ImageTest, LabelsBeyondAsciiComeOutAsUtf8) {
     const image::Disc found = image::ReadDisc(opened.source);
     EXPECT_EQ(found.status, image::Status::Found) << c.image;
     EXPECT_EQ(found.file_system, c.file_system) << c.image;
-    EXPECT_EQ(found.label, "Pr\xC3\xB3" "ba lemez") << c.image;
+    EXPECT_EQ(found.label,
+              "Pr\xC3\xB3"
+              "ba lemez")
+        << c.image;
   }
 }
 

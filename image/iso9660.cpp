@@ -15,7 +15,7 @@ namespace {
 
 // Field offsets, bytes.
 constexpr std::size_t kVdTypeOffset = 0;
-constexpr std::size_t kVdStandardOffset = 1;     // "CD001"
+constexpr std::size_t kVdStandardOffset = 1;  // "CD001"
 constexpr std::size_t kVdVersionOffset = 6;
 constexpr std::size_t kVdIdentifierOffset = 40;  // 32 bytes
 constexpr std::size_t kVdIdentifierSize = 32;
@@ -142,7 +142,8 @@ std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume
   const auto root = ReadDirectory(source, volume, volume.root_extent);
   if (!root) return std::nullopt;
   for (const Record& folder : *root) {
-    if ((folder.record.flags & kDirectoryFlag) == 0 || !platform::EqualIgnoringAsciiCase(folder.name, "VIDEO_TS")) continue;
+    if ((folder.record.flags & kDirectoryFlag) == 0 || !platform::EqualIgnoringAsciiCase(folder.name, "VIDEO_TS"))
+      continue;
     // The only directory entered below the root: it cannot be the root again.
     if (folder.extent.offset == volume.root_extent.offset) continue;
     const auto files = ReadDirectory(source, volume, folder.extent);

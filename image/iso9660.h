@@ -15,7 +15,7 @@
 
 namespace image::iso9660 {
 
-inline constexpr std::uint32_t kFirstVolumeDescriptor = 16;  // sector
+inline constexpr std::uint32_t kFirstVolumeDescriptor = 16;   // sector
 inline constexpr std::size_t kDirectoryRecordFixedSize = 33;  // bytes before the name
 
 enum VolumeDescriptorType : std::uint8_t { kPrimary = 1, kSupplementary = 2, kTerminator = 255 };
@@ -35,10 +35,10 @@ struct DirectoryRecord {
 // only their type.
 struct VolumeDescriptor {
   std::uint8_t type = 0;
-  bool joliet = false;              // supplementary, with a Joliet escape sequence
-  std::string identifier;           // volume identifier, UTF-8, trailing blanks removed
-  std::uint16_t block_size = 0;     // bytes
-  DirectoryRecord root;             // primary and supplementary only
+  bool joliet = false;           // supplementary, with a Joliet escape sequence
+  std::string identifier;        // volume identifier, UTF-8, trailing blanks removed
+  std::uint16_t block_size = 0;  // bytes
+  DirectoryRecord root;          // primary and supplementary only
 };
 
 // The descriptor in one 2048-byte sector; nothing without "CD001", version 1.

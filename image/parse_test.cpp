@@ -9,8 +9,8 @@
 #include "image/source.h"
 #include "image/test_layout.h"
 #include "image/text.h"
-#include "platform/ascii.h"
 #include "image/udf.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -43,9 +43,24 @@ TEST(UdfParseTest, DescriptorTagChecks) {
       {"identifier changed, checksum not", [](Image& b) { b[0] = 9; }, false},
       {"a byte under the CRC changed", [](Image& b) { b[200] ^= 0x80; }, false},
       {"a byte past the CRC length changed", [](Image& b) { b[1000] ^= 0x80; }, true},
-      {"CRC length past the block", [](Image& b) { Put16(b, 10, 2048); Retag(b, 0); }, false},
-      {"version 4", [](Image& b) { Put16(b, 2, 4); Retag(b, 0); }, false},
-      {"version 3 (UDF 2.01 and later)", [](Image& b) { Put16(b, 2, 3); Retag(b, 0); }, true},
+      {"CRC length past the block",
+       [](Image& b) {
+         Put16(b, 10, 2048);
+         Retag(b, 0);
+       },
+       false},
+      {"version 4",
+       [](Image& b) {
+         Put16(b, 2, 4);
+         Retag(b, 0);
+       },
+       false},
+      {"version 3 (UDF 2.01 and later)",
+       [](Image& b) {
+         Put16(b, 2, 3);
+         Retag(b, 0);
+       },
+       true},
       {"cut inside the tag", [](Image& b) { b.resize(15); }, false},
   };
   for (const Case& c : cases) {
@@ -147,10 +162,16 @@ TEST(TextTest, NamesAndLabels) {
     std::optional<std::string> text;
   };
   const Case cases[] = {
-      {"compression 8, Latin-1", {8, 'P', 'r', 0xF3, 'b', 'a'}, "Pr\xC3\xB3" "ba"},
+      {"compression 8, Latin-1",
+       {8, 'P', 'r', 0xF3, 'b', 'a'},
+       "Pr\xC3\xB3"
+       "ba"},
       {"compression 16, UCS-2", {16, 0, 'P', 0x01, 0x51}, "P\xC5\x91"},
       {"compression 16, surrogate pair", {16, 0xD8, 0x3D, 0xDE, 0x00}, "\xF0\x9F\x98\x80"},
-      {"compression 16, lone surrogate", {16, 0xDC, 0x00, 0, 'x'}, "\xEF\xBF\xBD" "x"},
+      {"compression 16, lone surrogate",
+       {16, 0xDC, 0x00, 0, 'x'},
+       "\xEF\xBF\xBD"
+       "x"},
       {"compression 16, odd last byte left out", {16, 0, 'a', 0}, "a"},
       {"compression 254 (not read)", {254, 'a'}, std::nullopt},
       {"nothing at all", {}, ""},

@@ -56,9 +56,7 @@ platform::Result<ImageFile> OpenImageFile(const std::string& path) {
 
 void CloseImageFile(const ImageFile& file) { platform::CloseFile(file.handle); }
 
-Source FileSource(const ImageFile& file) {
-  return Source{ReadFile, const_cast<ImageFile*>(&file), file.size, nullptr};
-}
+Source FileSource(const ImageFile& file) { return Source{ReadFile, const_cast<ImageFile*>(&file), file.size, nullptr}; }
 
 std::optional<std::vector<std::uint8_t>> ReadView(const Source& source, const View& view, std::uint64_t offset,
                                                   std::size_t count) {

@@ -23,7 +23,7 @@ using ReadFunction = std::size_t (*)(void* context, std::uint64_t offset, std::u
 struct Source {
   ReadFunction read = nullptr;
   void* context = nullptr;
-  std::uint64_t size = 0;        // bytes in the image
+  std::uint64_t size = 0;               // bytes in the image
   std::uint64_t* bytes_read = nullptr;  // when set, grows by every byte read
 };
 

@@ -33,9 +33,8 @@ std::size_t FirstExtent(const std::vector<std::uint8_t>& image, std::size_t part
 
 // Offset of the file identifier named `name` in the directory data at `data`,
 // and the image offset of its ICB.
-std::pair<std::size_t, std::size_t> FindIdentifier(const std::vector<std::uint8_t>& image,
-                                                   std::size_t partition_start, std::size_t data,
-                                                   std::string_view name) {
+std::pair<std::size_t, std::size_t> FindIdentifier(const std::vector<std::uint8_t>& image, std::size_t partition_start,
+                                                   std::size_t data, std::string_view name) {
   const image::Bytes bytes = image::Bytes(image).subspan(data, kSector);
   for (std::size_t at = 0; at < bytes.size();) {
     const auto fid = image::udf::ParseFileIdentifier(bytes, at);

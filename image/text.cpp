@@ -25,7 +25,6 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
 
-
 }  // namespace
 
 std::string Latin1ToUtf8(Bytes bytes) {
@@ -66,6 +65,5 @@ std::string TrimTrailingBlanks(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
   return text;
 }
-
 
 }  // namespace image

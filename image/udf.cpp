@@ -12,32 +12,32 @@ namespace {
 
 // Field offsets, bytes from the start of each descriptor (tag included).
 constexpr std::size_t kTagChecksumOffset = 4;
-constexpr std::size_t kAnchorMainOffset = 16;          // extent_ad
-constexpr std::size_t kAnchorReserveOffset = 24;       // extent_ad
-constexpr std::size_t kPdNumberOffset = 22;            // 2 bytes
-constexpr std::size_t kPdStartOffset = 188;            // 4 bytes, sector
-constexpr std::size_t kPdLengthOffset = 192;           // 4 bytes, blocks
-constexpr std::size_t kLvdIdentifierOffset = 84;       // dstring of 128 bytes
+constexpr std::size_t kAnchorMainOffset = 16;     // extent_ad
+constexpr std::size_t kAnchorReserveOffset = 24;  // extent_ad
+constexpr std::size_t kPdNumberOffset = 22;       // 2 bytes
+constexpr std::size_t kPdStartOffset = 188;       // 4 bytes, sector
+constexpr std::size_t kPdLengthOffset = 192;      // 4 bytes, blocks
+constexpr std::size_t kLvdIdentifierOffset = 84;  // dstring of 128 bytes
 constexpr std::size_t kLvdIdentifierSize = 128;
 constexpr std::size_t kLvdBlockSizeOffset = 212;       // 4 bytes
 constexpr std::size_t kLvdFileSetOffset = 248;         // long_ad
 constexpr std::size_t kLvdMapTableLengthOffset = 264;  // 4 bytes
 constexpr std::size_t kLvdMapCountOffset = 268;        // 4 bytes
 constexpr std::size_t kLvdMapsOffset = 440;
-constexpr std::size_t kFsdRootOffset = 400;            // long_ad
-constexpr std::size_t kIcbTagOffset = 16;              // 20 bytes
-constexpr std::size_t kIcbStrategyOffset = 4;          // 2 bytes, into the ICB tag
-constexpr std::size_t kIcbFileTypeOffset = 11;         // 1 byte
-constexpr std::size_t kIcbFlagsOffset = 18;            // 2 bytes
-constexpr std::size_t kFeInformationLengthOffset = 56;  // 8 bytes, both entry kinds
-constexpr std::size_t kFeEaLengthOffset = 168;          // 4 bytes (file entry)
-constexpr std::size_t kEfeEaLengthOffset = 208;         // 4 bytes (extended file entry)
-constexpr std::size_t kFidCharacteristicsOffset = 18;  // 1 byte
-constexpr std::size_t kFidIdentifierLengthOffset = 19; // 1 byte
-constexpr std::size_t kFidIcbOffset = 20;              // long_ad
+constexpr std::size_t kFsdRootOffset = 400;                 // long_ad
+constexpr std::size_t kIcbTagOffset = 16;                   // 20 bytes
+constexpr std::size_t kIcbStrategyOffset = 4;               // 2 bytes, into the ICB tag
+constexpr std::size_t kIcbFileTypeOffset = 11;              // 1 byte
+constexpr std::size_t kIcbFlagsOffset = 18;                 // 2 bytes
+constexpr std::size_t kFeInformationLengthOffset = 56;      // 8 bytes, both entry kinds
+constexpr std::size_t kFeEaLengthOffset = 168;              // 4 bytes (file entry)
+constexpr std::size_t kEfeEaLengthOffset = 208;             // 4 bytes (extended file entry)
+constexpr std::size_t kFidCharacteristicsOffset = 18;       // 1 byte
+constexpr std::size_t kFidIdentifierLengthOffset = 19;      // 1 byte
+constexpr std::size_t kFidIcbOffset = 20;                   // long_ad
 constexpr std::size_t kFidImplementationLengthOffset = 36;  // 2 bytes
-constexpr std::size_t kFidFixedSize = 38;              // bytes before the implementation use
-constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;      // allocation descriptor length bits
+constexpr std::size_t kFidFixedSize = 38;                   // bytes before the implementation use
+constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;           // allocation descriptor length bits
 
 std::optional<ExtentAd> ParseExtentAd(Bytes bytes, std::size_t offset) {
   const auto length = read_le32(bytes, offset);

@@ -24,17 +24,17 @@ enum TagIdentifier : std::uint16_t {
   kExtendedFileEntry = 266,
 };
 
-inline constexpr std::uint32_t kAnchorSector = 256;   // first anchor, sector
+inline constexpr std::uint32_t kAnchorSector = 256;    // first anchor, sector
 inline constexpr std::size_t kTagSize = 16;            // bytes
 inline constexpr std::uint8_t kFileTypeDirectory = 4;  // ICB tag file type (4/14.6.6)
 
 // descriptor_tag (3/7.2): heads every descriptor.
 struct DescriptorTag {
   std::uint16_t identifier = 0;
-  std::uint16_t version = 0;   // 2 (UDF 1.02 to 2.00) or 3 (2.01 and later)
-  std::uint16_t crc = 0;       // CRC-ITU-T of the crc_length bytes after the tag
+  std::uint16_t version = 0;     // 2 (UDF 1.02 to 2.00) or 3 (2.01 and later)
+  std::uint16_t crc = 0;         // CRC-ITU-T of the crc_length bytes after the tag
   std::uint16_t crc_length = 0;  // bytes
-  std::uint32_t location = 0;  // sector (volume descriptors) or logical block (others)
+  std::uint32_t location = 0;    // sector (volume descriptors) or logical block (others)
 };
 
 // extent_ad (3/7.1).
@@ -58,8 +58,8 @@ struct AllocationDescriptor {
   std::uint8_t type = kRecorded;
   LbAddr location;  // a short_ad's partition is that of its file entry
 };
-inline constexpr std::size_t kShortAdSize = 8;   // bytes
-inline constexpr std::size_t kLongAdSize = 16;   // bytes
+inline constexpr std::size_t kShortAdSize = 8;  // bytes
+inline constexpr std::size_t kLongAdSize = 16;  // bytes
 
 // anchor_volume_descriptor_pointer (3/10.2).
 struct AnchorVolumeDescriptorPointer {
@@ -84,9 +84,9 @@ struct PartitionMap {
 
 // logical_volume_descriptor (3/10.6).
 struct LogicalVolumeDescriptor {
-  std::string identifier;             // the volume's label, UTF-8, trailing blanks removed
-  std::uint32_t block_size = 0;       // bytes
-  AllocationDescriptor file_set;      // long_ad of the file set descriptor
+  std::string identifier;         // the volume's label, UTF-8, trailing blanks removed
+  std::uint32_t block_size = 0;   // bytes
+  AllocationDescriptor file_set;  // long_ad of the file set descriptor
   std::vector<PartitionMap> maps;
 };
 
@@ -98,12 +98,12 @@ struct FileSetDescriptor {
 // file_entry (4/14.9) and extended_file_entry (4/14.17): the fields both share.
 enum AdKind : std::uint8_t { kShortAds = 0, kLongAds = 1, kExtendedAds = 2, kEmbedded = 3 };
 struct FileEntry {
-  std::uint16_t strategy = 0;     // ICB tag strategy type; 4 on DVD-Video
-  std::uint8_t file_type = 0;     // ICB tag file type
-  std::uint8_t ad_kind = 0;       // ICB tag flags bits 0-2
+  std::uint16_t strategy = 0;            // ICB tag strategy type; 4 on DVD-Video
+  std::uint8_t file_type = 0;            // ICB tag file type
+  std::uint8_t ad_kind = 0;              // ICB tag flags bits 0-2
   std::uint64_t information_length = 0;  // bytes
-  std::size_t ads_offset = 0;     // allocation descriptors (or embedded data), bytes into the block
-  std::size_t ads_length = 0;     // bytes
+  std::size_t ads_offset = 0;            // allocation descriptors (or embedded data), bytes into the block
+  std::size_t ads_length = 0;            // bytes
 };
 
 // file_identifier_descriptor (4/14.4).

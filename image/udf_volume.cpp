@@ -151,7 +151,8 @@ struct Sequence {
 // Of several descriptors for one partition or volume the first is kept.
 Sequence ReadSequence(const Source& source, ExtentAd extent) {
   Sequence sequence;
-  const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(extent.length / kSectorSize, kMaxVolumeDescriptors));
+  const auto count =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(extent.length / kSectorSize, kMaxVolumeDescriptors));
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint64_t sector = std::uint64_t{extent.location} + i;
     const auto bytes = ReadSector(source, sector);
@@ -213,7 +214,8 @@ std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume
   const auto children = ReadDirectory(source, volume.partitions, *root);
   if (!children) return std::nullopt;
   for (const Child& child : *children) {
-    if ((child.characteristics & kDirectory) == 0 || !platform::EqualIgnoringAsciiCase(child.name, "VIDEO_TS")) continue;
+    if ((child.characteristics & kDirectory) == 0 || !platform::EqualIgnoringAsciiCase(child.name, "VIDEO_TS"))
+      continue;
     // The only directory entered below the root: it cannot be the root again.
     if (SameBlock(child.icb, root->address)) continue;
     const auto node = ReadIcb(source, volume.partitions, child.icb);

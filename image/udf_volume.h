@@ -13,7 +13,7 @@
 namespace image::udf {
 
 struct Volume {
-  std::string label;  // logical volume identifier
+  std::string label;                  // logical volume identifier
   std::vector<Partition> partitions;  // by partition reference number
   AllocationDescriptor root;          // the root directory's ICB
 };

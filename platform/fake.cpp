@@ -386,5 +386,4 @@ void InstallFaultHandler(void (*report)(const Fault&)) { S().fault_report = repo
 
 Result<CodeModule> ModuleOfAddress(const void*) { return Succeeded(CodeModule{"/fake/lemezolv", 0}); }
 
-
 }  // namespace platform

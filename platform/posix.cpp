@@ -396,5 +396,4 @@ Result<CodeModule> ModuleOfAddress(const void* address) {
   return Succeeded(std::move(module));
 }
 
-
 }  // namespace platform

@@ -13,8 +13,8 @@ enum class PieceKind { Literal, DateField, HourField, MinuteField, SecondField, 
 
 struct Piece {
   PieceKind kind = PieceKind::Literal;
-  std::string token;  // picture token for a field; the bytes for literal text
-  bool twelve_hour = false;  // hour fields only
+  std::string token;          // picture token for a field; the bytes for literal text
+  bool twelve_hour = false;   // hour fields only
   bool leading_zero = false;  // hour fields only
 };
 
@@ -85,9 +85,7 @@ void Expand(const std::string& picture, const PosixLocaleTexts& texts, int depth
       case 'F': Expand("%Y-%m-%d", texts, depth + 1, pieces); break;
       case 'T': Expand("%H:%M:%S", texts, depth + 1, pieces); break;
       case 'R': Expand("%H:%M", texts, depth + 1, pieces); break;
-      case 'r':
-        Expand(texts.t_fmt_ampm.empty() ? "%I:%M:%S %p" : texts.t_fmt_ampm, texts, depth + 1, pieces);
-        break;
+      case 'r': Expand(texts.t_fmt_ampm.empty() ? "%I:%M:%S %p" : texts.t_fmt_ampm, texts, depth + 1, pieces); break;
       case 'x': Expand(texts.d_fmt, texts, depth + 1, pieces); break;
       case 'X': Expand(texts.t_fmt, texts, depth + 1, pieces); break;
       case '%': AddLiteral(pieces, '%'); break;
@@ -138,7 +136,6 @@ std::optional<std::string> Separator(const std::vector<Piece>& pieces, bool time
   }
   return std::nullopt;
 }
-
 
 // Writes literal text into a picture so that it comes out as it stands:
 // letters and quote characters go between quotes, "/" and ":" stay bare only

@@ -11,8 +11,8 @@
 namespace platform {
 
 struct PosixLocaleTexts {
-  std::string d_fmt;  // strftime picture of the date, e.g. "%m/%d/%y"
-  std::string t_fmt;  // strftime picture of the time, e.g. "%H:%M:%S"
+  std::string d_fmt;       // strftime picture of the date, e.g. "%m/%d/%y"
+  std::string t_fmt;       // strftime picture of the time, e.g. "%H:%M:%S"
   std::string t_fmt_ampm;  // 12-hour time picture, e.g. "%I:%M:%S %p"
   std::string am, pm;
   std::vector<std::string> abmon, mon;  // 12 each

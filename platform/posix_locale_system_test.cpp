@@ -3,9 +3,9 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cwchar>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -55,8 +55,8 @@ TEST(LocaleValuesFromPosix, Table) {
       {"ja_JP UTF-8", Texts("%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5", "%H\xe6\x99\x82%M\xe5\x88\x86%S\xe7\xa7\x92"),
        "yyyy\"\xe5\xb9\xb4\"mm\"\xe6\x9c\x88\"dd\"\xe6\x97\xa5\"", 1, 1, 0, kUnset, kUnset},
       // Big5: the second byte of a character can be a letter (0xA4 0x61).
-      {"Big5", Texts("%Y\xa6\x7e%m\xa4\x61%d", "%p %I\xae\xc9%M:%S"),
-       "yyyy\"\xa6\x7e\"mm\"\xa4\x61\"dd", 0, 1, 1, kUnset, kUnset},
+      {"Big5", Texts("%Y\xa6\x7e%m\xa4\x61%d", "%p %I\xae\xc9%M:%S"), "yyyy\"\xa6\x7e\"mm\"\xa4\x61\"dd", 0, 1, 1,
+       kUnset, kUnset},
       // A quote and a "/" inside such text are written as they stand.
       {"quote in wide text", Texts("%d\xc2\xb7\"/%m/%Y", "%T"), "dd\"\xc2\xb7\"'\"'\"/\"mm/yyyy", 1, 1, 0, kUnset, ":"},
       // No time picture: the 12-hour one is read.
@@ -78,11 +78,11 @@ TEST(LocaleValuesFromPosix, Table) {
 
 TEST(LocaleValuesFromPosix, DesignatorsAndNames) {
   PosixLocaleTexts texts = Texts("%m/%d/%y", "%H:%M:%S");
-  texts.mon = {"januar", "februar", "marcius", "aprilis", "majus",   "junius",
+  texts.mon = {"januar", "februar",   "marcius",    "aprilis", "majus",    "junius",
                "julius", "augusztus", "szeptember", "oktober", "november", "december"};
   texts.abday = {"V", "H", "K", "Sze", "Cs", "P", "Szo"};
   texts.abmon = std::vector<std::string>(12, "x");
-  texts.abmon[4] = "";  // one name missing: the locale gives none
+  texts.abmon[4] = "";       // one name missing: the locale gives none
   texts.day = {"vasarnap"};  // not seven
   LocaleValues values = LocaleValuesFromPosix(texts);
   EXPECT_EQ(values.s1159, "AM");

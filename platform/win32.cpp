@@ -454,5 +454,4 @@ Result<CodeModule> ModuleOfAddress(const void* address) {
   return Succeeded(std::move(result));
 }
 
-
 }  // namespace platform

@@ -6,7 +6,6 @@
 
 #include "platform/ascii.h"
 
-
 namespace {
 
 using platform::IsAsciiLetter;
@@ -17,9 +16,8 @@ const std::array<const char*, 12> kMonthShort = {"Jan", "Feb", "Mar", "Apr", "Ma
 const std::array<const char*, 12> kMonthLong = {"January", "February", "March",     "April",   "May",      "June",
                                                 "July",    "August",   "September", "October", "November", "December"};
 const std::array<const char*, 7> kDayShort = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const std::array<const char*, 7> kDayLong = {"Sunday", "Monday", "Tuesday", "Wednesday",
+const std::array<const char*, 7> kDayLong = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                              "Thursday", "Friday", "Saturday"};
-
 
 // Fills the names the locale gives over the English ones, name by name.
 template <std::size_t N>
@@ -144,8 +142,7 @@ DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values) {
   return formats;
 }
 
-std::string FormatDateTime(const std::string& picture, const platform::LocalTime& time,
-                           const DateTimeTexts& texts) {
+std::string FormatDateTime(const std::string& picture, const platform::LocalTime& time, const DateTimeTexts& texts) {
   const std::vector<Piece> pieces = SplitPicture(picture, texts);
   bool twelve_hour = false;
   for (const Piece& piece : pieces) twelve_hour = twelve_hour || piece.kind == 'A';
@@ -156,17 +153,20 @@ std::string FormatDateTime(const std::string& picture, const platform::LocalTime
     const int two = piece.count >= 2 ? 2 : 1;
     switch (piece.kind) {
       case 'd':
-        if (piece.count <= 2) out += Number(time.day, piece.count);
-        else out += (piece.count == 3 ? texts.day_short : texts.day_long)[DayIndex(time)];
+        if (piece.count <= 2)
+          out += Number(time.day, piece.count);
+        else
+          out += (piece.count == 3 ? texts.day_short : texts.day_long)[DayIndex(time)];
         break;
       case 'm':
-        if (piece.count <= 2 && last_letter == 'h') out += Number(time.minute, piece.count);
-        else if (piece.count <= 2) out += Number(time.month, piece.count);
-        else out += (piece.count == 3 ? texts.month_short : texts.month_long)[MonthIndex(time)];
+        if (piece.count <= 2 && last_letter == 'h')
+          out += Number(time.minute, piece.count);
+        else if (piece.count <= 2)
+          out += Number(time.month, piece.count);
+        else
+          out += (piece.count == 3 ? texts.month_short : texts.month_long)[MonthIndex(time)];
         break;
-      case 'y':
-        out += piece.count <= 2 ? Number(time.year % 100, 2) : Number(time.year, 4);
-        break;
+      case 'y': out += piece.count <= 2 ? Number(time.year % 100, 2) : Number(time.year, 4); break;
       case 'h': {
         int hour = time.hour;
         if (twelve_hour) hour = hour % 12 == 0 ? 12 : hour % 12;

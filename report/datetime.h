@@ -9,10 +9,10 @@
 
 // Everything the formatter needs besides the picture and the instant.
 struct DateTimeTexts {
-  std::string am = "am";               // written for AMPM before noon
-  std::string pm = "pm";               // and from noon on
-  std::string date_separator = "/";    // its first byte replaces "/"; empty writes nothing
-  std::string time_separator = ":";    // its first byte replaces ":"; empty writes nothing
+  std::string am = "am";                                // written for AMPM before noon
+  std::string pm = "pm";                                // and from noon on
+  std::string date_separator = "/";                     // its first byte replaces "/"; empty writes nothing
+  std::string time_separator = ":";                     // its first byte replaces ":"; empty writes nothing
   std::array<std::string, 12> month_short, month_long;  // January first
   std::array<std::string, 7> day_short, day_long;       // Sunday first
   // Lead bytes of the ANSI code page: such a byte and the next are copied as
@@ -39,8 +39,7 @@ DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values);
 // s ss, AMPM, "/" ":", text in single or double quotes. An m or mm whose
 // nearest letter before it is h gives minutes. g (era) writes nothing; other
 // letters and characters are written as they stand.
-std::string FormatDateTime(const std::string& picture, const platform::LocalTime& time,
-                           const DateTimeTexts& texts);
+std::string FormatDateTime(const std::string& picture, const platform::LocalTime& time, const DateTimeTexts& texts);
 
 // Fixes the short date and long time formats from the user's locale; called
 // once at start-up, before any report is built.

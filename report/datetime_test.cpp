@@ -74,7 +74,7 @@ TEST(BuildDateTimeFormats, TextsTakeTheirDefaultsOnlyWhenUnset) {
   values.s1159 = "";  // read, but empty: a 24-hour locale
   values.s2359 = "du.";
   values.date_separator = ".";
-  values.month_long = {"januar", "februar", "marcius", "aprilis", "majus",   "junius",
+  values.month_long = {"januar", "februar",   "marcius",    "aprilis", "majus",    "junius",
                        "julius", "augusztus", "szeptember", "oktober", "november", "december"};
   values.day_short = {"V", "H", "K"};  // not seven names: English ones stay
   const DateTimeTexts texts = BuildDateTimeFormats(values).texts;
@@ -129,7 +129,7 @@ TEST(FormatDateTime, EnglishTexts) {
       {"mm", kMorning, "03"},
       {"H:MM", kMorning, "9:04"},
       {"mm:hh", kMorning, "03:09"},
-      {"hh'h'mm", kMorning, "09h04"},   // quoted letters do not count
+      {"hh'h'mm", kMorning, "09h04"},    // quoted letters do not count
       {"hh x mm", kMorning, "09 x 03"},  // x is the nearest letter
       {"hh:mm mm", kMorning, "09:04 03"},
       {"h:nn", kMorning, "9:04"},  // n is the minute wherever it stands
@@ -153,10 +153,8 @@ TEST(FormatDateTime, TextsFromTheLocale) {
   texts.month_short[2] = "marc.";
   texts.day_long[2] = "kedd";
   const FormatCase cases[] = {
-      {"d/m/yyyy", kMorning, "5.3.2024"},
-      {"h:mm AMPM", kEvening, "1159 du."},
-      {"AMPM h", kMorning, "de. 9"},
-      {"yyyy/mmm/dd, dddd", kMorning, "2024.marc..05, kedd"},
+      {"d/m/yyyy", kMorning, "5.3.2024"}, {"h:mm AMPM", kEvening, "1159 du."},
+      {"AMPM h", kMorning, "de. 9"},      {"yyyy/mmm/dd, dddd", kMorning, "2024.marc..05, kedd"},
       {"'/':\":\"", kMorning, "/:"},  // quoted separators stay as written
   };
   ExpectFormats(std::begin(cases), std::end(cases), texts);
@@ -166,7 +164,11 @@ TEST(FormatDateTime, LeadByteAndItsTrailByteAreCopied) {
   DateTimeTexts texts = EnglishDateTimeTexts();
   texts.is_lead_byte = [](unsigned char byte) { return byte == 0x81; };
   // 0x81 'd' is one double-byte character; the d after it is the day.
-  EXPECT_EQ(FormatDateTime("\x81" "dd", kMorning, texts), "\x81" "d5");
+  EXPECT_EQ(FormatDateTime("\x81"
+                           "dd",
+                           kMorning, texts),
+            "\x81"
+            "d5");
   EXPECT_EQ(FormatDateTime("d\x81", kMorning, texts), "5\x81");  // a lead byte at the end stands alone
 }
 
@@ -190,12 +192,14 @@ TEST(DateTimeTexts, PosixLocales) {
       // Korean: UTF-8 text around the fields, the designator in front. The
       // hour sign is no separator (its first byte alone is no character), so
       // the time keeps the default ":".
-      {"ko_KR", "%Y\xeb\x85\x84 %m\xec\x9b\x94 %d\xec\x9d\xbc",
-       "%p %I\xec\x8b\x9c %M\xeb\xb6\x84 %S\xec\xb4\x88", "AM", "PM",
-       "2024\xeb\x85\x84 03\xec\x9b\x94 05\xec\x9d\xbc", "AM 09:04:07", "PM 11:59:58"},
+      {"ko_KR", "%Y\xeb\x85\x84 %m\xec\x9b\x94 %d\xec\x9d\xbc", "%p %I\xec\x8b\x9c %M\xeb\xb6\x84 %S\xec\xb4\x88", "AM",
+       "PM", "2024\xeb\x85\x84 03\xec\x9b\x94 05\xec\x9d\xbc", "AM 09:04:07", "PM 11:59:58"},
       // Big5: the year sign 0xA6 0x7E ends in "~"; 0xA4 0x61 ends in the letter "a".
       {"zh_TW.BIG5", "%Y\xa6\x7e%m\xa4\x61%d", "%H\xae\xc9%M\xa4\xc0%S", "", "",
-       "2024\xa6\x7e" "03\xa4\x61" "05", "09:04:07", "23:59:58"},
+       "2024\xa6\x7e"
+       "03\xa4\x61"
+       "05",
+       "09:04:07", "23:59:58"},
   };
   for (const LocaleCase& c : cases) {
     platform::PosixLocaleTexts texts;

@@ -18,8 +18,10 @@ bool AlreadyTaken(const std::vector<std::string>& taken, const std::string& entr
 // Untranslated entries go in front (so they end up in reverse stream order),
 // translated ones behind; every entry carries its trailing blank.
 void Place(std::string& list, const std::string& entry, bool translated) {
-  if (translated) list += entry + " ";
-  else list.insert(0, entry + " ");
+  if (translated)
+    list += entry + " ";
+  else
+    list.insert(0, entry + " ");
 }
 
 void ReplaceAll(std::string& text, const std::string& placeholder, const std::string& value) {

@@ -29,10 +29,14 @@ TEST(AudioList, Table) {
       {"en translated", kEnglish, worked, "huF2 EnglishF6 "},
       {"en and hu translated", kEnglishMagyar, worked, "EnglishF6 MagyarF2 "},
       {"no streams", kNoSettings, {}, ""},
-      {"untranslated come out reversed", kNoSettings, {"en AC3 6ch 48kHz", "de AC3 2ch 48kHz", "fr MP2 2ch 48kHz"},
+      {"untranslated come out reversed",
+       kNoSettings,
+       {"en AC3 6ch 48kHz", "de AC3 2ch 48kHz", "fr MP2 2ch 48kHz"},
        "frMP22ch deAC32ch enAC36ch "},
       {"same language, other format", kNoSettings, {"en AC3 6ch", "en DTS 6ch"}, "enDTS6ch enAC36ch "},
-      {"a repeat stays where it came first", kNoSettings, {"en AC3 6ch", "de AC3 2ch", "en AC3 6ch"},
+      {"a repeat stays where it came first",
+       kNoSettings,
+       {"en AC3 6ch", "de AC3 2ch", "en AC3 6ch"},
        "deAC32ch enAC36ch "},
       // Whole entries: nAC36ch lies inside enAC36ch but is a stream of its own.
       {"entry inside a longer one", kNoSettings, {"en AC3 6ch", "n AC3 6ch"}, "nAC36ch enAC36ch "},
@@ -44,8 +48,10 @@ TEST(AudioList, Table) {
        {"AUDIO_CHANGE=y", "AC36ch=Dolby 5.1"},
        {"en AC3 6ch", "hu AC3 2ch"},
        "huAC32ch enDolby 5.1 "},
-      {"both kinds translated", {"LANG_CHANGE=T", "AUDIO_CHANGE=t", "hu=Magyar", "AC32ch= Stereo\t"},
-       {"hu AC3 2ch", "en AC3 2ch"}, "enStereo MagyarStereo "},
+      {"both kinds translated",
+       {"LANG_CHANGE=T", "AUDIO_CHANGE=t", "hu=Magyar", "AC32ch= Stereo\t"},
+       {"hu AC3 2ch", "en AC3 2ch"},
+       "enStereo MagyarStereo "},
   };
   for (const ListCase& c : cases) {
     EXPECT_EQ(AudioList(c.descriptions, c.settings), c.expected) << c.what;
@@ -86,8 +92,10 @@ TEST(ReportLists, EachKindHasItsOwnSwitch) {
   };
   const SwitchCase cases[] = {
       {"all off", {"en=English", "AC36ch=5.1"}, "enAC36ch ", "en "},
-      {"audio language only", {"LANG_CHANGE=Y", "LANG_SUB_CHANGE=yes", "en=English", "AC36ch=5.1"},
-       "EnglishAC36ch ", "en "},
+      {"audio language only",
+       {"LANG_CHANGE=Y", "LANG_SUB_CHANGE=yes", "en=English", "AC36ch=5.1"},
+       "EnglishAC36ch ",
+       "en "},
       {"subtitle language only", {"LANG_SUB_CHANGE=i", "en=English", "AC36ch=5.1"}, "enAC36ch ", "English "},
       {"audio format only", {"AUDIO_CHANGE=It", "en=English", "AC36ch=5.1"}, "en5.1 ", "en "},
   };
@@ -174,8 +182,8 @@ TEST(AppendReportLines, ShortAndEmptyDescriptionsNoSettingsNoDrive) {
     descriptions.subpicture = {""};
     ReportLines lines;
     AppendReportLines(descriptions, kNoSettings, "d", "t", std::nullopt, lines);
-    const ReportLines expected = {c.video_format, c.resolution, "Languages= ", "Subtitles= ", "Comments=",
-                                  "DATE=d",       "TIME=t",     "VER=1.0.1"};
+    const ReportLines expected = {
+        c.video_format, c.resolution, "Languages= ", "Subtitles= ", "Comments=", "DATE=d", "TIME=t", "VER=1.0.1"};
     EXPECT_EQ(lines, expected) << "video \"" << c.video << "\"";
   }
 }

@@ -42,15 +42,31 @@ TEST(SettingsText, ByteOrderMark) {
   };
   const Case cases[] = {
       {"", ""},
-      {"a=1\r\nb=2", "a=1\r\nb=2"},  // no mark: the bytes as they stand
+      {"a=1\r\nb=2", "a=1\r\nb=2"},                // no mark: the bytes as they stand
       {"COMMENTS=\xC3\xA9", "COMMENTS=\xC3\xA9"},  // UTF-8 without the mark is not converted
       {"\xEF\xBB\xBF", "<>"},
-      {"\xEF\xBB\xBF" "a=1\r\nb=2", "<a=1\r\nb=2>"},
-      {"\xEF\xBB\xBF" "COMMENTS=\xC3\xA9", "<COMMENTS=\xC3\xA9>"},
-      {"\xEF\xBB\xBF\xEF\xBB\xBF" "a=1", "<\xEF\xBB\xBF" "a=1>"},  // only one mark is skipped
-      {"\xEF\xBB" "a=1", "\xEF\xBB" "a=1"},  // two of its bytes are no mark
-      {"a=1\r\n\xEF\xBB\xBF" "b=2", "a=1\r\n\xEF\xBB\xBF" "b=2"},  // only at the very start
-      {std::string("\xEF\xBB\xBF" "a\0b", 6), std::string("<a\0b>", 5)},
+      {"\xEF\xBB\xBF"
+       "a=1\r\nb=2",
+       "<a=1\r\nb=2>"},
+      {"\xEF\xBB\xBF"
+       "COMMENTS=\xC3\xA9",
+       "<COMMENTS=\xC3\xA9>"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "a=1",
+       "<\xEF\xBB\xBF"
+       "a=1>"},  // only one mark is skipped
+      {"\xEF\xBB"
+       "a=1",
+       "\xEF\xBB"
+       "a=1"},  // two of its bytes are no mark
+      {"a=1\r\n\xEF\xBB\xBF"
+       "b=2",
+       "a=1\r\n\xEF\xBB\xBF"
+       "b=2"},  // only at the very start
+      {std::string("\xEF\xBB\xBF"
+                   "a\0b",
+                   6),
+       std::string("<a\0b>", 5)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SettingsText(c.file_bytes, MarkConverted), c.text) << testing::PrintToString(c.file_bytes);
@@ -58,7 +74,9 @@ TEST(SettingsText, ByteOrderMark) {
 }
 
 TEST(SettingsText, KeyOnTheFirstLineAfterTheMark) {
-  const std::string file_bytes = "\xEF\xBB\xBF" "IFO_OPEN_MOD=1\r\nCOMMENTS=x\r\n";
+  const std::string file_bytes =
+      "\xEF\xBB\xBF"
+      "IFO_OPEN_MOD=1\r\nCOMMENTS=x\r\n";
   const SettingsList settings = SplitSettingsLines(SettingsText(file_bytes, platform::AnsiFromUtf8));
   EXPECT_EQ(settings, (Lines{"IFO_OPEN_MOD=1", "COMMENTS=x"}));
   EXPECT_EQ(LookupInteger(settings, "IFO_OPEN_MOD", 0), 1);
@@ -86,7 +104,7 @@ TEST(LookupValue, Names) {
       {"Comments", "Film: %DATE% = mai nap"},
       {"IFO_OPEN_MOD", ""},  // a blank before "=" belongs to the name
       {"IFO_OPEN_MOD ", "1"},
-      {"LANG_CHANGE", ""},  // a blank at the start too
+      {"LANG_CHANGE", ""},   // a blank at the start too
       {"AUDIO_CHANGE", ""},  // a line without "=" is never found
       {"HU", "Magyar"},
       {"", "empty name"},

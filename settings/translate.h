@@ -8,8 +8,8 @@
 
 // Which switch governs a translation.
 enum CodeKind : int {
-  kAudioFormatCode = 1,    // AUDIO_CHANGE
-  kAudioLanguageCode = 2,  // LANG_CHANGE
+  kAudioFormatCode = 1,       // AUDIO_CHANGE
+  kAudioLanguageCode = 2,     // LANG_CHANGE
   kSubtitleLanguageCode = 3,  // LANG_SUB_CHANGE
 };
 

@@ -7,13 +7,12 @@
 namespace {
 
 TEST(SwitchIsOn, ExactlyTheRunsOfYYiItT) {
-  const char* const on[] = {"y",    "Y",    "i",    "I",     "t",     "T",     "yY",
-                            "Yi",   "iI",   "It",   "tT",    "yYi",   "YiI",   "iIt",
-                            "ItT",  "yYiI", "YiIt", "iItT",  "yYiIt", "YiItT", "yYiItT"};
+  const char* const on[] = {"y",   "Y",   "i",   "I",   "t",    "T",    "yY",   "Yi",    "iI",    "It",    "tT",
+                            "yYi", "YiI", "iIt", "ItT", "yYiI", "YiIt", "iItT", "yYiIt", "YiItT", "yYiItT"};
   for (const char* value : on) EXPECT_TRUE(SwitchIsOn(value)) << "\"" << value << "\"";
 
-  const char* const off[] = {"",   "Yes", "yes", "igen", "true", "1",   "YY",      "iT", "Y ", " Y",
-                             "yi", "Ty",  "yt",  "TyY",  "n",    "\tY", "yYiItTy", "yYiItT "};
+  const char* const off[] = {"",   "Yes", "yes", "igen", "true", "1", "YY",  "iT",      "Y ",
+                             " Y", "yi",  "Ty",  "yt",   "TyY",  "n", "\tY", "yYiItTy", "yYiItT "};
   for (const char* value : off) EXPECT_FALSE(SwitchIsOn(value)) << "\"" << value << "\"";
 }
 
@@ -34,30 +33,42 @@ TEST(TranslateCode, Table) {
       {"switch Y and a blank", {"LANG_CHANGE=Y ", "en=English"}, "en", kAudioLanguageCode, "en"},
       {"switch key in lower case", {"lang_change=yYiItT", "en=English"}, "en", kAudioLanguageCode, "English"},
       {"switch on, no line for the code", {"LANG_CHANGE=Y", "de=Deutsch"}, "en", kAudioLanguageCode, "en"},
-      {"blanks and tabs around the name", {"LANG_CHANGE=Y", "en= \tEnglish \t"}, "en", kAudioLanguageCode,
-       "English"},
-      {"control bytes trimmed, 33 kept", {"LANG_CHANGE=Y", "en=\x01!English!\x1f"}, "en", kAudioLanguageCode,
+      {"blanks and tabs around the name", {"LANG_CHANGE=Y", "en= \tEnglish \t"}, "en", kAudioLanguageCode, "English"},
+      {"control bytes trimmed, 33 kept",
+       {"LANG_CHANGE=Y", "en=\x01!English!\x1f"},
+       "en",
+       kAudioLanguageCode,
        "!English!"},
-      {"byte 160 is no blank", {"LANG_CHANGE=Y", "en=\xa0" "English"}, "en", kAudioLanguageCode,
-       "\xa0" "English"},
-      {"blanks in the middle stay", {"AUDIO_CHANGE=Y", "AC36ch=Dolby  5.1"}, "AC36ch", kAudioFormatCode,
-       "Dolby  5.1"},
+      {"byte 160 is no blank",
+       {"LANG_CHANGE=Y",
+        "en=\xa0"
+        "English"},
+       "en",
+       kAudioLanguageCode,
+       "\xa0"
+       "English"},
+      {"blanks in the middle stay", {"AUDIO_CHANGE=Y", "AC36ch=Dolby  5.1"}, "AC36ch", kAudioFormatCode, "Dolby  5.1"},
       {"value only blanks: empty text", {"LANG_CHANGE=Y", "en=   "}, "en", kAudioLanguageCode, ""},
       {"nothing after =: the code", {"LANG_CHANGE=Y", "en="}, "en", kAudioLanguageCode, "en"},
       {"= inside the name", {"LANG_CHANGE=Y", "en=English=Angol"}, "en", kAudioLanguageCode, "English=Angol"},
       {"code line in upper case", {"LANG_CHANGE=Y", "EN=English"}, "en", kAudioLanguageCode, "English"},
       {"code in mixed case", {"LANG_CHANGE=Y", "en=English"}, "En", kAudioLanguageCode, "English"},
       {"first line wins", {"LANG_CHANGE=Y", "EN=Angol", "en=English"}, "en", kAudioLanguageCode, "Angol"},
-      {"first switch line wins", {"LANG_CHANGE=n", "LANG_CHANGE=Y", "en=English"}, "en", kAudioLanguageCode,
-       "en"},
+      {"first switch line wins", {"LANG_CHANGE=n", "LANG_CHANGE=Y", "en=English"}, "en", kAudioLanguageCode, "en"},
       {"a blank before = hides the line", {"LANG_CHANGE=Y", "en =English"}, "en", kAudioLanguageCode, "en"},
       {"untranslated code comes back untrimmed", {"LANG_CHANGE=Y"}, " en ", kAudioLanguageCode, " en "},
       {"translation equal to the code", {"LANG_CHANGE=Y", "en= en "}, "en", kAudioLanguageCode, "en"},
       // The kinds share one line but each has its own switch.
-      {"language on for audio", {"LANG_CHANGE=Y", "LANG_SUB_CHANGE=N", "en=English"}, "en", kAudioLanguageCode,
+      {"language on for audio",
+       {"LANG_CHANGE=Y", "LANG_SUB_CHANGE=N", "en=English"},
+       "en",
+       kAudioLanguageCode,
        "English"},
-      {"... off for subtitles", {"LANG_CHANGE=Y", "LANG_SUB_CHANGE=N", "en=English"}, "en",
-       kSubtitleLanguageCode, "en"},
+      {"... off for subtitles",
+       {"LANG_CHANGE=Y", "LANG_SUB_CHANGE=N", "en=English"},
+       "en",
+       kSubtitleLanguageCode,
+       "en"},
       {"subtitles on", {"LANG_SUB_CHANGE=t", "en=English"}, "en", kSubtitleLanguageCode, "English"},
       {"audio formats off", {"LANG_CHANGE=Y", "AC36ch=5.1"}, "AC36ch", kAudioFormatCode, "AC36ch"},
       {"audio formats on", {"AUDIO_CHANGE=I", "AC36ch=5.1"}, "AC36ch", kAudioFormatCode, "5.1"},

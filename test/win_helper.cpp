@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "no-stdout") return RunWithoutStdout(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "hide") {
     const DWORD attributes = GetFileAttributesA(argv[2]);
-    return attributes != INVALID_FILE_ATTRIBUTES && SetFileAttributesA(argv[2], attributes | FILE_ATTRIBUTE_HIDDEN) ? 0 : 2;
+    return attributes != INVALID_FILE_ATTRIBUTES && SetFileAttributesA(argv[2], attributes | FILE_ATTRIBUTE_HIDDEN) ? 0
+                                                                                                                    : 2;
   }
   std::printf("usage: win_helper hold-write|hold-read|hide PATH | no-stdout PROGRAM [ARGS...]\n");
   return 2;

@@ -4,6 +4,8 @@
 # two targets at a time. Fails when any target reports a finding.
 #   tools/fuzz.sh SECONDS [TARGET...]
 # Each run's log and any crash input stay in build-fuzz/runs/<target>/.
+# LEMEZOLV_FUZZ_BUILD=FOLDER takes the targets from a build already
+# configured with clang and -DLEMEZOLV_FUZZ=ON (CI's sanitizer build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: tools/fuzz.sh SECONDS [TARGET...]}
@@ -12,10 +14,12 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_ifo fuzz_settings fuzz_cmdline fuzz_datetime fuzz_report fuzz_image)
 fi
-build="$root/build-fuzz"
+build="${LEMEZOLV_FUZZ_BUILD:-$root/build-fuzz}"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DLEMEZOLV_FUZZ=ON -DLEMEZOLV_TESTS=OFF \
-  -DLEMEZOLV_WERROR=ON >/dev/null
+if [ -z "${LEMEZOLV_FUZZ_BUILD:-}" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DLEMEZOLV_FUZZ=ON -DLEMEZOLV_TESTS=OFF \
+    -DLEMEZOLV_WERROR=ON >/dev/null
+fi
 cmake --build "$build" -j 2 --target "${targets[@]}"
 
 # Runs one target; the corpus copy grows, the committed seeds do not.

@@ -4,6 +4,8 @@
 #   dist/lemezolv-VERSION-linux-x86_64.tar.gz bin/lemezolv, share/doc/lemezolv/
 #   dist/lemezolv_VERSION_amd64.deb           /usr/bin/lemezolv, /usr/share/doc/lemezolv/
 # The version is the CMake project's. Packages are made by CPack.
+#   tools/release.sh                       Release builds in build-release and build-release-win
+#   tools/release.sh LINUX_BUILD WIN_BUILD packages of two Release builds that are already made
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -21,10 +23,27 @@ package() {
   cp "$build"/packages/*.zip "$build"/packages/*.tar.gz "$build"/packages/*.deb "$root/dist/" 2>/dev/null || true
 }
 
-echo "=== Linux release build ==="
-package "$root/build-release"
-echo "=== Windows release build ==="
-package "$root/build-release-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+# pack BUILD_FOLDER: the CPack packages of a build that is already made.
+pack() {
+  local build=$1
+  if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
+    echo "release.sh: $build is no Release build" >&2
+    exit 1
+  fi
+  rm -rf "$build/packages"
+  (cd "$build" && cpack -B "$build/packages" >/dev/null)
+  cp "$build"/packages/*.zip "$build"/packages/*.tar.gz "$build"/packages/*.deb "$root/dist/" 2>/dev/null || true
+}
+
+if [ $# -eq 2 ]; then
+  pack "$1"
+  pack "$2"
+else
+  echo "=== Linux release build ==="
+  package "$root/build-release"
+  echo "=== Windows release build ==="
+  package "$root/build-release-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+fi
 
 version=$(sed -n 's/^project(Lemezolv VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 for file in "lemezolv-$version-win64.zip" "lemezolv-$version-linux-x86_64.tar.gz" "lemezolv_${version}_amd64.deb"; do

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Linux and the Windows (MinGW-w64, run
-# under Wine) targets with warnings as errors, and runs every test of both;
-# then the Linux tests again with AddressSanitizer and UBSan (unoptimised),
-# and each fuzz target for a minute. Each stage prints its time at its end.
+# under Wine) targets as Release builds with warnings as errors, and runs
+# every test of both, the download packages made from those two builds
+# included; then the Linux tests again in an unoptimised clang build with
+# AddressSanitizer and UBSan, whose fuzz targets then run a minute each.
+# Each stage prints its time at its end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-packages.sh" test
@@ -24,28 +26,36 @@ run_tests() {
   ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
 }
 
-stage "Linux build"
-cmake -S "$root" -B "$root/build" -G Ninja -DLEMEZOLV_WERROR=ON -DLEMEZOLV_TESTS=ON >/dev/null
-cmake --build "$root/build" -j "$jobs"
-run_tests "$root/build"
-stage_done "Linux build and tests"
+stage "Format check"
+"$root/tools/check-format.sh"
+stage_done "format check"
 
-stage "Windows build (under Wine)"
-cmake -S "$root" -B "$root/build-win" -G Ninja -DLEMEZOLV_WERROR=ON -DLEMEZOLV_TESTS=ON \
+stage "Linux and Windows builds"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEMEZOLV_WERROR=ON -DLEMEZOLV_TESTS=ON \
+  -DLEMEZOLV_RELEASE_FROM="$root/build;$root/build-win" >/dev/null
+cmake --build "$root/build" -j "$jobs"
+cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEMEZOLV_WERROR=ON -DLEMEZOLV_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
 cmake --build "$root/build-win" -j "$jobs"
-run_tests "$root/build-win"
-stage_done "Windows build and tests"
+stage_done "Linux and Windows builds"
 
-stage "Sanitizer build (AddressSanitizer, UBSan)"
-cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLEMEZOLV_WERROR=ON \
-  -DLEMEZOLV_TESTS=ON -DLEMEZOLV_SANITIZE=ON >/dev/null
+stage "Linux tests (and the download packages of both builds)"
+run_tests "$root/build"
+stage_done "Linux tests"
+
+stage "Windows tests (under Wine)"
+run_tests "$root/build-win"
+stage_done "Windows tests"
+
+stage "Sanitizer build (clang, AddressSanitizer, UBSan, unoptimised)"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLEMEZOLV_WERROR=ON \
+  -DLEMEZOLV_TESTS=ON -DLEMEZOLV_SANITIZE=ON -DLEMEZOLV_FUZZ=ON >/dev/null
 cmake --build "$root/build-asan" -j "$jobs"
 run_tests "$root/build-asan"
 stage_done "sanitizer build and tests"
 
-stage "Fuzzing (60 s per target)"
-"$root/tools/fuzz.sh" 60
+stage "Fuzzing (60 s per target, the sanitizer build's targets)"
+LEMEZOLV_FUZZ_BUILD="$root/build-asan" "$root/tools/fuzz.sh" 60
 stage_done "fuzzing"
 
 echo "--- all stages: $((SECONDS - start)) s"
