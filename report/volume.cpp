@@ -21,8 +21,8 @@ std::string VolumeTag(unsigned char drive_letter) {
 std::optional<std::string> ImageVolumeTag(const std::string& title_set_folder) {
   const std::optional<std::string> label = image::ImageLabel(title_set_folder);
   if (!label) return std::nullopt;
-  // Appended piece by piece: "[" + a temporary trips GCC 12's -Wrestrict
-  // false alarm at -O3 (the release build).
+  // Appended piece by piece: "[" + a temporary trips a false -Wrestrict
+  // alarm of GCC 12 at -O3.
   std::string tag = "[";
   tag += platform::AnsiFromUtf8(*label);
   tag += ']';
