@@ -39,6 +39,9 @@ function(lemezolv_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} platform GTest::gtest_main)
+  # The test code needs no optimisation (the libraries it tests keep the
+  # build's), and compiles a quarter faster without it.
+  target_compile_options(${T_NAME} PRIVATE -O0)
   if(T_PLATFORM)
     set_target_properties(${T_NAME} PROPERTIES LEMEZOLV_PLATFORM ${T_PLATFORM})
   endif()

@@ -166,6 +166,12 @@ TEST(ScanTitleSets, TheLongestFirstChainWins) {
       {"... and under flags 132", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails, true}}, "1", "Length=120 bb"},
       {"... but not under flags 0", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails, true}}, "2", "Length=90 aa"},
       {"... nor without a .BUP", {{1, 30, 'a'}, {2, 0, 'b', Trouble::SecondReadFails}}, "", "Length=90 aa"},
+      // Passed over, not counted as a title set of 0 minutes: the next one,
+      // of 0 minutes too, keeps the report.
+      {"a file whose second read fails is passed over under flags 0",
+       {{2, 0, 'a', Trouble::SecondReadFails, true}, {0, 0, 'b', Trouble::NoChain}},
+       "2",
+       "Length=0 bb"},
       {"a file cut short before its chain table: strict reading passes it over",
        {{2, 0, 'a', Trouble::CutShort}, {0, 0, 'b', Trouble::NoChain}},
        "1",

@@ -166,7 +166,9 @@ std::optional<TitleSet> ReadTitleSet(ByteSource& source) {
   std::array<std::uint8_t, kVtsPgcitFirstRead> table_start;
   const std::size_t wanted = std::min<std::uint64_t>(table_start.size(), file_size - table_offset);
   const auto at_hand = Read(source, table_offset, std::span(table_start).first(wanted));
-  const auto table = at_hand ? ParseVtsPgcit(*at_hand) : std::nullopt;
+  // A file that cannot be read is no title set, as when its header cannot be.
+  if (!at_hand) return std::nullopt;
+  const auto table = ParseVtsPgcit(*at_hand);
   // The table's last byte must be in the file, or the table was cut short.
   if (!table || table->end_address >= file_size - table_offset) {
     title_set.faults |= kFaultChainTable;

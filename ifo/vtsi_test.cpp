@@ -317,13 +317,11 @@ TEST(VtsiTest, UnreadablePieces) {
   CountingSource unreadable(GoodImage());
   unreadable.fail_from = 0;
   EXPECT_FALSE(ifo::ReadTitleSet(unreadable));
-  // A header that reads but a chain table that does not: the table is broken.
+  // A header that reads but a chain table that does not: a file that cannot
+  // be read is no title set either, however its header looked.
   CountingSource header_only(GoodImage());
   header_only.fail_from = 1;
-  const auto title_set = ifo::ReadTitleSet(header_only);
-  ASSERT_TRUE(title_set);
-  EXPECT_EQ(title_set->faults, ifo::kFaultChainTable);
-  EXPECT_EQ(title_set->ChainCount(), 0);
+  EXPECT_FALSE(ifo::ReadTitleSet(header_only));
   // The first chain further on, its own read failing: the table is broken.
   ifo_test::ImageSpec spec;
   spec.chain_times.assign(40, {0x00, 0x42, 0, 0});
