@@ -99,20 +99,6 @@ Node& Put(const std::string& path, EntryKind kind) {
   return *node;
 }
 
-template <typename T>
-Result<T> Failed(const SystemError& error) {
-  Result<T> result;
-  result.error = error;
-  return result;
-}
-
-template <typename T>
-Result<T> Succeeded(T value) {
-  Result<T> result;
-  result.value = std::move(value);
-  return result;
-}
-
 OpenFile* FileOf(FileHandle handle) {
   if (handle < 1 || static_cast<std::size_t>(handle) > S().files.size()) return nullptr;
   OpenFile& file = S().files[static_cast<std::size_t>(handle - 1)];

@@ -40,6 +40,22 @@ struct Result {
   const T& operator*() const { return *value; }
 };
 
+// A result that holds the system's error.
+template <typename T>
+Result<T> Failed(SystemError error) {
+  Result<T> result;
+  result.error = std::move(error);
+  return result;
+}
+
+// A result that holds a value.
+template <typename T>
+Result<T> Succeeded(T value) {
+  Result<T> result;
+  result.value = std::move(value);
+  return result;
+}
+
 // The value of a call that gives nothing but success.
 struct Done {};
 

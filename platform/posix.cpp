@@ -32,16 +32,7 @@ SystemError ErrorOf(int code) { return {code, std::strerror(code)}; }
 
 template <typename T>
 Result<T> Failed(int code) {
-  Result<T> result;
-  result.error = ErrorOf(code);
-  return result;
-}
-
-template <typename T>
-Result<T> Succeeded(T value) {
-  Result<T> result;
-  result.value = std::move(value);
-  return result;
+  return platform::Failed<T>(ErrorOf(code));
 }
 
 EntryKind KindOfMode(mode_t mode) {

@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// Appends the UTF-8 bytes of one code point (a lone surrogate's too).
+void AppendUtf8(std::string& text, char32_t code);
+
 // UTF-16 units as UTF-8. A surrogate without its partner, which Windows
 // allows in file names, is written as the three bytes of its code point, so
 // that every name the system gives comes back unchanged from Utf16FromUtf8.

@@ -85,16 +85,7 @@ SystemError ErrorOf(DWORD code) {
 
 template <typename T>
 Result<T> Failed(DWORD code) {
-  Result<T> result;
-  result.error = ErrorOf(code);
-  return result;
-}
-
-template <typename T>
-Result<T> Succeeded(T value) {
-  Result<T> result;
-  result.value = std::move(value);
-  return result;
+  return platform::Failed<T>(ErrorOf(code));
 }
 
 HANDLE HandleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }

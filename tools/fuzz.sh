@@ -6,6 +6,8 @@
 # Each run's log and any crash input stay in build-fuzz/runs/<target>/.
 # LEMEZOLV_FUZZ_BUILD=FOLDER takes the targets from a build already
 # configured with clang and -DLEMEZOLV_FUZZ=ON (CI's sanitizer build).
+# LEMEZOLV_FUZZ_JOBS=N runs N targets at a time (2, the machine's cores, by
+# default; CI runs all side by side, each for its time on a share of them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: tools/fuzz.sh SECONDS [TARGET...]}
@@ -61,7 +63,7 @@ run_one() {
   return 1
 }
 
-# Two at a time: the machine has two cores.
+jobs=${LEMEZOLV_FUZZ_JOBS:-2}
 passed=0
 failed=0
 pids=()
@@ -72,7 +74,7 @@ finish_oldest() {
 for target in "${targets[@]}"; do
   run_one "$target" &
   pids+=($!)
-  if [ ${#pids[@]} -eq 2 ]; then finish_oldest; fi
+  if [ ${#pids[@]} -ge "$jobs" ]; then finish_oldest; fi
 done
 while [ ${#pids[@]} -gt 0 ]; do finish_oldest; done
 echo "fuzz (${seconds}s per target): $passed passed, $failed failed"

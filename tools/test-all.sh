@@ -3,7 +3,8 @@
 # under Wine) targets as Release builds with warnings as errors, and runs
 # every test of both, the download packages made from those two builds
 # included; then the Linux tests again in an unoptimised clang build with
-# AddressSanitizer and UBSan, whose fuzz targets then run a minute each.
+# AddressSanitizer and UBSan, whose fuzz targets then run side by side for a
+# minute.
 # Each stage prints its time at its end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,8 +55,8 @@ cmake --build "$root/build-asan" -j "$jobs"
 run_tests "$root/build-asan"
 stage_done "sanitizer build and tests"
 
-stage "Fuzzing (60 s per target, the sanitizer build's targets)"
-LEMEZOLV_FUZZ_BUILD="$root/build-asan" "$root/tools/fuzz.sh" 60
+stage "Fuzzing (the sanitizer build's targets, all side by side for 60 s)"
+LEMEZOLV_FUZZ_BUILD="$root/build-asan" LEMEZOLV_FUZZ_JOBS=6 "$root/tools/fuzz.sh" 60
 stage_done "fuzzing"
 
 echo "--- all stages: $((SECONDS - start)) s"
