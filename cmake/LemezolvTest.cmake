@@ -29,11 +29,12 @@ if(CMAKE_CROSSCOMPILING)
   set(LEMEZOLV_TEST_FIXTURES wine)
 endif()
 
-# lemezolv_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [PLATFORM fake])
+# lemezolv_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [PLATFORM fake] [IMAGES])
 # PLATFORM fake links the in-memory platform (platform/fake.h) in place of
-# the real one.
+# the real one. IMAGES: the test reads the fixture disc images that the
+# image_files fixture makes, from the folder LEMEZOLV_IMAGE_DIR names.
 function(lemezolv_add_test)
-  cmake_parse_arguments(T "" "NAME;PLATFORM" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "IMAGES" "NAME;PLATFORM" "SOURCES;LIBS" ${ARGN})
   if(NOT LEMEZOLV_TESTS)
     return()
   endif()
@@ -46,7 +47,11 @@ function(lemezolv_add_test)
     set_target_properties(${T_NAME} PROPERTIES LEMEZOLV_PLATFORM ${T_PLATFORM})
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-  set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "LEMEZOLV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    FIXTURES_REQUIRED "${LEMEZOLV_TEST_FIXTURES}")
+  set(fixtures ${LEMEZOLV_TEST_FIXTURES})
+  set(environment "LEMEZOLV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(T_IMAGES)
+    list(APPEND fixtures image_files)
+    list(APPEND environment "LEMEZOLV_IMAGE_DIR=${CMAKE_BINARY_DIR}/images")
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED "${fixtures}")
 endfunction()
