@@ -60,6 +60,7 @@ void ScanTitleSets(const std::string& title_set_folder, const SettingsList& sett
                    std::vector<std::string>& report_lines) {
   const std::int32_t open_flags = OpenFlagsFromSetting(LookupInteger(settings, "IFO_OPEN_MOD", 0));
   std::int32_t longest_minutes = -1;
+  IfoHandle longest = 0;
   for (const std::string& name : TitleSetFiles(title_set_folder)) {
     const IfoHandle handle = ifoOpen((title_set_folder + name).c_str(), open_flags);
     if (handle == 0) continue;
@@ -67,8 +68,12 @@ void ScanTitleSets(const std::string& title_set_folder, const SettingsList& sett
     // Of equally long title sets the one visited first keeps the report.
     if (minutes <= longest_minutes) continue;
     longest_minutes = minutes;
-    report_lines.clear();
-    report_lines.push_back("Length=" + std::to_string(minutes));
-    FillReportLines(handle, title_set_folder, settings, report_lines);
+    longest = handle;
   }
+  // Handles stay open to the end of the run, so the report is filled once,
+  // from the longest title set, after all of them have been timed.
+  if (longest == 0) return;
+  report_lines.clear();
+  report_lines.push_back("Length=" + std::to_string(longest_minutes));
+  FillReportLines(longest, title_set_folder, settings, report_lines);
 }

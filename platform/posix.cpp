@@ -152,6 +152,7 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
   DIR* dir = opendir(name.c_str());
   if (dir == nullptr) return Failed<std::vector<FolderEntry>>(errno);
   std::vector<FolderEntry> entries;
+  entries.reserve(32);  // a VIDEO_TS folder holds a few dozen files
   while (const dirent* entry = readdir(dir)) {
     FolderEntry item;
     item.name = entry->d_name;
@@ -168,9 +169,16 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
     entries.push_back(std::move(item));
   }
   closedir(dir);
-  // The directory itself keeps no order worth showing.
-  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-  return Succeeded(std::move(entries));
+  // The directory itself keeps no order worth showing. The order is found
+  // on numbers, so each entry moves once.
+  std::vector<std::size_t> order(entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&entries](std::size_t a, std::size_t b) { return entries[a].name < entries[b].name; });
+  std::vector<FolderEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
+  return Succeeded(std::move(sorted));
 }
 
 Result<std::string> FullPath(const std::string& name) {
@@ -258,6 +266,10 @@ PosixLocaleTexts CurrentTexts() {
   texts.t_fmt_ampm = nl_langinfo(T_FMT_AMPM);
   texts.am = nl_langinfo(AM_STR);
   texts.pm = nl_langinfo(PM_STR);
+  texts.abmon.reserve(12);
+  texts.mon.reserve(12);
+  texts.abday.reserve(7);
+  texts.day.reserve(7);
   for (int i = 0; i < 12; ++i) {
     texts.abmon.emplace_back(nl_langinfo(static_cast<nl_item>(ABMON_1 + i)));
     texts.mon.emplace_back(nl_langinfo(static_cast<nl_item>(MON_1 + i)));
@@ -289,8 +301,8 @@ LocaleValues ReadLocaleValues() {
   if (name == nullptr || IsCLocaleName(name)) {
     return LocaleValuesFromPosix(CurrentTexts());
   }
-  const std::optional<PosixLocaleTexts> texts = PosixLocaleTextsOf("");
-  return LocaleValuesFromPosix(texts ? *texts : CurrentTexts());
+  std::optional<PosixLocaleTexts> texts = PosixLocaleTextsOf("");
+  return LocaleValuesFromPosix(texts ? std::move(*texts) : CurrentTexts());
 }
 
 LocalTime LocalNow() {

@@ -173,17 +173,17 @@ std::optional<std::string> NonEmpty(const std::string& text) {
   return text;
 }
 
-std::vector<std::string> Names(const std::vector<std::string>& names, std::size_t count) {
+std::vector<std::string> Names(std::vector<std::string>& names, std::size_t count) {
   if (names.size() != count) return {};
   for (const std::string& name : names) {
     if (name.empty()) return {};
   }
-  return names;
+  return std::move(names);
 }
 
 }  // namespace
 
-LocaleValues LocaleValuesFromPosix(const PosixLocaleTexts& texts) {
+LocaleValues LocaleValuesFromPosix(PosixLocaleTexts texts) {
   LocaleValues values;
 
   std::vector<Piece> date_pieces;

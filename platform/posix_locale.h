@@ -20,7 +20,8 @@ struct PosixLocaleTexts {
 };
 
 // The C ("POSIX") locale gives the defaults of a locale without values.
-LocaleValues LocaleValuesFromPosix(const PosixLocaleTexts& texts);
+// Takes the texts by value: their names move into the result.
+LocaleValues LocaleValuesFromPosix(PosixLocaleTexts texts);
 
 // The LC_TIME texts of the named locale ("" for the one the environment
 // names); nothing when the C library has no such locale. POSIX builds only.

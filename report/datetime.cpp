@@ -2,6 +2,7 @@
 // writing a picture for one instant. The formats are fixed once per process.
 #include "report/datetime.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -19,12 +20,16 @@ const std::array<const char*, 7> kDayShort = {"Sun", "Mon", "Tue", "Wed", "Thu",
 const std::array<const char*, 7> kDayLong = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                              "Thursday", "Friday", "Saturday"};
 
-// Fills the names the locale gives over the English ones, name by name.
+// Each name from the locale where it gives all of them, else the English one.
 template <std::size_t N>
-void TakeNames(const std::vector<std::string>& given, std::array<std::string, N>& names) {
-  if (given.size() != N) return;
+void SetNames(const std::vector<std::string>& given, const std::array<const char*, N>& english,
+              std::array<std::string, N>& names) {
+  const bool all_given = given.size() == N;
   for (std::size_t i = 0; i < N; ++i) {
-    if (!given[i].empty()) names[i] = given[i];
+    if (all_given && !given[i].empty())
+      names[i] = given[i];
+    else
+      names[i] = english[i];
   }
 }
 
@@ -106,14 +111,10 @@ std::size_t DayIndex(const platform::LocalTime& time) {
 
 DateTimeTexts EnglishDateTimeTexts() {
   DateTimeTexts texts;
-  for (std::size_t i = 0; i < 12; ++i) {
-    texts.month_short[i] = kMonthShort[i];
-    texts.month_long[i] = kMonthLong[i];
-  }
-  for (std::size_t i = 0; i < 7; ++i) {
-    texts.day_short[i] = kDayShort[i];
-    texts.day_long[i] = kDayLong[i];
-  }
+  SetNames({}, kMonthShort, texts.month_short);
+  SetNames({}, kMonthLong, texts.month_long);
+  SetNames({}, kDayShort, texts.day_short);
+  SetNames({}, kDayLong, texts.day_long);
   return texts;
 }
 
@@ -130,15 +131,14 @@ DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values) {
   if (twelve_hour) formats.long_time = mark_in_front ? "AMPM " + formats.long_time : formats.long_time + " AMPM";
 
   DateTimeTexts& texts = formats.texts;
-  texts = EnglishDateTimeTexts();
   if (values.s1159) texts.am = *values.s1159;
   if (values.s2359) texts.pm = *values.s2359;
   if (values.date_separator) texts.date_separator = *values.date_separator;
   if (values.time_separator) texts.time_separator = *values.time_separator;
-  TakeNames(values.month_short, texts.month_short);
-  TakeNames(values.month_long, texts.month_long);
-  TakeNames(values.day_short, texts.day_short);
-  TakeNames(values.day_long, texts.day_long);
+  SetNames(values.month_short, kMonthShort, texts.month_short);
+  SetNames(values.month_long, kMonthLong, texts.month_long);
+  SetNames(values.day_short, kDayShort, texts.day_short);
+  SetNames(values.day_long, kDayLong, texts.day_long);
   return formats;
 }
 
@@ -187,19 +187,23 @@ std::string FormatDateTime(const std::string& picture, const platform::LocalTime
 }
 
 namespace {
-DateTimeFormats& ProcessFormats() {
-  static DateTimeFormats formats = BuildDateTimeFormats({});
+// Empty until the formats are fixed, so that a run builds them only once.
+std::optional<DateTimeFormats>& ProcessFormats() {
+  static std::optional<DateTimeFormats> formats;
   return formats;
 }
 }  // namespace
 
 void InitDateTimeFormats() {
-  DateTimeFormats formats = BuildDateTimeFormats(platform::ReadLocaleValues());
+  DateTimeFormats& formats = ProcessFormats().emplace(BuildDateTimeFormats(platform::ReadLocaleValues()));
   formats.texts.is_lead_byte = platform::IsLeadByte;
-  ProcessFormats() = formats;
 }
 
-const DateTimeFormats& CurrentDateTimeFormats() { return ProcessFormats(); }
+const DateTimeFormats& CurrentDateTimeFormats() {
+  std::optional<DateTimeFormats>& formats = ProcessFormats();
+  if (!formats) formats.emplace(BuildDateTimeFormats({}));
+  return *formats;
+}
 
 std::string DateText(const platform::LocalTime& time) {
   const DateTimeFormats& formats = CurrentDateTimeFormats();
