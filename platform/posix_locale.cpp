@@ -39,12 +39,21 @@ void AddHour(std::vector<Piece>& pieces, bool twelve_hour, bool leading_zero) {
   pieces.push_back(piece);
 }
 
+// Bytes of pictures one expansion reads at most, at all depths together: a
+// real locale's pictures, %x and %r within them, come to a few dozen bytes,
+// and a picture that names itself many times would otherwise grow to
+// millions of pieces.
+constexpr std::size_t kExpansionBudget = 256;
+
 // Expands `picture` into pieces. %D, %F, %T, %R, %r, %x and %X expand to
-// their pictures; the depth limit stops a locale whose %r names itself.
-void Expand(const std::string& picture, const PosixLocaleTexts& texts, int depth, std::vector<Piece>& pieces) {
+// their pictures; the depth limit stops a locale whose %r names itself, the
+// budget (bytes still to read) one that names itself again and again.
+void Expand(const std::string& picture, const PosixLocaleTexts& texts, int depth, std::size_t& budget,
+            std::vector<Piece>& pieces) {
   if (depth > 3) return;
   std::size_t pos = 0;
-  while (pos < picture.size()) {
+  while (pos < picture.size() && budget > 0) {
+    --budget;
     const char c = picture[pos++];
     if (c != '%') {
       AddLiteral(pieces, c);
@@ -81,13 +90,15 @@ void Expand(const std::string& picture, const PosixLocaleTexts& texts, int depth
       case 'S': AddField(pieces, PieceKind::SecondField, "ss"); break;
       case 'p':
       case 'P': AddField(pieces, PieceKind::Designator, "AMPM"); break;
-      case 'D': Expand("%m/%d/%y", texts, depth + 1, pieces); break;
-      case 'F': Expand("%Y-%m-%d", texts, depth + 1, pieces); break;
-      case 'T': Expand("%H:%M:%S", texts, depth + 1, pieces); break;
-      case 'R': Expand("%H:%M", texts, depth + 1, pieces); break;
-      case 'r': Expand(texts.t_fmt_ampm.empty() ? "%I:%M:%S %p" : texts.t_fmt_ampm, texts, depth + 1, pieces); break;
-      case 'x': Expand(texts.d_fmt, texts, depth + 1, pieces); break;
-      case 'X': Expand(texts.t_fmt, texts, depth + 1, pieces); break;
+      case 'D': Expand("%m/%d/%y", texts, depth + 1, budget, pieces); break;
+      case 'F': Expand("%Y-%m-%d", texts, depth + 1, budget, pieces); break;
+      case 'T': Expand("%H:%M:%S", texts, depth + 1, budget, pieces); break;
+      case 'R': Expand("%H:%M", texts, depth + 1, budget, pieces); break;
+      case 'r':
+        Expand(texts.t_fmt_ampm.empty() ? "%I:%M:%S %p" : texts.t_fmt_ampm, texts, depth + 1, budget, pieces);
+        break;
+      case 'x': Expand(texts.d_fmt, texts, depth + 1, budget, pieces); break;
+      case 'X': Expand(texts.t_fmt, texts, depth + 1, budget, pieces); break;
       case '%': AddLiteral(pieces, '%'); break;
       case 'n': AddLiteral(pieces, '\n'); break;
       case 't': AddLiteral(pieces, '\t'); break;
@@ -187,10 +198,12 @@ LocaleValues LocaleValuesFromPosix(PosixLocaleTexts texts) {
   LocaleValues values;
 
   std::vector<Piece> date_pieces;
-  Expand(texts.d_fmt, texts, 0, date_pieces);
+  std::size_t date_budget = kExpansionBudget;
+  Expand(texts.d_fmt, texts, 0, date_budget, date_pieces);
   // A locale without its own time picture is read from its 12-hour one.
   std::vector<Piece> time_pieces;
-  Expand(texts.t_fmt.empty() ? texts.t_fmt_ampm : texts.t_fmt, texts, 0, time_pieces);
+  std::size_t time_budget = kExpansionBudget;
+  Expand(texts.t_fmt.empty() ? texts.t_fmt_ampm : texts.t_fmt, texts, 0, time_budget, time_pieces);
 
   values.date_separator = Separator(date_pieces, false);
   values.time_separator = Separator(time_pieces, true);

@@ -76,6 +76,18 @@ TEST(LocaleValuesFromPosix, Table) {
   }
 }
 
+// %x and %r in their own pictures, many times over: without a bound the
+// date picture would grow to 40 * 40 * 40 * 40 copies of "mm/dd/yy".
+TEST(LocaleValuesFromPosix, PictureNamingItselfOftenStaysSmall) {
+  std::string often;
+  for (int i = 0; i < 40; ++i) often += "%D%x";
+  const LocaleValues values = LocaleValuesFromPosix(Texts(often.c_str(), "%r", often.c_str()));
+  ASSERT_TRUE(values.short_date);
+  EXPECT_EQ(values.short_date->substr(0, 8), "mm/dd/yy");
+  EXPECT_LE(values.short_date->size(), 8u * 1024u);
+  EXPECT_EQ(values.date_separator, "/");
+}
+
 TEST(LocaleValuesFromPosix, DesignatorsAndNames) {
   PosixLocaleTexts texts = Texts("%m/%d/%y", "%H:%M:%S");
   texts.mon = {"januar", "februar",   "marcius",    "aprilis", "majus",    "junius",

@@ -3,6 +3,7 @@
 #include "report/datetime.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -35,13 +36,15 @@ void SetNames(const std::vector<std::string>& given, const std::array<const char
 
 // One piece of a picture: a run of one letter (kind = the letter in lower
 // case, or 'A' for the AMPM designator) or text written as it stands (kind 0).
+// The text is a view into the picture: the picture's bytes, or for quoted
+// text the text inside the quotes.
 struct Piece {
   char kind = 0;
   int count = 0;
-  std::string text;  // the picture's bytes, or for quoted text the text inside
+  std::string_view text;
 };
 
-bool StartsAmPm(const std::string& picture, std::size_t pos) {
+bool StartsAmPm(std::string_view picture, std::size_t pos) {
   static const char kAmPm[] = "ampm";
   if (pos + 4 > picture.size()) return false;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -50,42 +53,37 @@ bool StartsAmPm(const std::string& picture, std::size_t pos) {
   return true;
 }
 
-std::vector<Piece> SplitPicture(const std::string& picture, const DateTimeTexts& texts) {
-  std::vector<Piece> pieces;
-  std::size_t pos = 0;
-  while (pos < picture.size()) {
-    const char c = picture[pos];
-    Piece piece;
-    if (texts.is_lead_byte != nullptr && texts.is_lead_byte(static_cast<unsigned char>(c)) &&
-        pos + 1 < picture.size()) {
-      piece.text = picture.substr(pos, 2);
-      pos += 2;
-    } else if (c == '"' || c == '\'') {
-      // Quoted text runs to the same quote character, or to the end.
-      const std::size_t close = picture.find(c, pos + 1);
-      const std::size_t end = close == std::string::npos ? picture.size() : close;
-      piece.text = picture.substr(pos + 1, end - pos - 1);
-      pos = close == std::string::npos ? picture.size() : close + 1;
-    } else if (IsAsciiLetter(c) && StartsAmPm(picture, pos)) {
-      piece.kind = 'A';
-      piece.count = 4;
-      piece.text = picture.substr(pos, 4);
-      pos += 4;
-    } else if (IsAsciiLetter(c)) {
-      std::size_t end = pos;
-      while (end < picture.size() && LowerAscii(picture[end]) == LowerAscii(c)) ++end;
-      piece.kind = LowerAscii(c);
-      piece.count = static_cast<int>(end - pos);
-      piece.text = picture.substr(pos, end - pos);
-      pos = end;
-    } else {
-      piece.kind = (c == '/' || c == ':') ? c : 0;
-      piece.text = std::string(1, c);
-      ++pos;
-    }
-    pieces.push_back(piece);
+// The piece that starts at `pos`; moves `pos` past it.
+Piece NextPiece(std::string_view picture, std::size_t& pos, const DateTimeTexts& texts) {
+  const char c = picture[pos];
+  Piece piece;
+  if (texts.is_lead_byte != nullptr && texts.is_lead_byte(static_cast<unsigned char>(c)) && pos + 1 < picture.size()) {
+    piece.text = picture.substr(pos, 2);
+    pos += 2;
+  } else if (c == '"' || c == '\'') {
+    // Quoted text runs to the same quote character, or to the end.
+    const std::size_t close = picture.find(c, pos + 1);
+    const std::size_t end = close == std::string_view::npos ? picture.size() : close;
+    piece.text = picture.substr(pos + 1, end - pos - 1);
+    pos = close == std::string_view::npos ? picture.size() : close + 1;
+  } else if (IsAsciiLetter(c) && StartsAmPm(picture, pos)) {
+    piece.kind = 'A';
+    piece.count = 4;
+    piece.text = picture.substr(pos, 4);
+    pos += 4;
+  } else if (IsAsciiLetter(c)) {
+    std::size_t end = pos;
+    while (end < picture.size() && LowerAscii(picture[end]) == LowerAscii(c)) ++end;
+    piece.kind = LowerAscii(c);
+    piece.count = static_cast<int>(end - pos);
+    piece.text = picture.substr(pos, end - pos);
+    pos = end;
+  } else {
+    piece.kind = (c == '/' || c == ':') ? c : 0;
+    piece.text = picture.substr(pos, 1);
+    ++pos;
   }
-  return pieces;
+  return piece;
 }
 
 std::string Number(int value, int min_digits) {
@@ -96,7 +94,7 @@ std::string Number(int value, int min_digits) {
   return digits;
 }
 
-std::string FirstByte(const std::string& text) { return text.empty() ? std::string() : text.substr(0, 1); }
+std::string_view FirstByte(const std::string& text) { return std::string_view(text).substr(0, text.empty() ? 0 : 1); }
 
 // Month and day numbers are kept in range so a bad instant cannot index out
 // of the name tables.
@@ -143,13 +141,16 @@ DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values) {
 }
 
 std::string FormatDateTime(const std::string& picture, const platform::LocalTime& time, const DateTimeTexts& texts) {
-  const std::vector<Piece> pieces = SplitPicture(picture, texts);
+  // An AMPM anywhere in the picture puts the hours on the 12-hour clock.
   bool twelve_hour = false;
-  for (const Piece& piece : pieces) twelve_hour = twelve_hour || piece.kind == 'A';
+  for (std::size_t pos = 0; pos < picture.size() && !twelve_hour;) {
+    twelve_hour = NextPiece(picture, pos, texts).kind == 'A';
+  }
 
   std::string out;
   char last_letter = 0;  // kind of the nearest letter run before, for the minute rule
-  for (const Piece& piece : pieces) {
+  for (std::size_t pos = 0; pos < picture.size();) {
+    const Piece piece = NextPiece(picture, pos, texts);
     const int two = piece.count >= 2 ? 2 : 1;
     switch (piece.kind) {
       case 'd':
