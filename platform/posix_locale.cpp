@@ -18,6 +18,9 @@ struct Piece {
   bool leading_zero = false;  // hour fields only
 };
 
+// A GNU flag between "%" and the conversion.
+bool IsFlag(char c) { return c == '-' || c == '_' || c == '0' || c == '^' || c == '#'; }
+
 void AddLiteral(std::vector<Piece>& pieces, char c) {
   if (pieces.empty() || pieces.back().kind != PieceKind::Literal) pieces.push_back({});
   pieces.back().token += c;
@@ -61,7 +64,7 @@ void Expand(const std::string& picture, const PosixLocaleTexts& texts, int depth
     }
     // GNU flags and width ("%-d", "%_H", "%02d"), then the E and O modifiers.
     bool unpadded = false;
-    while (pos < picture.size() && std::string("-_0^#").find(picture[pos]) != std::string::npos) {
+    while (pos < picture.size() && IsFlag(picture[pos])) {
       unpadded = unpadded || picture[pos] == '-' || picture[pos] == '_';
       ++pos;
     }

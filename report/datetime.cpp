@@ -13,24 +13,38 @@ namespace {
 using platform::IsAsciiLetter;
 using platform::LowerAscii;
 
-const std::array<const char*, 12> kMonthShort = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const std::array<const char*, 12> kMonthLong = {"January", "February", "March",     "April",   "May",      "June",
-                                                "July",    "August",   "September", "October", "November", "December"};
-const std::array<const char*, 7> kDayShort = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const std::array<const char*, 7> kDayLong = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                             "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 12> kMonthShort = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> kMonthLong = {"January",   "February", "March",    "April",
+                                                         "May",       "June",     "July",     "August",
+                                                         "September", "October",  "November", "December"};
+constexpr std::array<std::string_view, 7> kDayShort = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array<std::string_view, 7> kDayLong = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                      "Thursday", "Friday", "Saturday"};
 
-// Each name from the locale where it gives all of them, else the English one.
+// The English texts, built once: every formats value starts as a copy.
+const DateTimeTexts& English() {
+  static const DateTimeTexts texts = [] {
+    DateTimeTexts english;
+    for (std::size_t i = 0; i < 12; ++i) {
+      english.month_short[i] = kMonthShort[i];
+      english.month_long[i] = kMonthLong[i];
+    }
+    for (std::size_t i = 0; i < 7; ++i) {
+      english.day_short[i] = kDayShort[i];
+      english.day_long[i] = kDayLong[i];
+    }
+    return english;
+  }();
+  return texts;
+}
+
+// Fills the names the locale gives over the English ones, name by name.
 template <std::size_t N>
-void SetNames(const std::vector<std::string>& given, const std::array<const char*, N>& english,
-              std::array<std::string, N>& names) {
-  const bool all_given = given.size() == N;
+void TakeNames(const std::vector<std::string>& given, std::array<std::string, N>& names) {
+  if (given.size() != N) return;
   for (std::size_t i = 0; i < N; ++i) {
-    if (all_given && !given[i].empty())
-      names[i] = given[i];
-    else
-      names[i] = english[i];
+    if (!given[i].empty()) names[i] = given[i];
   }
 }
 
@@ -107,18 +121,10 @@ std::size_t DayIndex(const platform::LocalTime& time) {
 
 }  // namespace
 
-DateTimeTexts EnglishDateTimeTexts() {
-  DateTimeTexts texts;
-  SetNames({}, kMonthShort, texts.month_short);
-  SetNames({}, kMonthLong, texts.month_long);
-  SetNames({}, kDayShort, texts.day_short);
-  SetNames({}, kDayLong, texts.day_long);
-  return texts;
-}
+DateTimeTexts EnglishDateTimeTexts() { return English(); }
 
 DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values) {
-  DateTimeFormats formats;
-  formats.short_date = values.short_date.value_or("m/d/yy");
+  DateTimeFormats formats{values.short_date.value_or("m/d/yy"), std::string(), English()};
 
   // A number that cannot be read counts as 0: 12-hour clock, no leading
   // zero, designator after the time.
@@ -133,10 +139,10 @@ DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values) {
   if (values.s2359) texts.pm = *values.s2359;
   if (values.date_separator) texts.date_separator = *values.date_separator;
   if (values.time_separator) texts.time_separator = *values.time_separator;
-  SetNames(values.month_short, kMonthShort, texts.month_short);
-  SetNames(values.month_long, kMonthLong, texts.month_long);
-  SetNames(values.day_short, kDayShort, texts.day_short);
-  SetNames(values.day_long, kDayLong, texts.day_long);
+  TakeNames(values.month_short, texts.month_short);
+  TakeNames(values.month_long, texts.month_long);
+  TakeNames(values.day_short, texts.day_short);
+  TakeNames(values.day_long, texts.day_long);
   return formats;
 }
 
