@@ -43,10 +43,10 @@ void AddHour(std::vector<Piece>& pieces, bool twelve_hour, bool leading_zero) {
 }
 
 // Bytes of pictures one expansion reads at most, at all depths together: a
-// real locale's pictures, %x and %r within them, come to a few dozen bytes,
-// and a picture that names itself many times would otherwise grow to
-// millions of pieces.
-constexpr std::size_t kExpansionBudget = 256;
+// real locale's pictures, %x and %r within them, come to 55 bytes or fewer
+// (dz_BT's time picture is the longest), and a picture that names itself
+// many times would otherwise grow to millions of pieces.
+constexpr std::size_t kExpansionBudget = 128;
 
 // Expands `picture` into pieces. %D, %F, %T, %R, %r, %x and %X expand to
 // their pictures; the depth limit stops a locale whose %r names itself, the
