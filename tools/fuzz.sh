@@ -39,16 +39,12 @@ run_one() {
     done
   fi
   if [ "$target" = fuzz_image ]; then
-    # Images of the fixture and real discs with every file cut to one sector:
-    # ISO 9660 ones cut after their files; UDF ones (at least 514 KiB, the
-    # anchor sits at sector 256) as sparse inputs of their non-zero sectors.
+    # Images of the fixture and real discs with every file cut to one sector,
+    # as sparse inputs (tools/sparse-image.py): a few KiB each.
     "$root/tools/make-fixture-images.sh" "$out/images" --trim
     local image
     for image in "$out"/images/*.iso; do
-      case "$image" in
-        *-udf.iso) "$root/tools/sparse-image.py" "$image" "$out/corpus/$(basename "$image" .iso).sparse" ;;
-        *) head -c 131072 "$image" >"$out/corpus/$(basename "$image")" ;;
-      esac
+      "$root/tools/sparse-image.py" "$image" "$out/corpus/$(basename "$image" .iso).sparse"
     done
     rm -rf "$out/images"
   fi
