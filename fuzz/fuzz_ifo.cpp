@@ -93,10 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same bytes as a file; in half of the runs its .BUP holds them too,
   // in the other half there is no .BUP.
   const std::string ifo_path = "/disc/VIDEO_TS/VTS_01_0.IFO";
-  const std::string content(reinterpret_cast<const char*>(data), size);
   platform::fake::Reset();
-  platform::fake::AddFile(ifo_path, content);
-  if (size % 2 == 1) platform::fake::AddFile("/disc/VIDEO_TS/VTS_01_0.BUP", content);
+  platform::fake::AddFile(ifo_path, bytes);
+  if (size % 2 == 1) platform::fake::AddFile("/disc/VIDEO_TS/VTS_01_0.BUP", bytes);
 
   aspi_Init();
   // Flag 0 reads the .IFO whatever its damage. Flag 4 comes to the same

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/ascii.h"
 
@@ -112,8 +113,8 @@ OpenFile* FileOf(FileHandle handle) {
   return file.open ? &file : nullptr;
 }
 
-FileHandle NewHandle(const std::string& full) {
-  S().files.push_back(OpenFile{full, true});
+FileHandle NewHandle(std::string full) {
+  S().files.push_back(OpenFile{std::move(full), true});
   ++S().counts.open_handles;
   return static_cast<FileHandle>(S().files.size());
 }
@@ -129,7 +130,14 @@ void AddFile(const std::string& path, const std::string& bytes, unsigned attribu
 }
 
 void AddFile(const std::string& path, const std::vector<std::uint8_t>& bytes, unsigned attributes) {
-  AddFile(path, std::string(bytes.begin(), bytes.end()), attributes);
+  AddFile(path, std::span<const std::uint8_t>(bytes), attributes);
+}
+
+void AddFile(const std::string& path, std::span<const std::uint8_t> bytes, unsigned attributes) {
+  Node& node = Put(path, EntryKind::File);
+  // One block copy, not a byte-by-byte conversion of uint8_t to char.
+  node.bytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  node.attributes = attributes;
 }
 
 void AddFolder(const std::string& path) { Put(path, EntryKind::Folder); }
@@ -196,7 +204,7 @@ bool IsLeadByte(unsigned char) { return false; }
 namespace {
 
 Result<FileHandle> OpenKind(const std::string& path, bool devices) {
-  const std::string full = Absolute(path);
+  std::string full = Absolute(path);
   const auto failure = S().open_failures.find(full);
   if (failure != S().open_failures.end()) return Failed<FileHandle>(failure->second);
   const Node* node = FindAbsolute(full);
@@ -204,7 +212,7 @@ Result<FileHandle> OpenKind(const std::string& path, bool devices) {
   if (node->kind == EntryKind::Folder) return Failed<FileHandle>(kIsFolder);
   if (node->kind != EntryKind::File && !(devices && node->device)) return Failed<FileHandle>(kNotRegular);
   ++S().counts.opens;
-  return Succeeded(NewHandle(full));
+  return Succeeded(NewHandle(std::move(full)));
 }
 
 }  // namespace
