@@ -48,8 +48,14 @@ run_one() {
     done
     rm -rf "$out/images"
   fi
+  # A settings file or a command line of 1 KiB holds every rule many times
+  # over: longer inputs reach no further code, they only take longer.
+  local options=()
+  case "$target" in
+    fuzz_settings | fuzz_cmdline) options=(-max_len=1024) ;;
+  esac
   if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$out/artifacts/" "$out/corpus" >"$out/log" 2>&1; then
+    ${options[@]+"${options[@]}"} -artifact_prefix="$out/artifacts/" "$out/corpus" >"$out/log" 2>&1; then
     echo "$target: $(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED)' "$out/log" | tail -1)"
     grep -E '^stat::number_of_executed_units' "$out/log" | sed "s/^/$target: /" || true
     return 0
