@@ -69,8 +69,7 @@ void CheckStrictChains(IfoHandle lenient, IfoHandle strict) {
     PgcTime loose{}, tight{};
     const int strict_got = ifoGetPGCIInfo(strict, chain, &tight);
     if (strict_got == 0) return;
-    Check(ifoGetPGCIInfo(lenient, chain, &loose) == 1 && loose.hours == tight.hours &&
-          loose.minutes == tight.minutes);
+    Check(ifoGetPGCIInfo(lenient, chain, &loose) == 1 && loose.hours == tight.hours && loose.minutes == tight.minutes);
   });
 }
 

@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string own_name = first.substr(0, first.find('='));
 
   const std::string language_code = "hu";
-  for (const std::string& name : {std::string("COMMENTS"), std::string("IFO_OPEN_MOD"), std::string("LANG_CHANGE"),
-                                  std::string("AUDIO_CHANGE"), std::string("LANG_SUB_CHANGE"), language_code,
-                                  std::string(), own_name}) {
+  for (const std::string& name :
+       {std::string("COMMENTS"), std::string("IFO_OPEN_MOD"), std::string("LANG_CHANGE"), std::string("AUDIO_CHANGE"),
+        std::string("LANG_SUB_CHANGE"), language_code, std::string(), own_name}) {
     LookupValue(settings, name);
     LookupInteger(settings, name, -7);
   }
