@@ -26,20 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (total > line.size()) __builtin_trap();
   }
 
-  std::u16string wide_line;
-  for (std::size_t i = 0; i + 1 < size; i += 2) wide_line += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+  std::u16string wide_line(size / 2, u'\0');
+  for (std::size_t i = 0; i < wide_line.size(); ++i) {
+    wide_line[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  }
   std::size_t total = 0;
   for (const std::u16string& argument : SplitCommandLine(wide_line)) total += argument.size();
   if (total > wide_line.size()) __builtin_trap();
   ArgumentOne(wide_line, 0, nullptr);
 
   // The same bytes as an argv the system has split already, at each NUL.
-  std::vector<std::string> parts(1);
-  for (const char c : line) {
-    if (c == '\0')
-      parts.emplace_back();
-    else
-      parts.back() += c;
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t nul = line.find('\0', start);
+    parts.push_back(line.substr(start, nul - start));
+    if (nul == std::string::npos) break;
+    start = nul + 1;
   }
   std::vector<const char*> argv;
   for (const std::string& part : parts) argv.push_back(part.c_str());

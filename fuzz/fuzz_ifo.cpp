@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -26,10 +27,15 @@ void AskAround(int count, Ask ask) {
 void Use(const char* text) {
   // Reading the text to its end finds a pointer into freed or foreign memory.
   if (text == nullptr) std::abort();
-  volatile std::size_t length = std::string(text).size();
+  volatile std::size_t length = std::strlen(text);
   (void)length;
 }
 
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Every getter on `handle`.
 void ExerciseHandle(IfoHandle handle) {
   const int chains = ifoGetNumPGCI(handle);
   AskAround(chains, [handle](int chain) {
@@ -41,6 +47,30 @@ void ExerciseHandle(IfoHandle handle) {
   Use(ifoGetVideoDesc(handle));
   AskAround(ifoGetNumAudio(handle), [handle](int stream) { Use(ifoGetAudioDesc(handle, stream)); });
   AskAround(ifoGetNumSubPic(handle), [handle](int stream) { Use(ifoGetSubPicDesc(handle, stream)); });
+}
+
+// A handle of the same reading as `lenient` (or 0) gives the same answers.
+// Only the counts and the first chain are compared: the rest is the same
+// code on the same values.
+void CheckSameReading(IfoHandle lenient, IfoHandle other) {
+  if (other == 0) return;
+  Check(ifoGetNumPGCI(other) == ifoGetNumPGCI(lenient) && ifoGetNumAudio(other) == ifoGetNumAudio(lenient) &&
+        ifoGetNumSubPic(other) == ifoGetNumSubPic(lenient));
+  PgcTime mine{}, theirs{};
+  Check(ifoGetPGCIInfo(other, 0, &mine) == ifoGetPGCIInfo(lenient, 0, &theirs));
+  Check(mine.hours == theirs.hours && mine.minutes == theirs.minutes);
+}
+
+// The chain times of a strict handle of the same file: a time only where the
+// lenient handle gives the same one.
+void CheckStrictChains(IfoHandle lenient, IfoHandle strict) {
+  if (strict == 0) return;
+  AskAround(ifoGetNumPGCI(strict), [&](int chain) {
+    PgcTime loose{}, tight{};
+    const int strict_got = ifoGetPGCIInfo(strict, chain, &tight);
+    if (strict_got == 0) return;
+    Check(ifoGetPGCIInfo(lenient, chain, &loose) == 1 && loose.hours == tight.hours && loose.minutes == tight.minutes);
+  });
 }
 
 }  // namespace
@@ -62,17 +92,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same bytes as a file; in half of the runs its .BUP holds them too,
   // in the other half there is no .BUP.
   const std::string ifo_path = "/disc/VIDEO_TS/VTS_01_0.IFO";
-  const std::string content(reinterpret_cast<const char*>(data), size);
   platform::fake::Reset();
-  platform::fake::AddFile(ifo_path, content);
-  if (size % 2 == 1) platform::fake::AddFile("/disc/VIDEO_TS/VTS_01_0.BUP", content);
+  platform::fake::AddFile(ifo_path, bytes);
+  if (size % 2 == 1) platform::fake::AddFile("/disc/VIDEO_TS/VTS_01_0.BUP", bytes);
 
   aspi_Init();
-  for (const std::int32_t flags : {0, 4, 132}) {
-    const IfoHandle handle = ifoOpen(ifo_path.c_str(), flags);
-    ExerciseHandle(handle);
-    ExerciseHandle(handle + 1);  // a handle never given out
-  }
+  // Flag 0 reads the .IFO whatever its damage. Flag 4 comes to the same
+  // reading: a .BUP, when there is one, holds the same bytes and so the same
+  // damage. Flag 132 opens only an undamaged .IFO, the same reading again,
+  // but gives no time for a chain whose time is no BCD. So every getter runs
+  // on the first handle, and the others are checked against it.
+  const IfoHandle lenient = ifoOpen(ifo_path.c_str(), 0);
+  const IfoHandle backup = ifoOpen(ifo_path.c_str(), IFO_USE_BACKUP);
+  const IfoHandle strict = ifoOpen(ifo_path.c_str(), IFO_USE_BACKUP | IFO_STRICT);
+  Check((lenient == 0) == (backup == 0) && (strict == 0 || lenient != 0));
+  ExerciseHandle(lenient);
+  CheckSameReading(lenient, backup);
+  CheckSameReading(lenient, strict);
+  CheckStrictChains(lenient, strict);
+  ExerciseHandle(4);  // a handle never given out: three opens give 3 at most
   ExerciseHandle(0);
   aspi_Done();
   // Everything of this input freed within it, so that libFuzzer sees no

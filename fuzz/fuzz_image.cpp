@@ -3,43 +3,66 @@
 //
 // A UDF image is at least 514 KiB (the anchor sits at sector 256), mostly
 // zeros and file data, which makes a slow and aimless fuzzing input. So an
-// input that starts with "SPARSE1" is read as a sparse image instead: after
-// the 8-byte magic, records of a sector number (4 bytes, little-endian) and
-// that sector's 2048 bytes; sectors no record gives read as zeros, and the
-// image ends after the highest sector given. Any other input is the image.
+// input that starts with "SPARSE2" is read as a sparse image instead: after
+// the 8-byte magic, records of a sector number (4 bytes, little-endian), a
+// byte count (2 bytes, little-endian, at most 2048) and that many bytes, the
+// start of the sector; the rest of a sector and the sectors no record gives
+// read as zeros, a later record of a sector over an earlier one, and the
+// image ends after the highest sector given. A record that runs past the
+// input or holds more than a sector ends the records. Descriptors and
+// directories fill a sector's first few hundred bytes, so an image's input
+// is a few KiB. Any other input is the image.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "image/image.h"
 
 namespace {
 
-constexpr std::string_view kSparseMagic("SPARSE1\0", 8);
-constexpr std::size_t kRecordSize = 4 + image::kSectorSize;
+constexpr std::string_view kSparseMagic("SPARSE2\0", 8);
+constexpr std::size_t kRecordHeadSize = 4 + 2;
 
 void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-std::uint64_t SectorOf(const std::uint8_t* record) {
-  return std::uint64_t{record[0]} | (std::uint64_t{record[1]} << 8) | (std::uint64_t{record[2]} << 16) |
-         (std::uint64_t{record[3]} << 24);
+// One record of a sparse image: the start of a sector.
+struct SectorStart {
+  std::uint64_t offset = 0;  // bytes from the start of the image
+  std::span<const std::uint8_t> bytes;
+};
+
+std::vector<SectorStart> SparseRecords(std::span<const std::uint8_t> records) {
+  std::vector<SectorStart> sectors;
+  std::size_t at = 0;
+  while (records.size() - at >= kRecordHeadSize) {
+    const std::uint8_t* head = &records[at];
+    const std::uint64_t sector = std::uint64_t{head[0]} | (std::uint64_t{head[1]} << 8) |
+                                 (std::uint64_t{head[2]} << 16) | (std::uint64_t{head[3]} << 24);
+    const std::size_t count = std::size_t{head[4]} | (std::size_t{head[5]} << 8);
+    at += kRecordHeadSize;
+    if (count > image::kSectorSize || count > records.size() - at) break;
+    sectors.push_back(SectorStart{sector * image::kSectorSize, records.subspan(at, count)});
+    at += count;
+  }
+  return sectors;
 }
 
 std::size_t ReadSparse(void* context, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
-  const auto& records = *static_cast<const std::span<const std::uint8_t>*>(context);
+  const auto& sectors = *static_cast<const std::vector<SectorStart>*>(context);
   std::memset(buffer, 0, count);
-  for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
-    const std::uint64_t start = SectorOf(&records[at]) * image::kSectorSize;
-    const std::uint64_t end = start + image::kSectorSize;
+  for (const SectorStart& sector : sectors) {
+    const std::uint64_t start = sector.offset;
+    const std::uint64_t end = start + sector.bytes.size();
     if (end <= offset || start >= offset + count) continue;
     const std::uint64_t from = std::max(start, offset);
     const std::uint64_t to = std::min<std::uint64_t>(end, offset + count);
-    std::memcpy(buffer + (from - offset), &records[at + 4 + (from - start)], static_cast<std::size_t>(to - from));
+    std::memcpy(buffer + (from - offset), &sector.bytes[from - start], static_cast<std::size_t>(to - from));
   }
   return count;
 }
@@ -49,7 +72,8 @@ void Exercise(const image::Source& source) {
   Check(disc.status == image::Status::Found || disc.entries.empty());
   for (const image::Entry& entry : disc.entries) {
     Check(image::FindEntry(disc, entry.name) != nullptr);
-    image::ReadFileData(source, disc, entry);
+    // OpenFile reads a file's data itself; a folder's only here.
+    if (entry.is_folder) image::ReadFileData(source, disc, entry);
     const auto view = image::OpenFile(source, disc, entry);
     if (!view) continue;
     // A view lies wholly inside the image, and reads give what it holds.
@@ -66,13 +90,12 @@ void Exercise(const image::Source& source) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   if (size >= kSparseMagic.size() && std::equal(kSparseMagic.begin(), kSparseMagic.end(), data)) {
-    const std::span<const std::uint8_t> records = bytes.subspan(kSparseMagic.size());
-    std::uint64_t sectors = 0;
-    for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
-      sectors = std::max(sectors, SectorOf(&records[at]) + 1);
+    const std::vector<SectorStart> sectors = SparseRecords(bytes.subspan(kSparseMagic.size()));
+    std::uint64_t image_size = 0;
+    for (const SectorStart& sector : sectors) {
+      image_size = std::max(image_size, sector.offset + image::kSectorSize);
     }
-    Exercise(image::Source{ReadSparse, const_cast<std::span<const std::uint8_t>*>(&records),
-                           sectors * image::kSectorSize, nullptr});
+    Exercise(image::Source{ReadSparse, const_cast<std::vector<SectorStart>*>(&sectors), image_size, nullptr});
     return 0;
   }
   Exercise(image::MemorySource(bytes));

@@ -17,13 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string first = settings.empty() ? std::string() : settings.front();
   const std::string own_name = first.substr(0, first.find('='));
 
+  const std::string language_code = "hu";
   for (const std::string& name :
        {std::string("COMMENTS"), std::string("IFO_OPEN_MOD"), std::string("LANG_CHANGE"), std::string("AUDIO_CHANGE"),
-        std::string("LANG_SUB_CHANGE"), std::string("hu"), std::string(), own_name}) {
+        std::string("LANG_SUB_CHANGE"), language_code, std::string(), own_name}) {
     LookupValue(settings, name);
     LookupInteger(settings, name, -7);
+  }
+  // Every kind on a code the input names and on one it may name further down;
+  // a code's lookup is the same for every kind, only the switch differs, so
+  // more codes would repeat the same scans.
+  for (const std::string& code : {own_name, language_code}) {
     for (const int kind : {0, int{kAudioFormatCode}, int{kAudioLanguageCode}, int{kSubtitleLanguageCode}, 99}) {
-      TranslateCode(settings, name, kind);
+      TranslateCode(settings, code, kind);
     }
   }
   SwitchIsOn(LookupValue(settings, own_name));

@@ -74,9 +74,22 @@ TEST(UdfParseTest, DescriptorTagChecks) {
 }
 
 // The CRC of the ECMA-167 example: bytes 0x70 0x6A 0x77 give 0x3299.
-TEST(UdfParseTest, CrcOfTheStandardsExample) {
-  const std::uint8_t bytes[] = {0x70, 0x6A, 0x77};
-  EXPECT_EQ(image::udf::Crc(bytes), 0x3299);
+TEST(UdfParseTest, Crc) {
+  Image every_byte(256);  // each byte value once, up and down: every entry of the CRC's table
+  for (std::size_t i = 0; i < every_byte.size(); ++i) every_byte[i] = static_cast<std::uint8_t>(i);
+  const Image every_byte_down(every_byte.rbegin(), every_byte.rend());
+  const std::string check = "123456789";
+  const struct {
+    Image bytes;
+    std::uint16_t crc;
+  } cases[] = {
+      {{0x70, 0x6A, 0x77}, 0x3299},  // the standard's example
+      {{}, 0x0000},
+      {Image(check.begin(), check.end()), 0x31C3},  // the usual check value of this CRC
+      {every_byte, 0x7E55},
+      {every_byte_down, 0x6492},
+  };
+  for (const auto& c : cases) EXPECT_EQ(image::udf::Crc(c.bytes), c.crc) << c.bytes.size() << " bytes";
 }
 
 // A file identifier descriptor with an identifier of `length` bytes (the

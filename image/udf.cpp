@@ -3,6 +3,7 @@
 #include "image/udf.h"
 
 #include <algorithm>
+#include <array>
 
 #include "image/text.h"
 
@@ -46,15 +47,24 @@ std::optional<ExtentAd> ParseExtentAd(Bytes bytes, std::size_t offset) {
   return ExtentAd{*length, *location};
 }
 
+// The CRC of each byte value: checking a descriptor then takes one lookup a
+// byte instead of eight shifts and tests (every descriptor read is checked).
+constexpr std::array<std::uint16_t, 256> kCrcTable = [] {
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned value = 0; value < table.size(); ++value) {
+    unsigned crc = value << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1;
+    table[value] = static_cast<std::uint16_t>(crc);
+  }
+  return table;
+}();
+
 }  // namespace
 
 std::uint16_t Crc(Bytes bytes) {
   std::uint16_t crc = 0;
   for (const std::uint8_t byte : bytes) {
-    crc = static_cast<std::uint16_t>(crc ^ (byte << 8));
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
+    crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ byte) & 0xFF]);
   }
   return crc;
 }

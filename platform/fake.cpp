@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/ascii.h"
 
@@ -79,12 +80,19 @@ std::string ParentOf(const std::string& absolute) {
   return slash == 0 ? "/" : absolute.substr(0, slash);
 }
 
-Node* Find(const std::string& path) {
-  const std::string full = Absolute(path);
+// The node at an absolute path as Absolute gives it.
+Node* FindAbsolute(const std::string& full) {
   for (Node& node : S().nodes) {
     if (node.path == full) return &node;
   }
   return nullptr;
+}
+
+Node* Find(const std::string& path) {
+  // Most paths asked for are absolute already: no copy for them (the fuzz
+  // targets ask for thousands a second).
+  if (!path.empty() && path[0] == '/' && (path.size() == 1 || path.back() != '/')) return FindAbsolute(path);
+  return FindAbsolute(Absolute(path));
 }
 
 Node& Put(const std::string& path, EntryKind kind) {
@@ -105,8 +113,8 @@ OpenFile* FileOf(FileHandle handle) {
   return file.open ? &file : nullptr;
 }
 
-FileHandle NewHandle(const std::string& path) {
-  S().files.push_back(OpenFile{Absolute(path), true});
+FileHandle NewHandle(std::string full) {
+  S().files.push_back(OpenFile{std::move(full), true});
   ++S().counts.open_handles;
   return static_cast<FileHandle>(S().files.size());
 }
@@ -122,7 +130,14 @@ void AddFile(const std::string& path, const std::string& bytes, unsigned attribu
 }
 
 void AddFile(const std::string& path, const std::vector<std::uint8_t>& bytes, unsigned attributes) {
-  AddFile(path, std::string(bytes.begin(), bytes.end()), attributes);
+  AddFile(path, std::span<const std::uint8_t>(bytes), attributes);
+}
+
+void AddFile(const std::string& path, std::span<const std::uint8_t> bytes, unsigned attributes) {
+  Node& node = Put(path, EntryKind::File);
+  // One block copy, not a byte-by-byte conversion of uint8_t to char.
+  node.bytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  node.attributes = attributes;
 }
 
 void AddFolder(const std::string& path) { Put(path, EntryKind::Folder); }
@@ -189,14 +204,15 @@ bool IsLeadByte(unsigned char) { return false; }
 namespace {
 
 Result<FileHandle> OpenKind(const std::string& path, bool devices) {
-  const auto failure = S().open_failures.find(Absolute(path));
+  std::string full = Absolute(path);
+  const auto failure = S().open_failures.find(full);
   if (failure != S().open_failures.end()) return Failed<FileHandle>(failure->second);
-  const Node* node = Find(path);
+  const Node* node = FindAbsolute(full);
   if (node == nullptr) return Failed<FileHandle>(kNotFound);
   if (node->kind == EntryKind::Folder) return Failed<FileHandle>(kIsFolder);
   if (node->kind != EntryKind::File && !(devices && node->device)) return Failed<FileHandle>(kNotRegular);
   ++S().counts.opens;
-  return Succeeded(NewHandle(path));
+  return Succeeded(NewHandle(std::move(full)));
 }
 
 }  // namespace
@@ -207,7 +223,7 @@ Result<FileHandle> OpenImageForReading(const std::string& path) { return OpenKin
 
 Result<std::uint64_t> FileSize(FileHandle handle) {
   const OpenFile* file = FileOf(handle);
-  const Node* node = file != nullptr ? Find(file->path) : nullptr;
+  const Node* node = file != nullptr ? FindAbsolute(file->path) : nullptr;
   if (node == nullptr) return Failed<std::uint64_t>(kBadHandle);
   return Succeeded(static_cast<std::uint64_t>(node->bytes.size()));
 }
@@ -215,7 +231,7 @@ Result<std::uint64_t> FileSize(FileHandle handle) {
 Result<std::size_t> ReadAt(FileHandle handle, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
   ++S().counts.reads;
   const OpenFile* file = FileOf(handle);
-  const Node* node = file != nullptr ? Find(file->path) : nullptr;
+  const Node* node = file != nullptr ? FindAbsolute(file->path) : nullptr;
   if (node == nullptr) return Failed<std::size_t>(kBadHandle);
   std::uint64_t end = offset + count;
   for (const ReadFailure& failure : S().read_failures) {
@@ -248,7 +264,7 @@ Result<FileHandle> CreateForWriting(const std::string& path) {
   }
   Node& node = Put(path, EntryKind::File);
   node.bytes.clear();
-  return Succeeded(NewHandle(path));
+  return Succeeded(NewHandle(Absolute(path)));
 }
 
 Result<std::size_t> WriteToFile(FileHandle handle, const std::string& bytes) {

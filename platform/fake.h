@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ void Reset();
 // themselves. A folder lists its entries in the order they were added.
 void AddFile(const std::string& path, const std::string& bytes, unsigned attributes = 0);
 void AddFile(const std::string& path, const std::vector<std::uint8_t>& bytes, unsigned attributes = 0);
+void AddFile(const std::string& path, std::span<const std::uint8_t> bytes, unsigned attributes = 0);
 void AddFolder(const std::string& path);
 // An entry that is neither file nor folder (a FIFO, a device).
 void AddOther(const std::string& path);

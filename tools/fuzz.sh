@@ -39,21 +39,23 @@ run_one() {
     done
   fi
   if [ "$target" = fuzz_image ]; then
-    # Images of the fixture and real discs with every file cut to one sector:
-    # ISO 9660 ones cut after their files; UDF ones (at least 514 KiB, the
-    # anchor sits at sector 256) as sparse inputs of their non-zero sectors.
+    # Images of the fixture and real discs with every file cut to one sector,
+    # as sparse inputs (tools/sparse-image.py): a few KiB each.
     "$root/tools/make-fixture-images.sh" "$out/images" --trim
     local image
     for image in "$out"/images/*.iso; do
-      case "$image" in
-        *-udf.iso) "$root/tools/sparse-image.py" "$image" "$out/corpus/$(basename "$image" .iso).sparse" ;;
-        *) head -c 131072 "$image" >"$out/corpus/$(basename "$image")" ;;
-      esac
+      "$root/tools/sparse-image.py" "$image" "$out/corpus/$(basename "$image" .iso).sparse"
     done
     rm -rf "$out/images"
   fi
+  # A settings file or a command line of 1 KiB holds every rule many times
+  # over: longer inputs reach no further code, they only take longer.
+  local options=()
+  case "$target" in
+    fuzz_settings | fuzz_cmdline) options=(-max_len=1024) ;;
+  esac
   if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$out/artifacts/" "$out/corpus" >"$out/log" 2>&1; then
+    ${options[@]+"${options[@]}"} -artifact_prefix="$out/artifacts/" "$out/corpus" >"$out/log" 2>&1; then
     echo "$target: $(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED)' "$out/log" | tail -1)"
     grep -E '^stat::number_of_executed_units' "$out/log" | sed "s/^/$target: /" || true
     return 0
