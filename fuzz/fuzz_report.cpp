@@ -12,8 +12,10 @@
 
 namespace {
 
-std::vector<std::string> Descriptions(FuzzedDataProvider& input) {
-  std::vector<std::string> descriptions(input.ConsumeIntegralInRange<std::size_t>(0, 40));
+// Up to `most` descriptions: the reader never gives more than 8 audio and 32
+// subpicture streams (fuzz_ifo checks it).
+std::vector<std::string> Descriptions(FuzzedDataProvider& input, std::size_t most) {
+  std::vector<std::string> descriptions(input.ConsumeIntegralInRange<std::size_t>(0, most));
   for (std::string& description : descriptions) description = input.ConsumeRandomLengthString(48);
   return descriptions;
 }
@@ -34,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   StreamDescriptions descriptions;
   descriptions.video = input.ConsumeRandomLengthString(64);
-  descriptions.audio = Descriptions(input);
-  descriptions.subpicture = Descriptions(input);
+  descriptions.audio = Descriptions(input, 8);
+  descriptions.subpicture = Descriptions(input, 32);
   std::optional<std::string> disk_tag;
   if (input.ConsumeBool()) disk_tag = input.ConsumeRandomLengthString(34);
 
