@@ -18,11 +18,13 @@ namespace {
 // Chain and stream numbers worth asking for: every one up to a bound (a file
 // may declare 65 535 chains), the edges and numbers no file can have.
 template <typename Ask>
-void AskAround(int count, Ask ask) {
-  const int upto = count < 40 ? count : 40;
+void AskAround(int count, Ask ask, int bound = 40) {
+  const int upto = count < bound ? count : bound;
   for (int i = 0; i < upto; ++i) ask(i);
   for (const int i : {-1, count - 1, count, count + 1, INT_MAX, INT_MIN}) ask(i);
 }
+
+constexpr int kChainsThroughHandle = 8;
 
 void Use(const char* text) {
   // Reading the text to its end finds a pointer into freed or foreign memory.
@@ -37,12 +39,18 @@ void Check(bool condition) {
 
 // Every getter on `handle`.
 void ExerciseHandle(IfoHandle handle) {
+  // Through a handle every chain after the first is read by opening the file
+  // again: the first 8 and the edges here, while the parser on the input's
+  // bytes reads the first 40 from memory.
   const int chains = ifoGetNumPGCI(handle);
-  AskAround(chains, [handle](int chain) {
-    PgcTime time{};
-    ifoGetPGCIInfo(handle, chain, &time);
-    std::free(time.block);
-  });
+  AskAround(
+      chains,
+      [handle](int chain) {
+        PgcTime time{};
+        ifoGetPGCIInfo(handle, chain, &time);
+        std::free(time.block);
+      },
+      kChainsThroughHandle);
   ifoGetPGCIInfo(handle, 0, nullptr);
   Use(ifoGetVideoDesc(handle));
   AskAround(ifoGetNumAudio(handle), [handle](int stream) { Use(ifoGetAudioDesc(handle, stream)); });
@@ -65,12 +73,16 @@ void CheckSameReading(IfoHandle lenient, IfoHandle other) {
 // lenient handle gives the same one.
 void CheckStrictChains(IfoHandle lenient, IfoHandle strict) {
   if (strict == 0) return;
-  AskAround(ifoGetNumPGCI(strict), [&](int chain) {
-    PgcTime loose{}, tight{};
-    const int strict_got = ifoGetPGCIInfo(strict, chain, &tight);
-    if (strict_got == 0) return;
-    Check(ifoGetPGCIInfo(lenient, chain, &loose) == 1 && loose.hours == tight.hours && loose.minutes == tight.minutes);
-  });
+  AskAround(
+      ifoGetNumPGCI(strict),
+      [&](int chain) {
+        PgcTime loose{}, tight{};
+        const int strict_got = ifoGetPGCIInfo(strict, chain, &tight);
+        if (strict_got == 0) return;
+        Check(ifoGetPGCIInfo(lenient, chain, &loose) == 1 && loose.hours == tight.hours &&
+              loose.minutes == tight.minutes);
+      },
+      kChainsThroughHandle);
 }
 
 }  // namespace
