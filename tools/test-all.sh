@@ -8,7 +8,12 @@
 # Each stage prints its time at its end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/install-packages.sh" test
+# The tests use file names in several scripts (accented, Japanese), which
+# Python and Wine pass through the locale's character set: a caller with no
+# locale set (a fresh machine, env -i), C, POSIX or a non-UTF-8 locale would
+# otherwise make them fail. Tests that need another locale set it themselves.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 jobs=$(nproc)
 start=$SECONDS
 stage_start=$SECONDS
@@ -26,6 +31,10 @@ stage_done() {
 run_tests() {
   ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
 }
+
+stage "Packages (installs what is missing with apt-get)"
+"$root/tools/install-packages.sh" test
+stage_done "packages"
 
 stage "Format check"
 "$root/tools/check-format.sh"
