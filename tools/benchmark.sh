@@ -201,7 +201,7 @@ step() { echo $((($2 - $1) / 9)); }  # per title set over nine more
 echo "Instructions of the whole run (callgrind; every program started by env -i with the same"
 echo "40 variables of an ordinary shell, LANG=C.UTF-8 among them). Ratios: to the limit."
 echo "Discs of 10 to 99 title sets: copies of the real disc's, renumbered."
-format='%-30s %9s %10s %18s %18s %12s\n'
+format='%-30s %9s %10s %18s %18s %18s\n'
 # shellcheck disable=SC2059
 printf "$format" disc floor limit "tool, folder" "tool, UDF image" "lsdvd -a -s"
 for count in 9 "${sizes[@]}"; do

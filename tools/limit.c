@@ -180,7 +180,7 @@ static char *put_report(char *out, int minutes, const unsigned char *mat) {
   return PUT(out, "\r\nVER=1.0.1\r\n");
 }
 
-/* Opens FOLDER/NAME's folder and, in it, VTS_01_0.IFO; 0 when both open. */
+/* Opens the folder and, in it, VTS_01_0.IFO; 0 when both open. */
 static int open_folder(const char *folder, int *dir, int *first) {
   *dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (*dir < 0) return -1;
