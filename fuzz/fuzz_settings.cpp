@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);
-  // As the tool reads the file: a UTF-8 byte-order mark is skipped.
+  // As the tool reads the file: UTF-8 or UTF-16 by the byte-order mark, UTF-8
+  // when valid, else bytes.
   const SettingsList settings = SplitSettingsLines(SettingsText(content, platform::AnsiFromUtf8));
 
   // A name from the input itself: the first line's name part, so lookups

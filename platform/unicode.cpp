@@ -1,6 +1,7 @@
 // UTF-8 and UTF-16 for Windows paths, written out by hand: the system's own
 // converters would replace a lone surrogate, and a file whose name holds one
-// could then not be opened again.
+// could then not be opened again. Settings text uses the same code, with lone
+// surrogates replaced.
 #include "platform/unicode.h"
 
 #include <cstdint>
@@ -72,6 +73,24 @@ bool StartsWith(const std::u16string& text, const char* prefix) {
   return true;
 }
 
+// Lone surrogates as their own code points (`keep_lone`) or as U+FFFD.
+std::string Utf8FromUnits(const std::u16string& units, bool keep_lone) {
+  std::string text;
+  text.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t unit = units[i];
+    if (IsHighSurrogate(unit) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
+      AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else if (!keep_lone && (IsHighSurrogate(unit) || IsLowSurrogate(unit))) {
+      AppendUtf8(text, kReplacement);
+    } else {
+      AppendUtf8(text, unit);
+    }
+  }
+  return text;
+}
+
 std::u16string Units(const char* ascii) {
   std::u16string units;
   for (; *ascii != '\0'; ++ascii) units += static_cast<char16_t>(*ascii);
@@ -98,20 +117,9 @@ void AppendUtf8(std::string& text, char32_t code) {
   }
 }
 
-std::string Utf8FromUtf16(const std::u16string& units) {
-  std::string text;
-  text.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char32_t unit = units[i];
-    if (IsHighSurrogate(unit) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
-      AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      AppendUtf8(text, unit);
-    }
-  }
-  return text;
-}
+std::string Utf8FromUtf16(const std::u16string& units) { return Utf8FromUnits(units, true); }
+
+std::string Utf8FromUtf16Text(const std::u16string& units) { return Utf8FromUnits(units, false); }
 
 std::u16string Utf16FromUtf8(const std::string& text) {
   std::u16string units;
@@ -122,6 +130,19 @@ std::u16string Utf16FromUtf8(const std::string& text) {
     pos += length;
   }
   return units;
+}
+
+bool IsValidUtf8(const std::string& text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t length = 1;
+    const char32_t code = DecodeAt(text, pos, length);
+    // DecodeAt lets surrogates through for names; a length of 1 on a byte
+    // from 0x80 up means it started no valid sequence.
+    if (IsHighSurrogate(code) || IsLowSurrogate(code)) return false;
+    if (length == 1 && static_cast<unsigned char>(text[pos]) >= 0x80) return false;
+    pos += length;
+  }
+  return true;
 }
 
 bool IsExtendedOrDevicePath(const std::u16string& path) {

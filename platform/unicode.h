@@ -1,6 +1,7 @@
 // UTF-8 and UTF-16 for Windows paths: inside the tool a path is UTF-8 text,
-// the system's wide calls take UTF-16 units. Pure functions, built on every
-// system so that the tests run everywhere.
+// the system's wide calls take UTF-16 units; and for settings files that
+// editors save in either. Pure functions, built on every system so that the
+// tests run everywhere.
 #pragma once
 
 #include <string>
@@ -18,6 +19,14 @@ std::string Utf8FromUtf16(const std::u16string& units);
 // UTF-8 (with lone surrogates as Utf8FromUtf16 writes them) as UTF-16 units;
 // a byte that starts no valid sequence becomes U+FFFD.
 std::u16string Utf16FromUtf8(const std::string& text);
+
+// UTF-16 units of a text file as UTF-8: as Utf8FromUtf16, except that a
+// surrogate without its partner, which no editor writes, becomes U+FFFD.
+std::string Utf8FromUtf16Text(const std::u16string& units);
+
+// Whether `text` is valid UTF-8 throughout: every sequence complete and in
+// its shortest form, no surrogate code point, nothing above U+10FFFF.
+bool IsValidUtf8(const std::string& text);
 
 // Whether a path is already in the \\?\ form or names a device (\\.\): the
 // system takes such paths as they are.

@@ -52,6 +52,60 @@ TEST(Utf16FromUtf8, InvalidBytesBecomeReplacementCharacters) {
   for (const Case& c : cases) EXPECT_EQ(Utf16FromUtf8(c.text), c.units) << testing::PrintToString(c.text);
 }
 
+// Text files may hold no lone surrogate: unlike in names, it is replaced.
+TEST(Utf8FromUtf16Text, LoneSurrogatesReplaced) {
+  const std::string r = "\xef\xbf\xbd";
+  struct Case {
+    std::u16string units;
+    std::string text;
+  };
+  const Case cases[] = {
+      {u"N\u00e9met", "N\xc3\xa9met"},
+      {u"\U0001F3AC", "\xf0\x9f\x8e\xac"},  // a pair stays one character
+      {std::u16string(1, char16_t(0xD800)) + u"x", r + "x"},
+      {u"x" + std::u16string(1, char16_t(0xDBFF)), "x" + r},  // a high one at the very end
+      {u"x" + std::u16string(1, char16_t(0xDFFF)), "x" + r},
+      {std::u16string{char16_t(0xDC00), char16_t(0xD800)}, r + r},  // pair in the wrong order
+      {u"\uFFFD", r},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::Utf8FromUtf16Text(c.units), c.text) << testing::PrintToString(c.text);
+}
+
+TEST(IsValidUtf8, ShortestFormsOnly) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain ASCII", true},
+      {std::string("a\0b", 3), true},
+      {"N\xc3\xa9met", true},
+      {"\xc2\x80\xdf\xbf", true},                  // the two-byte edges
+      {"\xe0\xa0\x80\xef\xbf\xbf", true},          // three-byte edges
+      {"\xed\x9f\xbf\xee\x80\x80", true},          // either side of the surrogates
+      {"\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", true},  // four-byte edges
+      {"\xef\xbf\xbd", true},                      // U+FFFD itself
+      {"N\xe9met", false},                         // code page 1250 or 1252
+      {"\x80", false},                             // a continuation byte alone
+      {"a\xc3", false},                            // cut off at the end
+      {"\xe4\xb8", false},
+      {"\xc3(", false},                     // second byte no continuation byte
+      {"\xc0\xaf", false},                  // overlong "/"
+      {"\xc1\xbf", false},                  // overlong in two bytes
+      {"\xe0\x9f\xbf", false},              // overlong in three bytes
+      {"\xf0\x8f\xbf\xbf", false},          // overlong in four bytes
+      {"\xed\xa0\x80", false},              // a high surrogate
+      {"\xed\xbf\xbf", false},              // a low surrogate
+      {"\xed\xa0\xbd\xed\xb2\xa9", false},  // a pair spelt as two surrogates (CESU-8)
+      {"\xf4\x90\x80\x80", false},          // beyond U+10FFFF
+      {"\xf5\x80\x80\x80", false},
+      {"\xfe\xff", false},
+      {"N\xc3\xa9met N\xe9met", false},  // one bad byte spoils the whole
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::IsValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
+}
+
 TEST(ExtendedLengthPath, Forms) {
   struct Case {
     std::u16string full_path;

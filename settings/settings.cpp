@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/unicode.h"
 
 namespace {
 const char kSettingsFileName[] = "Lemezolv.ini";
@@ -25,11 +26,43 @@ SettingsList SplitSettingsLines(const std::string& content) {
   return lines;
 }
 
+namespace {
+
+bool StartsWith(const std::string& bytes, const char* mark) { return bytes.rfind(mark, 0) == 0; }
+
+bool HasByteFrom0x80(const std::string& bytes) {
+  for (const char byte : bytes) {
+    if (static_cast<unsigned char>(byte) >= 0x80) return true;
+  }
+  return false;
+}
+
+// UTF-16 bytes after the mark as UTF-8; an odd last byte is half a character
+// and becomes U+FFFD.
+std::string Utf8FromUtf16Bytes(const std::string& bytes, bool big_endian) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2 + 1);
+  for (std::size_t pos = 0; pos + 1 < bytes.size(); pos += 2) {
+    const auto first = static_cast<unsigned char>(bytes[pos]);
+    const auto second = static_cast<unsigned char>(bytes[pos + 1]);
+    units += static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first);
+  }
+  if (bytes.size() % 2 != 0) units += u'\uFFFD';
+  return platform::Utf8FromUtf16Text(units);
+}
+
+}  // namespace
+
 std::string SettingsText(const std::string& file_bytes, std::string (*from_utf8)(const std::string&)) {
-  // Editors that save "UTF-8 with BOM" (Notepad among them) mark the file so.
-  const std::string mark = "\xEF\xBB\xBF";
-  if (file_bytes.compare(0, mark.size(), mark) != 0) return file_bytes;
-  return from_utf8(file_bytes.substr(mark.size()));
+  // Notepad saves "UTF-8 with BOM", "UTF-16 LE" and "UTF-16 BE" with these
+  // marks, and plain "UTF-8" without one.
+  if (StartsWith(file_bytes, "\xEF\xBB\xBF")) return from_utf8(file_bytes.substr(3));
+  if (StartsWith(file_bytes, "\xFF\xFE")) return from_utf8(Utf8FromUtf16Bytes(file_bytes.substr(2), false));
+  if (StartsWith(file_bytes, "\xFE\xFF")) return from_utf8(Utf8FromUtf16Bytes(file_bytes.substr(2), true));
+  // ANSI text with accented letters is practically never valid UTF-8: an
+  // accented letter would have to be followed by just the right symbols.
+  if (HasByteFrom0x80(file_bytes) && platform::IsValidUtf8(file_bytes)) return from_utf8(file_bytes);
+  return file_bytes;
 }
 
 void LoadSettings(SettingsList& settings) {

@@ -12,9 +12,11 @@ using SettingsList = std::vector<std::string>;
 // followed by a CR ends two, a NUL ends the line it stands in and the content.
 SettingsList SplitSettingsLines(const std::string& content);
 
-// The text of a settings file's bytes: a file that starts with the UTF-8
-// byte-order mark loses the mark and is converted by `from_utf8`; any other
-// file is taken byte for byte.
+// The text of a settings file's bytes. A file that starts with the UTF-8
+// byte-order mark, or has none and is valid UTF-8 with at least one byte from
+// 0x80 up, is converted by `from_utf8` (the mark left out); one that starts
+// with the UTF-16 little- or big-endian mark is decoded to UTF-8 first. Any
+// other file is taken byte for byte, as text in the ANSI code page.
 std::string SettingsText(const std::string& file_bytes, std::string (*from_utf8)(const std::string&));
 
 // Fills the (empty) list from "Lemezolv.ini" in the current folder when that

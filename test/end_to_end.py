@@ -7,6 +7,7 @@ the exit code. The same cases run against the Linux and the Windows build
     end_to_end.py [CLASS[.TEST] ...]    run these (all without names)
 """
 
+import codecs
 import os
 import re
 import shutil
@@ -344,8 +345,8 @@ class Reports(harness.ProgramTest):
     BYTE_ORDER_MARKS = [
         ("hu_HU.UTF-8", b"\xef\xbb\xbfCOMMENTS=" + REGI, b"R\xe9gi id\xf5k", REGI),  # code page 1250
         ("en_US.UTF-8", b"\xef\xbb\xbfCOMMENTS=" + REGI, b"R\xe9gi idok", REGI),  # 1252 has no o with double acute
-        # Without the mark the bytes are taken as they stand, as ever.
-        ("hu_HU.UTF-8", b"COMMENTS=" + REGI, REGI, REGI),
+        # Without the mark too: valid UTF-8 with accented letters is UTF-8.
+        ("hu_HU.UTF-8", b"COMMENTS=" + REGI, b"R\xe9gi id\xf5k", REGI),
     ]
 
     def test_settings_with_byte_order_mark(self):
@@ -356,6 +357,41 @@ class Reports(harness.ProgramTest):
                 self.expect_report(["disc"], report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"enAC32ch MagyarAC36ch ",
                                                     b"en hu ", windows_comment if BUILD.windows else posix_comment),
                                    env={"LC_ALL": locale, "LANG": locale})
+
+    # "de=N\u00e9met" saved in each encoding editors offer, on the disc whose
+    # film has German audio and subtitles. On Windows every UTF form comes into
+    # the ANSI code page of the user's locale (\u00e9 is 0xE9 in 1250 and 1252,
+    # its look-alike e in 932), so all forms give the same bytes, and a file
+    # in code page 1250 stays bytes. On Linux UTF-8 stays as it is and UTF-16
+    # becomes UTF-8.
+    NEMET = "N\u00e9met"
+    SETTINGS_TEXT = "COMMENTS={0}\r\nLANG_CHANGE=Y\r\nLANG_SUB_CHANGE=Y\r\nde={0}\r\n".format(NEMET)
+    ENCODINGS = [
+        ("ANSI 1250", lambda text: text.encode("cp1250")),
+        ("UTF-8 with mark", lambda text: codecs.BOM_UTF8 + text.encode()),
+        ("UTF-8", lambda text: text.encode()),
+        ("UTF-16 LE", lambda text: codecs.BOM_UTF16_LE + text.encode("utf-16-le")),
+        ("UTF-16 BE", lambda text: codecs.BOM_UTF16_BE + text.encode("utf-16-be")),
+    ]
+    # Windows locale and the bytes of N\u00e9met from a UTF form in its code page.
+    NEMET_IN_CODE_PAGE = [("hu_HU.UTF-8", b"N\xe9met"), ("en_US.UTF-8", b"N\xe9met"), ("ja_JP.UTF-8", b"Nemet")]
+
+    def test_settings_encodings(self):
+        copy_ifo_folder(BUILD.fixture("ntsc-mixed"), os.path.join(self.work, "disc"))
+        if BUILD.windows:
+            runs = self.NEMET_IN_CODE_PAGE
+        else:
+            runs = [("C.UTF-8", self.NEMET.encode())]
+        for locale, nemet in runs:
+            for encoding, encode in self.ENCODINGS:
+                with self.subTest(locale=locale, encoding=encoding):
+                    # An ANSI file is bytes on every system.
+                    shown = b"N\xe9met" if encoding.startswith("ANSI") else nemet
+                    write(self.work, "Lemezolv.ini", encode(self.SETTINGS_TEXT))
+                    self.expect_report(["disc"],
+                                       report(b"135", b"NTSC 16:9 MPEG-2", b"720x480", b"xxLPCM2ch " + shown + b"MPEG12ch ",
+                                              shown + b" ", shown),
+                                       env={"LC_ALL": locale, "LANG": locale})
 
     def test_date_and_time_follow_the_locale(self):
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
