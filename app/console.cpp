@@ -17,7 +17,7 @@ bool g_kind_known = false;
 platform::Result<platform::OutputKind> g_kind;
 
 [[noreturn]] void RaiseOutputError(long error) {
-  Raise("EInOutError", "I/O error " + std::to_string(error) + " writing to standard output");
+  Raise(ErrorKind::InOut, "I/O error " + std::to_string(error) + " writing to standard output");
 }
 
 bool PassOn(bool raise_on_failure) {

@@ -35,10 +35,10 @@ int RunProcess(int argc, char** argv, int (*run)(int, const char* const*)) {
     WriteFailureReport(error.kind, error.message, error.where);
     exit_code = 1;
   } catch (const std::bad_alloc&) {
-    WriteFailureReport("EOutOfMemory", "Out of memory", run_code);
+    WriteFailureReport(ErrorKind::OutOfMemory, "Out of memory", run_code);
     exit_code = 1;
   } catch (const std::exception& error) {
-    WriteFailureReport("Exception", error.what(), run_code);
+    WriteFailureReport(ErrorKind::Other, error.what(), run_code);
     exit_code = 1;
   }
   StopIfoLibrary();

@@ -36,11 +36,12 @@ void ModuleOf(const void* where, std::string& name, std::uintptr_t& offset) {
 
 }  // namespace
 
-std::string FailureReportText(const std::string& kind, const std::string& module_name, std::uintptr_t offset,
+std::string FailureReportText(ErrorKind kind, const std::string& module_name, std::uintptr_t offset,
                               const std::string& message) {
   char position[16];
   std::snprintf(position, sizeof position, "%08llX", static_cast<unsigned long long>(offset & 0xFFFFFFFFu));
-  std::string text = "Exception " + kind + " in module " + module_name + " at " + position + ".\r\n" + message;
+  std::string text = std::string("Exception ") + ErrorKindName(kind) + " in module " + module_name + " at " + position +
+                     ".\r\n" + message;
   if (!message.empty() && message.back() != '.') text += '.';
   text += "\r\n";
   return text;
@@ -50,21 +51,22 @@ FaultDescription DescribeFault(const platform::Fault& fault) {
   const std::uintptr_t code = reinterpret_cast<std::uintptr_t>(fault.code);
   switch (fault.kind) {
     case platform::FaultKind::AccessViolation:
-      return {"EAccessViolation", "Access violation at address " + Hex(code) + ". " + AccessVerb(fault.access) +
-                                      " of address " + Hex(fault.target)};
-    case platform::FaultKind::DivideByZero: return {"EDivByZero", "Division by zero"};
-    case platform::FaultKind::FloatingPoint: return {"EMathError", "Floating point fault"};
-    case platform::FaultKind::StackOverflow: return {"EStackOverflow", "Stack overflow"};
-    case platform::FaultKind::IllegalInstruction: return {"EPrivilege", "Illegal instruction at address " + Hex(code)};
+      return {ErrorKind::AccessViolation, "Access violation at address " + Hex(code) + ". " + AccessVerb(fault.access) +
+                                              " of address " + Hex(fault.target)};
+    case platform::FaultKind::DivideByZero: return {ErrorKind::DivideByZero, "Division by zero"};
+    case platform::FaultKind::FloatingPoint: return {ErrorKind::MathError, "Floating point fault"};
+    case platform::FaultKind::StackOverflow: return {ErrorKind::StackOverflow, "Stack overflow"};
+    case platform::FaultKind::IllegalInstruction:
+      return {ErrorKind::Privilege, "Illegal instruction at address " + Hex(code)};
     default: {
       char text[64];
       std::snprintf(text, sizeof text, "External exception %08lX", fault.system_code);
-      return {"EExternalException", text};
+      return {ErrorKind::ExternalException, text};
     }
   }
 }
 
-void WriteFailureReport(const std::string& kind, const std::string& message, const void* where) {
+void WriteFailureReport(ErrorKind kind, const std::string& message, const void* where) {
   // What was printed before the error comes before the report.
   FlushConsole(false);
   std::string module_name;

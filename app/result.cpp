@@ -8,7 +8,7 @@
 namespace {
 
 [[noreturn]] void RaiseCreateError(const std::string& name, const platform::SystemError& error) {
-  Raise("EFCreateError",
+  Raise(ErrorKind::FileCreate,
         "Cannot create file \"" + platform::FullPathOrName(name) + "\". " + platform::SystemErrorText(error));
 }
 
@@ -38,7 +38,7 @@ void ReplaceFileContent(const std::string& name, const std::string& bytes) {
   const bool closed = static_cast<bool>(platform::StoreAndClose(*file));
   if (!stored || (!closed && !bytes.empty())) {
     platform::RemoveFile(temporary);
-    Raise("EWriteError", "Stream write error");
+    Raise(ErrorKind::StreamWrite, "Stream write error");
   }
   const platform::Result<platform::Done> replaced = platform::MoveIntoPlace(temporary, name);
   if (!replaced) {

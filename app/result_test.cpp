@@ -46,7 +46,7 @@ TEST(ReplaceFileContent, FolderInTheWay) {
     ReplaceFileContent(name, "Length=1\r\n");
     FAIL() << "no error";
   } catch (const Error& error) {
-    EXPECT_EQ(error.kind, "EFCreateError");
+    EXPECT_EQ(error.kind, ErrorKind::FileCreate);
     EXPECT_EQ(error.message.rfind("Cannot create file \"" + name + "\". ", 0), 0u) << error.message;
     EXPECT_NE(error.message.back(), '.');
   }
@@ -62,7 +62,7 @@ TEST(ReplaceFileContent, FolderThatDoesNotExist) {
     ReplaceFileContent(name, "");
     FAIL() << "no error";
   } catch (const Error& error) {
-    EXPECT_EQ(error.kind, "EFCreateError");
+    EXPECT_EQ(error.kind, ErrorKind::FileCreate);
     EXPECT_EQ(error.message.rfind("Cannot create file \"" + name + "\". ", 0), 0u) << error.message;
   }
   EXPECT_EQ(temp.Entries(), Names{});

@@ -58,8 +58,9 @@ const std::string kHungarianMorning =
     "VER=1.0.1\r\n"
     "DISK_NAME=[film]\r\n";
 
-std::string Report(const std::string& kind, const std::string& message) {
-  return "Exception " + kind + " in module lemezolv at 00000000.\r\n" + message + "\r\n\r\n";
+std::string Report(ErrorKind kind, const std::string& message) {
+  return std::string("Exception ") + ErrorKindName(kind) + " in module lemezolv at 00000000.\r\n" + message +
+         "\r\n\r\n";
 }
 
 // A disc of one title set (1:47, Hungarian AC-3 5.1) in /disc/VIDEO_TS, and
@@ -112,14 +113,14 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailOpen("Lemezolv.ini", {13, "Permission denied"});
        },
        kBanner,
-       Report("EFOpenError", "Cannot open file \"/current/Lemezolv.ini\". Permission denied."),
+       Report(ErrorKind::FileOpen, "Cannot open file \"/current/Lemezolv.ini\". Permission denied."),
        kEarlierResult,
        1},
       {"the settings file is a FIFO: it fails at once",
        {"lemezolv", "/disc"},
        [] { fake::AddOther("Lemezolv.ini"); },
        kBanner,
-       Report("EFOpenError", "Cannot open file \"/current/Lemezolv.ini\". Invalid argument."),
+       Report(ErrorKind::FileOpen, "Cannot open file \"/current/Lemezolv.ini\". Invalid argument."),
        kEarlierResult,
        1},
       {"the settings file opens but cannot be read",
@@ -129,7 +130,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailRead("Lemezolv.ini", 0, {5, "Input/output error"});
        },
        kBanner,
-       Report("EInOutError", "Cannot read file \"/current/Lemezolv.ini\". Input/output error."),
+       Report(ErrorKind::InOut, "Cannot read file \"/current/Lemezolv.ini\". Input/output error."),
        kEarlierResult,
        1},
       {"the result file cannot be created in the current folder",
@@ -138,7 +139,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailOpen(kTemporary, {13, "Permission denied."});
        },
        kBanner,
-       Report("EFCreateError", "Cannot create file \"/current/Lemezolv.out\". Permission denied."),
+       Report(ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Permission denied."),
        kEarlierResult,
        1},
       {"the result file is held open by another program",
@@ -147,14 +148,15 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailRename("Lemezolv.out", {32, "The process cannot access the file."});
        },
        kBanner,
-       Report("EFCreateError", "Cannot create file \"/current/Lemezolv.out\". The process cannot access the file."),
+       Report(ErrorKind::FileCreate,
+              "Cannot create file \"/current/Lemezolv.out\". The process cannot access the file."),
        kEarlierResult,
        1},
       {"a folder in the place of the result file",
        {"lemezolv", "/disc"},
        [] { fake::AddFolder("Lemezolv.out"); },
        kBanner,
-       Report("EFCreateError", "Cannot create file \"/current/Lemezolv.out\". Is a directory."),
+       Report(ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Is a directory."),
        "<none>",
        1},
       {"the disk fills up half-way through the result: the earlier one stays whole",
@@ -163,7 +165,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailWrite(kTemporary, 40, {28, "No space left on device"});
        },
        kBanner,
-       Report("EWriteError", "Stream write error."),
+       Report(ErrorKind::StreamWrite, "Stream write error."),
        kEarlierResult,
        1},
       {"a console that fails at its first line",
@@ -173,7 +175,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailStandardOutput(0, {5, "Input/output error"});
        },
        "",
-       Report("EInOutError", "I/O error 5 writing to standard output."),
+       Report(ErrorKind::InOut, "I/O error 5 writing to standard output."),
        kEarlierResult,
        1},
       {"a console that fails after the banner",
@@ -183,7 +185,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailStandardOutput(kBanner.size(), {5, "Input/output error"});
        },
        kBanner,
-       Report("EInOutError", "I/O error 5 writing to standard output."),
+       Report(ErrorKind::InOut, "I/O error 5 writing to standard output."),
        kResult,
        1},
       {"a pipe that fails when the held-back output goes out at the end",
@@ -192,7 +194,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailStandardOutput(0, {32, "Broken pipe"});
        },
        "",
-       Report("EInOutError", "I/O error 32 writing to standard output."),
+       Report(ErrorKind::InOut, "I/O error 32 writing to standard output."),
        kResult,
        1},
       {"no standard output at all: the run still does its job",

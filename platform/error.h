@@ -1,17 +1,36 @@
-// The tool's one error type: a message text plus the kind of error and the
-// code position where it arose, for the failure report.
+// The tool's one error type: a kind, a message text and the code position
+// where it arose, for the failure report. The kinds and the names the report
+// shows for them stand in one table (error.cpp).
 #pragma once
 
 #include <string>
 
+enum class ErrorKind {
+  FileCreate,       // the result file cannot be created
+  FileOpen,         // the settings file cannot be opened
+  InOut,            // a file or standard output cannot be read or written
+  StreamWrite,      // not all of the result could be written
+  OutOfMemory,      // memory ran out
+  AccessViolation,  // processor faults, by kind
+  DivideByZero,
+  MathError,
+  StackOverflow,
+  Privilege,
+  ExternalException,  // any other processor fault
+  Other,              // any other exception
+};
+
+// The kind's name as the failure report shows it ("EFCreateError", ...).
+const char* ErrorKindName(ErrorKind kind);
+
 struct Error {
-  std::string kind;
+  ErrorKind kind = ErrorKind::Other;
   std::string message;
   const void* where = nullptr;
 };
 
 // Raises an Error whose position is the code that called Raise.
-[[noreturn]] void Raise(const std::string& kind, const std::string& message);
+[[noreturn]] void Raise(ErrorKind kind, const std::string& message);
 
 // The system's description of an error number, with trailing blanks, control
 // characters and full stops removed.

@@ -72,14 +72,14 @@ void LoadSettings(SettingsList& settings) {
   const platform::Result<platform::FileHandle> file =
       platform::OpenForReading(kSettingsFileName, platform::Sharing::ReadersOnly);
   if (!file) {
-    Raise("EFOpenError", "Cannot open file \"" + platform::FullPathOrName(kSettingsFileName) + "\". " +
-                             platform::SystemErrorText(file.error));
+    Raise(ErrorKind::FileOpen, "Cannot open file \"" + platform::FullPathOrName(kSettingsFileName) + "\". " +
+                                   platform::SystemErrorText(file.error));
   }
   const platform::Result<std::string> content = platform::ReadToEnd(*file);
   platform::CloseFile(*file);
   if (!content) {
-    Raise("EInOutError", "Cannot read file \"" + platform::FullPathOrName(kSettingsFileName) + "\". " +
-                             platform::SystemErrorText(content.error));
+    Raise(ErrorKind::InOut, "Cannot read file \"" + platform::FullPathOrName(kSettingsFileName) + "\". " +
+                                platform::SystemErrorText(content.error));
   }
   settings = SplitSettingsLines(SettingsText(*content, platform::AnsiFromUtf8));
 }
