@@ -12,6 +12,7 @@
 #include "image/paths.h"
 #include "image/test_layout.h"
 #include "platform/fake.h"
+#include "version.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ namespace fake = platform::fake;
 const std::string kRule(79, '-');
 const std::string kBanner = kRule + "\r\n" +
                             " Lemezadat   ---- Kiegeszites az Mozitar programhoz ----\r\n"
-                            " Lemezolv 1.0.1 - a DVD-Video lemez fofilmjenek adatai\r\n"
+                            " Lemezolv " +
+                            std::string(kVersionText) +
+                            " - a DVD-Video lemez fofilmjenek adatai\r\n"
                             " A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja\r\n" +
                             kRule + "\r\n";
 const std::string kUsage =
@@ -42,7 +45,8 @@ const std::string kResult =
     "Comments=\r\n"
     "DATE=12/13/26\r\n"
     "TIME=9:54:59 pm\r\n"
-    "VER=1.0.1\r\n";
+    "VER=" +
+    std::string(kVersionText) + "\r\n";
 
 // The same title set on drive d:, at 2024-03-05 09:04:07 in a Hungarian
 // locale, with the comment template "%DATE% %TIME%".
@@ -55,7 +59,9 @@ const std::string kHungarianMorning =
     "Comments=2024. 03. 05. 09:04:07\r\n"
     "DATE=2024. 03. 05.\r\n"
     "TIME=09:04:07\r\n"
-    "VER=1.0.1\r\n"
+    "VER=" +
+    std::string(kVersionText) +
+    "\r\n"
     "DISK_NAME=[film]\r\n";
 
 std::string Report(ErrorKind kind, const std::string& message) {
@@ -283,7 +289,8 @@ const std::string kSampleResult =
     "Comments=\r\n"
     "DATE=12/13/26\r\n"
     "TIME=9:54:59 pm\r\n"
-    "VER=1.0.1\r\n";
+    "VER=" +
+    std::string(kVersionText) + "\r\n";
 
 TEST(RunProcess, DiscImages) {
   struct Case {
@@ -299,7 +306,9 @@ TEST(RunProcess, DiscImages) {
       "Comments=\r\n"
       "DATE=12/13/26\r\n"
       "TIME=9:54:59 pm\r\n"
-      "VER=1.0.1\r\n"
+      "VER=" +
+      std::string(kVersionText) +
+      "\r\n"
       "DISK_NAME=[NTSC_MIXED]\r\n";
   const Case cases[] = {
       {"/films/sample.iso", kBanner + kSampleResult + "DISK_NAME=[SAMPLE]\r\n\r\n",

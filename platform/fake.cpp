@@ -53,7 +53,6 @@ struct State {
   LocalTime clock{2026, 12, 13, 0, 21, 54, 59};
   LocaleValues locale;
   std::map<unsigned char, std::string> labels;
-  std::optional<std::u16string> wide_command_line;
   Counts counts;
   void (*fault_report)(const Fault&) = nullptr;
 };
@@ -155,12 +154,6 @@ std::string FileContent(const std::string& path) {
   return node != nullptr && node->kind == EntryKind::File ? node->bytes : "<none>";
 }
 
-std::vector<std::string> AllPaths() {
-  std::vector<std::string> paths;
-  for (const Node& node : S().nodes) paths.push_back(node.path);
-  return paths;
-}
-
 void FailOpen(const std::string& path, const SystemError& error) { S().open_failures[Absolute(path)] = error; }
 
 void FailRead(const std::string& path, std::uint64_t offset, const SystemError& error) {
@@ -189,7 +182,6 @@ void SetLocale(const LocaleValues& values) { S().locale = values; }
 void SetVolumeLabel(unsigned char drive_letter, const std::string& label) {
   S().labels[static_cast<unsigned char>(drive_letter & ~0x20)] = label;
 }
-void SetWideCommandLine(const std::u16string& line) { S().wide_command_line = line; }
 
 Counts CallCounts() { return S().counts; }
 
@@ -197,7 +189,7 @@ Counts CallCounts() { return S().counts; }
 
 using namespace fake;
 
-std::optional<std::u16string> WideCommandLine() { return S().wide_command_line; }
+std::optional<std::u16string> WideCommandLine() { return std::nullopt; }
 
 bool IsLeadByte(unsigned char) { return false; }
 

@@ -42,9 +42,6 @@ void AddDevice(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // A file's content, or "<none>" when there is no file at the path.
 std::string FileContent(const std::string& path);
 
-// Every entry of the tree, files and folders, in the order they came.
-std::vector<std::string> AllPaths();
-
 // --- failures, each for the calls on one path -------------------------------
 // OpenForReading and CreateForWriting of `path` fail with `error`.
 void FailOpen(const std::string& path, const SystemError& error);
@@ -70,7 +67,6 @@ void SetClock(const LocalTime& time);
 void SetLocale(const LocaleValues& values);
 void SetVolumeLabel(unsigned char drive_letter, const std::string& label);
 // The command line as one text, as Windows hands it over.
-void SetWideCommandLine(const std::u16string& line);
 
 // What the code did with the files.
 struct Counts {

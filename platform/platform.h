@@ -236,8 +236,6 @@ struct CodeModule {
 };
 Result<CodeModule> ModuleOfAddress(const void* address);
 
-// Ends the process at once with `code` (after the caller has flushed output).
-
 // ===== Part two: built on part one, the same on every system ==============
 
 // Whether the name names an existing entry that is not a folder.

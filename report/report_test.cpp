@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "version.h"
+
 namespace {
 
 using Descriptions = std::vector<std::string>;
@@ -110,19 +112,20 @@ TEST(FillCommentTemplate, Passes) {
     const char* comment_template;
     const char* date;
     const char* time;
-    const char* expected;
+    std::string expected;
   };
   const TemplateCase cases[] = {
-      {"Ripped %DATE% at %TIME%, v%VER%", "3/5/24", "9:04:07 am", "Ripped 3/5/24 at 9:04:07 am, v1.0.1"},
+      {"Ripped %DATE% at %TIME%, v%VER%", "3/5/24", "9:04:07 am",
+       "Ripped 3/5/24 at 9:04:07 am, v" + std::string(kVersionText)},
       {"%DATE% %DATE%", "3/5/24", "t", "3/5/24 3/5/24"},
       {"%date% %Date% %ver%", "d", "t", "%date% %Date% %ver%"},  // exact case only
       {"no placeholders", "d", "t", "no placeholders"},
       {"", "d", "t", ""},
       {"%DATE%DATE%", "d", "t", "dDATE%"},  // no overlap
-      {"%%VER%%", "d", "t", "%1.0.1%"},
+      {"%%VER%%", "d", "t", "%" + std::string(kVersionText) + "%"},
       {"%DATE%", "%DATE%", "t", "%DATE%"},  // the inserted text is not searched again
       {"%DATE%", "%TIME%", "t", "t"},       // ... but the next pass sees it
-      {"%TIME%", "d", "%VER%", "1.0.1"},
+      {"%TIME%", "d", "%VER%", kVersionText},
   };
   for (const TemplateCase& c : cases) {
     EXPECT_EQ(FillCommentTemplate(c.comment_template, c.date, c.time), c.expected)
@@ -156,10 +159,10 @@ TEST(AppendReportLines, WholeReportForADrive) {
       "Resolution=720x576",
       "Languages=enAC32ch enAC36ch MagyarAC36ch ",
       "Subtitles=ar en Magyar ",
-      "Comments=Felvetel: 2024. 03. 05. 9:04:07 (1.0.1)",
+      "Comments=Felvetel: 2024. 03. 05. 9:04:07 (" + std::string(kVersionText) + ")",
       "DATE=2024. 03. 05.",
       "TIME=9:04:07",
-      "VER=1.0.1",
+      "VER=" + std::string(kVersionText),
       "DISK_NAME=[FILM]",
   };
   EXPECT_EQ(lines, expected);
@@ -182,8 +185,8 @@ TEST(AppendReportLines, ShortAndEmptyDescriptionsNoSettingsNoDrive) {
     descriptions.subpicture = {""};
     ReportLines lines;
     AppendReportLines(descriptions, kNoSettings, "d", "t", std::nullopt, lines);
-    const ReportLines expected = {
-        c.video_format, c.resolution, "Languages= ", "Subtitles= ", "Comments=", "DATE=d", "TIME=t", "VER=1.0.1"};
+    const ReportLines expected = {c.video_format, c.resolution, "Languages= ", "Subtitles= ",
+                                  "Comments=",    "DATE=d",     "TIME=t",      "VER=" + std::string(kVersionText)};
     EXPECT_EQ(lines, expected) << "video \"" << c.video << "\"";
   }
 }
@@ -215,7 +218,7 @@ TEST(FillReportLines, FixtureTitleSet) {
       "Comments=" + date + "|" + time,
       "DATE=" + date,
       "TIME=" + time,
-      "VER=1.0.1",
+      "VER=" + std::string(kVersionText),
       "DISK_NAME=[]",
   };
   EXPECT_EQ(lines, expected);

@@ -12,6 +12,7 @@ CTest sets:
     LEMEZOLV_WIN_HELPER   the Windows helper program (holds files open, ...)
     LEMEZOLV_IFODUMP      the reader's dump program
     LEMEZOLV_SANITIZER    1 in the AddressSanitizer build
+    LEMEZOLV_VERSION_HEADER  the build's generated version.h
 
 A test script ends with `harness.main()`: it runs the named test classes
 (all without names) and exits 77, which CTest shows as skipped, when every
@@ -26,12 +27,27 @@ import sys
 import tempfile
 import unittest
 
+
+
+def built_version(environ):
+    """The version the build under test was made with: its generated
+    version.h, else (a script run by hand) the CMake project's version."""
+    header = environ.get("LEMEZOLV_VERSION_HEADER", "")
+    if header:
+        with open(header, encoding="utf-8") as text:
+            return re.search(r'kVersionText\[\] = "([^"]*)"', text.read()).group(1)
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as cmake:
+        return re.search(r"project\(Lemezolv VERSION ([0-9.]+)", cmake.read()).group(1)
+
+
+VERSION = built_version(os.environ)
 CRLF = b"\r\n"
 RULE = b"-" * 79
 BANNER = CRLF.join([
     RULE,
     b" Lemezadat   ---- Kiegeszites az Mozitar programhoz ----",
-    b" Lemezolv 1.0.1 - a DVD-Video lemez fofilmjenek adatai",
+    b" Lemezolv " + VERSION.encode() + b" - a DVD-Video lemez fofilmjenek adatai",
     b" A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja",
     RULE,
 ]) + CRLF
@@ -61,14 +77,14 @@ TRANSLATING_SETTINGS = CRLF.join([
     b"de=Deutsch",
     b"xx=ismeretlen",
 ])
-TRANSLATED_COMMENT = b"Film 1.0.1 - <date> <time> - %date% = %ver%"
+TRANSLATED_COMMENT = b"Film " + VERSION.encode() + b" - <date> <time> - %date% = %ver%"
 
 
 def report(length, video, resolution, languages, subtitles, comments=b""):
     """A whole result file with DATE and TIME masked (see mask_clock)."""
     return CRLF.join([b"Length=" + length, b"VideoFormat=" + video, b"Resolution=" + resolution,
                       b"Languages=" + languages, b"Subtitles=" + subtitles, b"Comments=" + comments,
-                      b"DATE=<date>", b"TIME=<time>", b"VER=1.0.1"]) + CRLF
+                      b"DATE=<date>", b"TIME=<time>", b"VER=" + VERSION.encode()]) + CRLF
 
 
 class Build:

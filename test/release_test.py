@@ -37,12 +37,7 @@ RUNS = [
 ]
 
 
-def project_version(root):
-    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as cmake:
-        return re.search(r"project\(Lemezolv VERSION ([0-9.]+)", cmake.read()).group(1)
-
-
-VERSION = project_version(BUILD.root)
+VERSION = harness.VERSION
 
 
 def package_path(name):

@@ -77,7 +77,7 @@ HIGH_BYTES_SETTINGS = CRLF.join([
 ])
 HIGH_BYTES_REPORT = report(b"107", b"PAL 16:9 MPEG-2", b"720x576", b"enAC32ch Magyar \xe9s \xf5AC36ch ",
                            b"en Magyar \xe9s \xf5 ",
-                           b"\xe1rv\xedzt\xfbr\xf5 t\xfck\xf6rf\xfar\xf3g\xe9p 1.0.1 \xa9\xff")
+                           b"\xe1rv\xedzt\xfbr\xf5 t\xfck\xf6rf\xfar\xf3g\xe9p " + harness.VERSION.encode() + b" \xa9\xff")
 
 
 class Stress(harness.ProgramTest):
