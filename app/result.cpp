@@ -1,5 +1,6 @@
 // Writing the result for the catalogue application, byte for byte, so that
-// it never finds a file cut off in the middle.
+// it never finds a file cut off in the middle, nor the film of an earlier
+// disc after a run that failed.
 #include "app/result.h"
 
 #include "app/console.h"
@@ -7,9 +8,58 @@
 
 namespace {
 
+using platform::FileHandle;
+
 [[noreturn]] void RaiseCreateError(const std::string& name, const platform::SystemError& error) {
   Raise(ErrorKind::FileCreate,
         "Cannot create file \"" + platform::FullPathOrName(name) + "\". " + platform::SystemErrorText(error));
+}
+
+[[noreturn]] void RaiseWriteError() { Raise(ErrorKind::StreamWrite, "Stream write error"); }
+
+// Whether all of `bytes` reached the open file.
+bool WriteWhole(FileHandle file, const std::string& bytes) {
+  if (bytes.empty()) return true;
+  const platform::Result<std::size_t> put = platform::WriteToFile(file, bytes);
+  return put && *put == bytes.size();
+}
+
+// Writes and closes the file; false when not all bytes were stored. An
+// empty file that cannot be stored is still empty.
+bool WriteAndClose(FileHandle file, const std::string& bytes) {
+  const bool written = WriteWhole(file, bytes);
+  const bool stored = static_cast<bool>(platform::StoreAndClose(file));
+  return written && (stored || bytes.empty());
+}
+
+// After a failure once the new result is under way: the earlier result was
+// taken over when its run ended, and the catalogue must not take it for
+// this disc's, so the file is left empty (or made empty). Emptying needs no
+// free space; where even that fails, nothing more can be done.
+void LeaveEmpty(const std::string& target) {
+  const platform::Result<std::optional<FileHandle>> earlier = platform::OpenToRewrite(target);
+  if (!earlier) return;
+  if (!*earlier) {
+    const platform::Result<FileHandle> created = platform::CreateForWriting(target);
+    if (created) platform::StoreAndClose(*created);
+    return;
+  }
+  platform::EmptyFile(**earlier);
+  platform::StoreAndClose(**earlier);
+}
+
+// The folder allows no new file, but the earlier one may be written: the
+// result goes into it, emptied first.
+void RewriteInPlace(const std::string& name, const std::string& target, FileHandle file, const std::string& bytes) {
+  const platform::Result<platform::Done> emptied = platform::EmptyFile(file);
+  if (!emptied) {
+    platform::CloseFile(file);
+    RaiseCreateError(name, emptied.error);
+  }
+  if (!WriteAndClose(file, bytes)) {
+    LeaveEmpty(target);
+    RaiseWriteError();
+  }
 }
 
 }  // namespace
@@ -24,25 +74,44 @@ std::string ReportText(const std::vector<std::string>& lines) {
 }
 
 void ReplaceFileContent(const std::string& name, const std::string& bytes) {
-  // Beside `name`, so that taking its place is a rename within one folder;
-  // the process number keeps two runs in one folder apart.
-  const std::string temporary = name + "." + std::to_string(platform::ProcessNumber()) + ".tmp";
-  const platform::Result<platform::FileHandle> file = platform::CreateForWriting(temporary);
-  if (!file) RaiseCreateError(name, file.error);
-  bool stored = true;
-  if (!bytes.empty()) {
-    const platform::Result<std::size_t> put = platform::WriteToFile(*file, bytes);
-    stored = put && *put == bytes.size();
+  // A link stays a link (users point it at the catalogue's import folder):
+  // the file it leads to gets the new content.
+  const std::string target = platform::LinkTarget(name);
+  // A file that may not be written (read-only, held open by another
+  // program) or a folder in its place keeps what it holds.
+  const platform::Result<std::optional<FileHandle>> earlier = platform::OpenToRewrite(target);
+  if (!earlier) RaiseCreateError(name, earlier.error);
+  const std::optional<FileHandle> existing = *earlier;
+  // Beside the target, so that taking its place is a rename within one
+  // folder; the process number keeps two runs in one folder apart.
+  const std::string temporary = target + "." + std::to_string(platform::ProcessNumber()) + ".tmp";
+  platform::Result<FileHandle> file = platform::CreateForWriting(temporary);
+  if (file && existing) {
+    // The new file takes the earlier one's owner and permissions; where it
+    // cannot, the earlier file is written in place and keeps its own.
+    const platform::Result<platform::Done> taken = platform::TakeOwnerAndMode(*file, *existing);
+    if (!taken) {
+      platform::CloseFile(*file);
+      platform::RemoveFile(temporary);
+      file = platform::Failed<FileHandle>(taken.error);
+    }
   }
-  // A file that could not be stored whole is no result: the earlier one stays.
-  const bool closed = static_cast<bool>(platform::StoreAndClose(*file));
-  if (!stored || (!closed && !bytes.empty())) {
+  if (!file) {
+    if (!existing) RaiseCreateError(name, file.error);
+    RewriteInPlace(name, target, *existing, bytes);
+    return;
+  }
+  // Windows cannot put a file in the place of one that is open.
+  if (existing) platform::CloseFile(*existing);
+  if (!WriteAndClose(*file, bytes)) {
     platform::RemoveFile(temporary);
-    Raise(ErrorKind::StreamWrite, "Stream write error");
+    LeaveEmpty(target);
+    RaiseWriteError();
   }
-  const platform::Result<platform::Done> replaced = platform::MoveIntoPlace(temporary, name);
+  const platform::Result<platform::Done> replaced = platform::MoveIntoPlace(temporary, target);
   if (!replaced) {
     platform::RemoveFile(temporary);
+    LeaveEmpty(target);
     RaiseCreateError(name, replaced.error);
   }
 }

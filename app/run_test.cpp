@@ -139,19 +139,30 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        Report(ErrorKind::InOut, "Cannot read file \"/current/Lemezolv.ini\". Input/output error."),
        kEarlierResult,
        1},
-      {"the result file cannot be created in the current folder",
+      {"no file can be made in the current folder",
        {"lemezolv", "/disc"},
        [] {
+         platform::RemoveFile("Lemezolv.out");
          fake::FailOpen(kTemporary, {13, "Permission denied."});
        },
        kBanner,
        Report(ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Permission denied."),
-       kEarlierResult,
+       "<none>",
        1},
-      {"the result file is held open by another program",
+      // The folder allows no new file, but the earlier result may be written.
+      {"the result written in place",
        {"lemezolv", "/disc"},
        [] {
-         fake::FailRename("Lemezolv.out", {32, "The process cannot access the file."});
+         fake::FailOpen(kTemporary, {13, "Permission denied."});
+       },
+       kBanner + kResult + "\r\n",
+       "",
+       kResult,
+       0},
+      {"the result file is held open by another program (or read-only)",
+       {"lemezolv", "/disc"},
+       [] {
+         fake::FailOpen("Lemezolv.out", {32, "The process cannot access the file."});
        },
        kBanner,
        Report(ErrorKind::FileCreate,
@@ -165,14 +176,24 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        Report(ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Is a directory."),
        "<none>",
        1},
-      {"the disk fills up half-way through the result: the earlier one stays whole",
+      // The catalogue must not take the earlier disc's result for this one.
+      {"the disk fills up half-way through the result: an empty result",
        {"lemezolv", "/disc"},
        [] {
          fake::FailWrite(kTemporary, 40, {28, "No space left on device"});
        },
        kBanner,
        Report(ErrorKind::StreamWrite, "Stream write error."),
-       kEarlierResult,
+       "",
+       1},
+      {"the new result cannot take the earlier one's place: an empty result",
+       {"lemezolv", "/disc"},
+       [] {
+         fake::FailRename("Lemezolv.out", {5, "Input/output error"});
+       },
+       kBanner,
+       Report(ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Input/output error."),
+       "",
        1},
       {"a console that fails at its first line",
        {"lemezolv", "/disc"},

@@ -38,6 +38,7 @@ struct WriteLimit {
 struct OpenFile {
   std::string path;
   bool open = false;
+  std::size_t position = 0;  // where the next write goes
 };
 
 struct State {
@@ -46,6 +47,9 @@ struct State {
   std::vector<ReadFailure> read_failures;
   std::map<std::string, WriteLimit> write_limits;
   std::map<std::string, SystemError> rename_failures;
+  std::map<std::string, SystemError> truncate_failures;
+  std::map<std::string, SystemError> store_failures;
+  std::map<std::string, SystemError> owner_failures;
   std::vector<OpenFile> files;
   OutputKind output_kind = OutputKind::Pipe;
   std::optional<WriteLimit> output_limit;
@@ -113,7 +117,7 @@ OpenFile* FileOf(FileHandle handle) {
 }
 
 FileHandle NewHandle(std::string full) {
-  S().files.push_back(OpenFile{std::move(full), true});
+  S().files.push_back(OpenFile{std::move(full), true, 0});
   ++S().counts.open_handles;
   return static_cast<FileHandle>(S().files.size());
 }
@@ -169,6 +173,12 @@ void FailWrite(const std::string& path, std::size_t room, const SystemError& err
 }
 
 void FailRename(const std::string& to, const SystemError& error) { S().rename_failures[Absolute(to)] = error; }
+
+void FailTruncate(const std::string& path, const SystemError& error) { S().truncate_failures[Absolute(path)] = error; }
+
+void FailStore(const std::string& path, const SystemError& error) { S().store_failures[Absolute(path)] = error; }
+
+void FailOwnerAndMode(const std::string& path, const SystemError& error) { S().owner_failures[Absolute(path)] = error; }
 
 void SetStandardOutput(OutputKind kind) { S().output_kind = kind; }
 
@@ -261,25 +271,65 @@ Result<FileHandle> CreateForWriting(const std::string& path) {
 
 Result<std::size_t> WriteToFile(FileHandle handle, const std::string& bytes) {
   const std::size_t count = bytes.size();
-  const OpenFile* file = FileOf(handle);
+  OpenFile* file = FileOf(handle);
   Node* node = file != nullptr ? Find(file->path) : nullptr;
   if (node == nullptr) return Failed<std::size_t>(kBadHandle);
   std::size_t take = count;
   const auto limit = S().write_limits.find(file->path);
   if (limit != S().write_limits.end()) {
-    const std::size_t room = limit->second.room > node->bytes.size() ? limit->second.room - node->bytes.size() : 0;
+    const std::size_t room = limit->second.room > file->position ? limit->second.room - file->position : 0;
     if (room == 0 && count > 0) return Failed<std::size_t>(limit->second.error);
     take = std::min(take, room);
   }
-  node->bytes.append(bytes, 0, take);
+  // Over what stands at the file's position, as a real file is written.
+  node->bytes.resize(std::max(node->bytes.size(), file->position + take));
+  node->bytes.replace(file->position, take, bytes, 0, take);
+  file->position += take;
   return Succeeded(take);
 }
 
 Result<Done> StoreAndClose(FileHandle handle) {
-  if (FileOf(handle) == nullptr) return Failed<Done>(kBadHandle);
+  const OpenFile* file = FileOf(handle);
+  if (file == nullptr) return Failed<Done>(kBadHandle);
+  const auto failure = S().store_failures.find(file->path);
   CloseFile(handle);
+  if (failure != S().store_failures.end()) return Failed<Done>(failure->second);
   return Succeeded(Done{});
 }
+
+Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path) {
+  std::string full = Absolute(path);
+  const auto failure = S().open_failures.find(full);
+  if (failure != S().open_failures.end()) return Failed<std::optional<FileHandle>>(failure->second);
+  const Node* node = FindAbsolute(full);
+  if (node == nullptr) return Succeeded(std::optional<FileHandle>());
+  if (node->kind == EntryKind::Folder) return Failed<std::optional<FileHandle>>(kIsFolder);
+  if (node->kind != EntryKind::File) return Failed<std::optional<FileHandle>>(kNotRegular);
+  return Succeeded(std::optional<FileHandle>(NewHandle(std::move(full))));
+}
+
+Result<Done> EmptyFile(FileHandle handle) {
+  OpenFile* file = FileOf(handle);
+  Node* node = file != nullptr ? Find(file->path) : nullptr;
+  if (node == nullptr) return Failed<Done>(kBadHandle);
+  const auto failure = S().truncate_failures.find(file->path);
+  if (failure != S().truncate_failures.end()) return Failed<Done>(failure->second);
+  node->bytes.clear();
+  file->position = 0;
+  return Succeeded(Done{});
+}
+
+// The fake's files have no owner and no mode: only the injected failure.
+Result<Done> TakeOwnerAndMode(FileHandle handle, FileHandle model) {
+  const OpenFile* file = FileOf(handle);
+  if (file == nullptr || FileOf(model) == nullptr) return Failed<Done>(kBadHandle);
+  const auto failure = S().owner_failures.find(file->path);
+  if (failure != S().owner_failures.end()) return Failed<Done>(failure->second);
+  return Succeeded(Done{});
+}
+
+// The fake's file tree holds no links.
+std::string LinkTarget(const std::string& path) { return path; }
 
 Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
   const auto failure = S().rename_failures.find(Absolute(to));

@@ -43,7 +43,8 @@ void AddDevice(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::string FileContent(const std::string& path);
 
 // --- failures, each for the calls on one path -------------------------------
-// OpenForReading and CreateForWriting of `path` fail with `error`.
+// OpenForReading, CreateForWriting and OpenToRewrite of `path` fail with
+// `error` (a read-only file, one held open by another program).
 void FailOpen(const std::string& path, const SystemError& error);
 // A read of `path` whose range holds byte `offset` fails with `error`.
 void FailRead(const std::string& path, std::uint64_t offset, const SystemError& error);
@@ -54,6 +55,12 @@ void ShortRead(const std::string& path, std::uint64_t offset);
 void FailWrite(const std::string& path, std::size_t room, const SystemError& error);
 // Putting a file in the place of `to` fails.
 void FailRename(const std::string& to, const SystemError& error);
+// EmptyFile of `path` fails; the file keeps its bytes.
+void FailTruncate(const std::string& path, const SystemError& error);
+// StoreAndClose of `path` fails (after it has closed the file).
+void FailStore(const std::string& path, const SystemError& error);
+// TakeOwnerAndMode for the file `path` fails.
+void FailOwnerAndMode(const std::string& path, const SystemError& error);
 
 // --- console ------------------------------------------------------------------
 void SetStandardOutput(OutputKind kind);

@@ -110,6 +110,29 @@ Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes);
 // closed even when this fails.
 Result<Done> StoreAndClose(FileHandle file);
 
+// Opens the existing regular file `path` for writing as it stands (nothing
+// is emptied); no other program may open it while it is open. No handle
+// when nothing has that name; fails when the file may not be written (a
+// read-only file, one another program holds open) or is no regular file (a
+// folder, a FIFO, a device), without waiting for it.
+Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path);
+
+// Empties the open file; what is written next starts at its beginning.
+// Needs no free space on the device.
+Result<Done> EmptyFile(FileHandle file);
+
+// POSIX: gives the open `file` the owner, group and permission bits of the
+// open `model`; fails where the system does not allow that (only root may
+// give a file away). Windows keeps no such bits on a file: nothing to do.
+Result<Done> TakeOwnerAndMode(FileHandle file, FileHandle model);
+
+// The file that `path` leads to when it is a symbolic link, followed to
+// the end; `path` itself when it is none. POSIX follows a link whose file
+// is gone too (the file is then made where the link points); Windows
+// follows only a link whose file exists (it asks the open file for its
+// final path, so there the result may be any path of the same file).
+std::string LinkTarget(const std::string& path);
+
 // Puts the file `from` in the place of `to` in one step: `to` names either
 // its earlier file or the new one, never a mixture or nothing. Both lie in
 // the same folder.

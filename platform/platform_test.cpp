@@ -152,6 +152,44 @@ TEST(WritingFiles, FailuresSayWhy) {
   EXPECT_EQ(temp.Entries(), std::vector<std::string>{"folder"});
 }
 
+TEST(WritingFiles, RewriteInPlace) {
+  TempFolder temp;
+  temp.Write("Lemezolv.out", "0123456789");
+  fs::create_directory(temp.Path("folder"));
+  // Nothing there: no handle, and no error.
+  const auto missing = platform::OpenToRewrite(temp.Folder() + "missing");
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(*missing);
+  const auto folder = platform::OpenToRewrite(temp.Folder() + "folder");
+  EXPECT_FALSE(folder);
+  EXPECT_FALSE(folder.error.text.empty());
+  // Opening changes nothing.
+  const auto opened = platform::OpenToRewrite(temp.Folder() + "Lemezolv.out");
+  ASSERT_TRUE(opened && *opened) << opened.error.text;
+  platform::CloseFile(**opened);
+  EXPECT_EQ(temp.Read("Lemezolv.out"), "0123456789");
+  // Emptied, it is written from its start again.
+  const auto file = platform::OpenToRewrite(temp.Folder() + "Lemezolv.out");
+  ASSERT_TRUE(file && *file) << file.error.text;
+  EXPECT_EQ(*platform::WriteToFile(**file, "ab"), 2u);
+  EXPECT_TRUE(platform::EmptyFile(**file));
+  EXPECT_EQ(*platform::WriteToFile(**file, "new"), 3u);
+  EXPECT_TRUE(platform::StoreAndClose(**file));
+  EXPECT_EQ(temp.Read("Lemezolv.out"), "new");
+}
+
+// Windows asks the open file for its final path: any path of the same file.
+TEST(LinkTarget, AFileThatIsNoLink) {
+  TempFolder temp;
+  temp.Write("Lemezolv.out", "x");
+  const std::string target = platform::LinkTarget(temp.Folder() + "Lemezolv.out");
+  const platform::Result<platform::FileHandle> file = platform::OpenForReading(target);
+  ASSERT_TRUE(file) << target;
+  EXPECT_EQ(*platform::ReadToEnd(*file), "x") << target;
+  platform::CloseFile(*file);
+  EXPECT_EQ(platform::LinkTarget(temp.Folder() + "missing"), temp.Folder() + "missing");
+}
+
 TEST(AnsiFromUtf8, AsciiAndNulStayAsTheyAre) {
   EXPECT_EQ(platform::AnsiFromUtf8(""), "");
   EXPECT_EQ(platform::AnsiFromUtf8(std::string("a=1\r\n\0b", 7)), std::string("a=1\r\n\0b", 7));

@@ -129,6 +129,70 @@ Result<Done> StoreAndClose(FileHandle file) {
   return Succeeded(Done{});
 }
 
+Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path) {
+  using Handle = std::optional<FileHandle>;
+  // Non-blocking, so that a FIFO in the file's place cannot hold the run.
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) return Succeeded(Handle());
+  if (fd < 0) return Failed<Handle>(errno);
+  struct stat info;
+  int error = 0;
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = EINVAL;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    close(fd);
+    return Failed<Handle>(error);
+  }
+  return Succeeded(Handle(fd));
+}
+
+Result<Done> EmptyFile(FileHandle file) {
+  const int fd = static_cast<int>(file);
+  if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return Failed<Done>(errno);
+  return Succeeded(Done{});
+}
+
+Result<Done> TakeOwnerAndMode(FileHandle file, FileHandle model) {
+  const int fd = static_cast<int>(file);
+  struct stat want, have;
+  if (fstat(static_cast<int>(model), &want) != 0 || fstat(fd, &have) != 0) return Failed<Done>(errno);
+  const bool new_owner = have.st_uid != want.st_uid || have.st_gid != want.st_gid;
+  if (new_owner && fchown(fd, want.st_uid, want.st_gid) != 0) return Failed<Done>(errno);
+  // A change of owner may clear the set-ID bits: the mode comes after it.
+  // Only a real change is asked for: volumes without owners and modes (FAT)
+  // refuse most changes.
+  const mode_t mode = want.st_mode & 07777;
+  if ((new_owner || (have.st_mode & 07777) != mode) && fchmod(fd, mode) != 0) return Failed<Done>(errno);
+  return Succeeded(Done{});
+}
+
+std::string LinkTarget(const std::string& path) {
+  std::string current = path;
+  // As many links as the system itself follows in one path (SYMLOOP_MAX on
+  // Linux); a longer chain is left for the open to refuse.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(4096, '\0');
+    ssize_t length = 0;
+    while ((length = readlink(current.c_str(), target.data(), target.size())) >= 0 &&
+           static_cast<std::size_t>(length) == target.size()) {
+      target.resize(target.size() * 2);
+    }
+    if (length <= 0) return current;
+    target.resize(static_cast<std::size_t>(length));
+    // A relative link is read from the link's own folder.
+    const std::size_t slash = current.rfind('/');
+    current = target[0] == '/' || slash == std::string::npos ? target : current.substr(0, slash + 1) + target;
+  }
+  return current;
+}
+
 Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) return Failed<Done>(errno);
   return Succeeded(Done{});

@@ -197,6 +197,54 @@ Result<Done> StoreAndClose(FileHandle file) {
   return Succeeded(Done{});
 }
 
+Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path) {
+  using Handle = std::optional<FileHandle>;
+  // Share mode 0: fails while another program holds the file open, even
+  // only for reading; a read-only file or a folder refuses write access.
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return Succeeded(Handle());
+    return Failed<Handle>(error);
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return Failed<Handle>(ERROR_INVALID_FUNCTION);
+  }
+  return Succeeded(Handle(reinterpret_cast<FileHandle>(file)));
+}
+
+Result<Done> EmptyFile(FileHandle file) {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(HandleOf(file), start, nullptr, FILE_BEGIN) || !SetEndOfFile(HandleOf(file))) {
+    return Failed<Done>(GetLastError());
+  }
+  return Succeeded(Done{});
+}
+
+// The new file has the permissions the folder gives every file made in it,
+// as the files the tool makes always had.
+Result<Done> TakeOwnerAndMode(FileHandle, FileHandle) { return Succeeded(Done{}); }
+
+// The final path of the open file: a symbolic link (or, under Wine, a Unix
+// link) is followed; a link whose file is gone is not.
+std::string LinkTarget(const std::string& path) {
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), flags);
+  if (length >= buffer.size() && length <= kLongestPath) {
+    buffer.assign(length, L'\0');
+    length = GetFinalPathNameByHandleW(file, buffer.data(), length, flags);
+  }
+  CloseHandle(file);
+  if (length == 0 || length >= buffer.size()) return path;
+  return Utf8FromWide(buffer.data(), length);
+}
+
 Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
   // Fails, and leaves `to` as it was, while another program holds it open.
   if (!MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {

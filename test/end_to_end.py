@@ -9,8 +9,10 @@ the exit code. The same cases run against the Linux and the Windows build
 
 import codecs
 import os
+import pwd
 import re
 import shutil
+import stat
 import subprocess
 import unittest
 
@@ -511,6 +513,10 @@ class DiscImages(harness.ProgramTest):
                 self.check_result(b"", folder)
 
 
+# The result of the sample disc.
+SAMPLE_REPORT = Reports.DISC_REPORTS[0][3]
+
+
 class HeldOpen:
     """Windows only: another program holds a file open while the tool runs."""
 
@@ -545,38 +551,162 @@ class Files(harness.ProgramTest):
         self.expect_failure(self.run_program(["nowhere"]), "EFCreateError", message, stdout=BANNER + NOT_FOUND)
         self.expect_entries(["disc", "Lemezolv.out"])
 
-    def test_result_on_full_file_system(self):
-        # The disk fills while the result is written: the earlier result
-        # stays whole, no temporary file is left, and the run says it failed.
-        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
-        # Relative: under Wine an absolute Z: path would have Wine complain
-        # about the volume label.
-        disc = ".." + BUILD.sep + "disc"
+    def mount_small_file_system(self, size="256k"):
+        """A tmpfs of SIZE under the test's folder; skips the test where no
+        file system may be mounted."""
         small = os.path.join(self.work, "small")
         os.makedirs(small)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", small],
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", small],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if mounted.returncode != 0:
             self.skipTest("mounting a small tmpfs is not permitted here (needs root): " +
                           mounted.stderr.decode(errors="replace").strip())
         self.addCleanup(subprocess.run, ["umount", small], check=True)
-        write(small, "Lemezolv.out", OLD_RESULT)
-        # A result of several pages, more than emptying the earlier one frees.
-        write(small, "Lemezolv.ini", b"COMMENTS=" + b"x" * 10000)
-        with open(os.path.join(small, "filler"), "wb", buffering=0) as filler:
+        return small
+
+    @staticmethod
+    def fill(folder):
+        """Fills the file system of FOLDER with a file named filler."""
+        with open(os.path.join(folder, "filler"), "wb", buffering=0) as filler:
             try:
                 while True:
                     filler.write(b"\0" * 4096)
             except OSError:
                 pass
+
+    def test_result_on_full_file_system(self):
+        # The disk fills while the result is written: the result file is left
+        # empty, so that the catalogue cannot take the earlier disc's film for
+        # this one; no temporary file is left, and the run says it failed.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        # Relative: under Wine an absolute Z: path would have Wine complain
+        # about the volume label.
+        disc = ".." + BUILD.sep + "disc"
+        small = self.mount_small_file_system()
+        write(small, "Lemezolv.out", OLD_RESULT)
+        # A result of several pages, more than emptying the earlier one frees.
+        write(small, "Lemezolv.ini", b"COMMENTS=" + b"x" * 10000)
+        self.fill(small)
         self.expect_failure(self.run_program([disc], work=small), "EWriteError", rb"Stream write error\.")
-        self.check_result(OLD_RESULT, small)
+        self.check_result(b"", small)
         self.expect_entries(["Lemezolv.ini", "Lemezolv.out", "filler"], small)
+        # Written in place, where the user may make no file (Linux build):
+        # the write fails half-way, and the file is left empty too.
+        if not harness.other_user_skip():
+            os.remove(os.path.join(small, "filler"))
+            write(small, "Lemezolv.out", OLD_RESULT)
+            self.fill(small)
+            os.chmod(os.path.join(small, "Lemezolv.out"), 0o666)
+            os.chmod(small, 0o755)
+            os.chmod(self.work, 0o755)
+            self.expect_failure(self.run_program([disc], work=small, user=harness.OTHER_USER), "EWriteError",
+                                rb"Stream write error\.")
+            self.check_result(b"", small)
+            self.expect_entries(["Lemezolv.ini", "Lemezolv.out", "filler"], small)
         # With room again the same run replaces the result.
         os.remove(os.path.join(small, "filler"))
         self.assertEqual(self.run_program([disc], work=small)[0], 0, "exit code with room")
         self.assertEqual(self.result_line(b"Length=", small), b"Length=107", "result with room")
         self.expect_entries(["Lemezolv.ini", "Lemezolv.out"], small)
+
+    def test_result_through_a_link(self):
+        # Users point Lemezolv.out at the catalogue's import folder: the file
+        # there gets the result, and the link stays a link.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        os.makedirs(os.path.join(self.work, "import"))
+        target = os.path.join("import", "film.out")
+        link = os.path.join(self.work, "Lemezolv.out")
+        os.symlink(target, link)
+        for what, earlier in (("the file there", OLD_RESULT), ("the file taken away by the catalogue", None)):
+            with self.subTest(what):
+                if earlier is None and BUILD.windows:
+                    self.skipTest("Windows follows a link only to a file that exists; it replaces any other")
+                if earlier is not None:
+                    write(self.work, target, earlier)
+                self.expect_report(["disc"], SAMPLE_REPORT)
+                self.assertTrue(os.path.islink(link), "Lemezolv.out is no longer a link")
+                self.assertEqual(os.readlink(link), target, "the link")
+                self.assertEqual(mask_clock(read_bytes(os.path.join(self.work, target))), SAMPLE_REPORT)
+                self.expect_entries(["disc", "import", "Lemezolv.out"])
+                self.expect_entries(["film.out"], os.path.join(self.work, "import"))
+                os.remove(os.path.join(self.work, target))
+
+    def test_read_only_result_file(self):
+        # The user's own Lemezolv.out without write permission keeps its
+        # content and its mode, even in a folder where the user could put
+        # another file in its place.
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        path = os.path.join(self.work, "Lemezolv.out")
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        user = pwd.getpwnam(harness.OTHER_USER)
+        os.chown(path, user.pw_uid, user.pw_gid)
+        os.chmod(path, 0o444)
+        os.chmod(self.work, 0o777)
+        result = self.run_program(["disc"], user=harness.OTHER_USER)
+        self.expect_failure(result, "EFCreateError", self.file_error(b"create", path))
+        self.check_result(OLD_RESULT)
+        self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o444, "mode")
+        self.expect_entries(["disc", "Lemezolv.out"])
+
+    def test_result_in_a_folder_that_allows_no_new_file(self):
+        # A writable Lemezolv.out where no file may be made beside it: the
+        # result goes into it in place; it stays the same file.
+        for number, (what, how) in enumerate((("a folder the user may not write", "user"),
+                                              ("an immutable folder", "immutable"))):
+            with self.subTest(what):
+                folder = self.subfolder(str(number))
+                copy_ifo_folder(BUILD.fixture("sample"), os.path.join(folder, "disc"))
+                path = os.path.join(folder, "Lemezolv.out")
+                write(folder, "Lemezolv.out", OLD_RESULT * 100)
+                user = None
+                if how == "user":
+                    reason = harness.other_user_skip()
+                    if reason:
+                        self.skipTest(reason)
+                    os.chmod(path, 0o666)
+                    os.chmod(self.work, 0o755)
+                    user = harness.OTHER_USER
+                else:
+                    if subprocess.run(["chattr", "+i", folder], stderr=subprocess.DEVNULL).returncode != 0:
+                        self.skipTest("this file system cannot mark a folder immutable (chattr +i)")
+                    self.addCleanup(subprocess.run, ["chattr", "-i", folder])
+                before = os.stat(path)
+                self.expect_report(["disc"], SAMPLE_REPORT, work=folder, user=user)
+                after = os.stat(path)
+                self.assertEqual((after.st_ino, after.st_mode, after.st_uid), (before.st_ino, before.st_mode,
+                                                                               before.st_uid), "the same file")
+                self.expect_entries(["disc", "Lemezolv.out"], folder)
+
+    def test_replaced_result_keeps_owner_and_mode(self):
+        # The new file takes the earlier one's permission bits and, where the
+        # user may give it (root), its owner; where the user may not, the
+        # earlier file is written in place and keeps both.
+        if BUILD.windows:
+            self.skipTest("owner and permission bits are POSIX's")
+        reason = harness.other_user_skip()
+        nobody = pwd.getpwnam(harness.OTHER_USER)
+        rows = [("the user's own file", None, os.getuid(), 0o640),
+                ("a file root gives back to its owner", None, nobody.pw_uid, 0o604),
+                ("another user's file, writable by all", harness.OTHER_USER, 0, 0o666)]
+        for number, (what, user, owner, mode) in enumerate(rows):
+            with self.subTest(what):
+                if (user or owner != os.getuid()) and reason:
+                    self.skipTest(reason)
+                folder = self.subfolder(str(number))
+                copy_ifo_folder(BUILD.fixture("sample"), os.path.join(folder, "disc"))
+                path = os.path.join(folder, "Lemezolv.out")
+                write(folder, "Lemezolv.out", OLD_RESULT)
+                os.chown(path, owner, -1)
+                os.chmod(path, mode)
+                os.chmod(folder, 0o777)
+                os.chmod(self.work, 0o755)
+                self.expect_report(["disc"], SAMPLE_REPORT, work=folder, user=user)
+                after = os.stat(path)
+                self.assertEqual((after.st_uid, stat.S_IMODE(after.st_mode)), (owner, mode), "owner and mode")
+                self.expect_entries(["disc", "Lemezolv.out"], folder)
 
     def test_result_file_immutable(self):
         # Root ignores permission bits, so an immutable file stands in for a

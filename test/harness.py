@@ -193,10 +193,13 @@ def mask_clock(data):
     return re.sub(rb"(?m)^TIME=[^\r\n]*", b"TIME=<time>", data)
 
 
-def run(work, args, program=None, stdout=subprocess.PIPE, close_stdout=False, env=None, build=BUILD):
-    """Runs the program (or another one of the build) in WORK; gives the exit
-    code, standard output and standard error."""
+def run(work, args, program=None, stdout=subprocess.PIPE, close_stdout=False, env=None, user=None, build=BUILD):
+    """Runs the program (or another one of the build) in WORK, as USER when
+    given (see other_user_skip); gives the exit code, standard output and
+    standard error."""
     command = build.emulator + [program or build.exe] + args
+    if user:
+        command = ["runuser", "-u", user, "--"] + command
     kwargs = {}
     if env is not None:
         kwargs["env"] = dict(os.environ, **env)
@@ -206,6 +209,23 @@ def run(work, args, program=None, stdout=subprocess.PIPE, close_stdout=False, en
     result = subprocess.run(command, cwd=work, stdout=stdout, stderr=subprocess.PIPE,
                             stdin=subprocess.DEVNULL, timeout=120, **kwargs)
     return result.returncode, result.stdout or b"", result.stderr
+
+
+# The user whose permissions a run as another user has: root ignores
+# permission bits.
+OTHER_USER = "nobody"
+
+
+def other_user_skip(build=BUILD):
+    """Why no run as OTHER_USER can show what a user without root's rights
+    meets here, or None when it can."""
+    if build.windows:
+        return "a Wine prefix serves only the user who owns it: a run as another user needs the Linux build"
+    if os.geteuid() != 0:
+        return "only root may run the program as another user (runuser)"
+    if not shutil.which("runuser"):
+        return "runuser is missing"
+    return None
 
 
 def installed_locales():

@@ -1,0 +1,83 @@
+// The POSIX side of the platform layer where it has no Windows counterpart
+// to compare with: FIFOs, owners and permission bits, symbolic links.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/platform.h"
+#include "test/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(WritingFiles, RewriteRefusesFifo) {
+  TempFolder temp;
+  const std::string fifo = temp.Folder() + "Lemezolv.out";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  // Nobody reads it: refused at once, not waited for.
+  EXPECT_FALSE(platform::OpenToRewrite(fifo));
+  // Somebody reads it: it opens, but is still no regular file.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(platform::OpenToRewrite(fifo));
+  close(reader);
+}
+
+// Root gives the new file the earlier one's owner too; the tests run as root
+// in CI.
+TEST(WritingFiles, TakeOwnerAndMode) {
+  TempFolder temp;
+  temp.Write("earlier", "x");
+  ASSERT_EQ(chmod(temp.Path("earlier").c_str(), 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(temp.Path("earlier").c_str(), 65534, 65534), 0);
+  }
+  const auto earlier = platform::OpenToRewrite(temp.Folder() + "earlier");
+  ASSERT_TRUE(earlier && *earlier);
+  const platform::Result<platform::FileHandle> file = platform::CreateForWriting(temp.Folder() + "new");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(platform::TakeOwnerAndMode(*file, **earlier));
+  platform::CloseFile(**earlier);
+  EXPECT_TRUE(platform::StoreAndClose(*file));
+  struct stat info;
+  ASSERT_EQ(stat(temp.Path("new").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
+}
+
+TEST(LinkTarget, FollowedToTheEnd) {
+  TempFolder temp;
+  const std::string folder = temp.Folder();
+  fs::create_directory(temp.Path("import"));
+  temp.Write("import/film.out", "x");
+  fs::create_symlink("import/film.out", temp.Path("relative"));
+  fs::create_symlink(folder + "import/film.out", temp.Path("absolute"));
+  fs::create_symlink("../relative", temp.Path("import/chain"));
+  fs::create_symlink("import/taken.out", temp.Path("gone"));  // the catalogue took the file away
+  fs::create_symlink("loop", temp.Path("loop"));
+  struct Case {
+    std::string name, target;
+  };
+  const Case cases[] = {
+      {"import/film.out", "import/film.out"},  // no link
+      {"missing", "missing"},
+      {"relative", "import/film.out"},
+      {"absolute", "import/film.out"},
+      {"import/chain", "import/../import/film.out"},
+      {"gone", "import/taken.out"},
+      {"loop", "loop"},  // left for the open to refuse
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::LinkTarget(folder + c.name), folder + c.target) << c.name;
+  EXPECT_EQ(platform::LinkTarget("relative"), "relative");  // not in the current folder
+}
+
+}  // namespace
