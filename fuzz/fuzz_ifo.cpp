@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 #include <string>
 
@@ -26,15 +25,16 @@ void AskAround(int count, Ask ask, int bound = 40) {
 
 constexpr int kChainsThroughHandle = 8;
 
-void Use(const char* text) {
-  // Reading the text to its end finds a pointer into freed or foreign memory.
-  if (text == nullptr) std::abort();
-  volatile std::size_t length = std::strlen(text);
-  (void)length;
-}
-
 void Check(bool condition) {
   if (!condition) std::abort();
+}
+
+void Use(const char* text) {
+  // Reading the text to its end finds a pointer into freed or foreign memory.
+  // A description goes into the result file's lines: printable ASCII only,
+  // whatever bytes the file holds.
+  Check(text != nullptr);
+  for (const char* c = text; *c != '\0'; ++c) Check(*c >= 0x20 && *c < 0x7F);
 }
 
 // Every getter on `handle`.

@@ -12,6 +12,9 @@
 // input or holds more than a sector ends the records. Descriptors and
 // directories fill a sector's first few hundred bytes, so an image's input
 // is a few KiB. Any other input is the image.
+//
+// The label goes into the DISK_NAME line of the result file, which is read
+// line by line: that line must hold no control character.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "report/volume.h"
 
 namespace {
 
@@ -67,9 +71,20 @@ std::size_t ReadSparse(void* context, std::uint64_t offset, std::uint8_t* buffer
   return count;
 }
 
+// No byte below 0x20, no 0x7F, and no U+0080 to U+009F (C2 80 to C2 9F).
+bool HoldsControlCharacter(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < line.size() && (static_cast<unsigned char>(line[i + 1]) & 0xE0) == 0x80) return true;
+  }
+  return false;
+}
+
 void Exercise(const image::Source& source) {
   const image::Disc disc = image::ReadDisc(source);
   Check(disc.status == image::Status::Found || disc.entries.empty());
+  Check(!HoldsControlCharacter("DISK_NAME=" + ImageLabelTag(disc.label)));
   for (const image::Entry& entry : disc.entries) {
     Check(image::FindEntry(disc, entry.name) != nullptr);
     // OpenFile reads a file's data itself; a folder's only here.

@@ -43,6 +43,10 @@ TEST(DescribeTest, Audio) {
       {{0x08, 0x01, 'e', 'n', 0, 0, 0, 0}, "xx AC3 2ch 48kHz undefined"},   // language type 2 is reserved
       {{0x04, 0x01, 'e', '1', 0, 0, 0, 0}, "xx AC3 2ch 48kHz undefined"},
       {{0x04, 0x01, 0xE9, 'n', 0, 0, 0, 0}, "xx AC3 2ch 48kHz undefined"},
+      // Control bytes in the code never reach the result file's lines.
+      {{0x04, 0x01, 'e', 0x0A, 0, 0, 0, 0}, "xx AC3 2ch 48kHz undefined"},
+      {{0x04, 0x01, 0x0D, 0x0A, 0, 0, 0, 0}, "xx AC3 2ch 48kHz undefined"},
+      {{0x04, 0x01, 'e', 0x00, 0, 0, 0, 0}, "xx AC3 2ch 48kHz undefined"},
   };
   for (const auto& row : rows) EXPECT_EQ(ifo::AudioDescription(row.audio), row.text);
 }
@@ -56,6 +60,8 @@ TEST(DescribeTest, Subpicture) {
       {{0x01, 0, 'h', 'u', 0, 13}, "hu comments"}, {{0x01, 0, 'e', 'n', 0, 7}, "en cc-children"},
       {{0x00, 0, 'd', 'e', 0, 0}, "xx undefined"},  // language type: none
       {{0x03, 0, 'e', 'n', 0, 1}, "xx normal"},     // language type 3 is reserved
+      {{0x01, 0, 'e', 0x0A, 0, 1}, "xx normal"},    // control bytes in the code
+      {{0x01, 0, 0x00, 'n', 0, 1}, "xx normal"},   {{0x01, 0, 0x7F, 0x7F, 0, 1}, "xx normal"},
       {{0x01, 0, 'e', 'n', 0, 4}, "en ?"},         {{0x01, 0, 'e', 'n', 0, 200}, "en ?"},
   };
   for (const auto& row : rows) EXPECT_EQ(ifo::SubpictureDescription(row.subpicture), row.text);

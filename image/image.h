@@ -24,7 +24,7 @@ enum class Status {
 struct Disc {
   Status status = Status::NotAnImage;
   FileSystem file_system = FileSystem::None;  // the one VIDEO_TS was read from, else the first recognized
-  std::string label;                          // UTF-8, trailing blanks removed
+  std::string label;                          // UTF-8, no trailing blanks, no control characters
   std::vector<Entry> entries;                 // of VIDEO_TS, in byte order of their names
   std::vector<Partition> partitions;          // UDF only
 };

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -155,6 +156,79 @@ TEST(ImageTest, LabelsBeyondAsciiComeOutAsUtf8) {
               "Pr\xC3\xB3"
               "ba lemez")
         << c.image;
+  }
+}
+
+// Copies `stored` over a label field of `size` bytes at `offset`, the rest
+// of the field filled with `padding`.
+void PutLabel(std::vector<std::uint8_t>& image, std::size_t offset, std::size_t size,
+              const std::vector<std::uint8_t>& stored, std::uint8_t padding) {
+  for (std::size_t i = 0; i < size; ++i) image[offset + i] = i < stored.size() ? stored[i] : padding;
+}
+
+// A UDF logical volume identifier: a dstring of 128 bytes whose last byte
+// counts the bytes in use.
+void PutUdfLabel(std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& stored) {
+  const std::size_t lvd = image_test::LocateUdf(image).logical_volume;
+  ASSERT_NE(lvd, 0u);
+  PutLabel(image, lvd + 84, 127, stored, 0);
+  image[lvd + 84 + 127] = static_cast<std::uint8_t>(stored.size());
+  image_test::Retag(image, lvd);
+}
+
+// A control character in a label, on any of the three file systems, comes
+// out as "_": the label goes into a line of the result file, which a CR or
+// LF would end. Each row: an image as a mastering tool made it from the
+// label "EVIL", CR, LF, "Length=999", or a fixture image whose label field
+// was written over here.
+TEST(ImageTest, ControlCharactersInLabelsBecomeUnderscores) {
+  using Image = std::vector<std::uint8_t>;
+  struct Case {
+    const char* image;
+    std::function<void(Image&)> label;  // writes the label; none: the image's own
+    image::FileSystem file_system;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"evil-iso.iso", nullptr, image::FileSystem::Iso9660, "EVIL__Length=999"},  // xorriso keeps CR LF
+      {"evil-joliet.iso", nullptr, image::FileSystem::Joliet, "EVIL__Length=999"},
+      {"evil-udf.iso", nullptr, image::FileSystem::Udf, "EVIL__Length=999"},  // genisoimage writes "_" itself
+      // Primary descriptor, one byte a character (Latin-1: 0x85 is U+0085).
+      {"sample-iso.iso",
+       [](Image& image) {
+         PutLabel(image, image_test::LocateIso(image).primary + 40, 32, {'E', 0, 'X', 0x1B, 0x7F, 0x85, 0xC9}, ' ');
+       },
+       image::FileSystem::Iso9660, "E_X___\xC3\x89"},
+      // Joliet, UCS-2 padded with blanks.
+      {"sample-joliet.iso",
+       [](Image& image) {
+         ASSERT_EQ(image[17 * 2048], 2) << "Joliet's descriptor is no longer at sector 17";
+         PutLabel(image, 17 * 2048 + 40, 32, {0, 'A', 0, 0x0D, 0, 0x0A, 0, 0x9F, 0, 0xC9}, 0);
+         for (std::size_t i = 10; i < 32; i += 2) image[17 * 2048 + 40 + i + 1] = ' ';
+       },
+       image::FileSystem::Joliet, "A___\xC3\x89"},
+      // UDF, OSTA compression 8 and 16, NUL padding inside the dstring.
+      {"sample-udf.iso",
+       [](Image& image) {
+         PutUdfLabel(image, {8, 'A', '\t', 'B', 0x7F, 0x85, 0xE9, 0x0D, 0x0A});
+       },
+       image::FileSystem::Udf, "A_B__\xC3\xA9__"},
+      {"sample-udf.iso",
+       [](Image& image) {
+         PutUdfLabel(image, {16, 0, 'F', 0, 0x0D, 0, 0x0A, 0x00, 0x85, 0x01, 0x51, 0, ' ', 0, 0});
+       },
+       image::FileSystem::Udf, "F___\xC5\x91"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    auto bytes = image_test::ReadWholeFile(image_test::ImageFolder() + "/" + c.image);
+    ASSERT_TRUE(bytes) << "no image (tools/make-fixture-images.sh)";
+    if (c.label) c.label(*bytes);
+    const std::span<const std::uint8_t> view(*bytes);
+    const image::Disc found = image::ReadDisc(image::MemorySource(view));
+    EXPECT_EQ(found.status, image::Status::Found);
+    EXPECT_EQ(found.file_system, c.file_system);
+    EXPECT_EQ(found.label, c.expected);
   }
 }
 

@@ -36,7 +36,7 @@ struct DirectoryRecord {
 struct VolumeDescriptor {
   std::uint8_t type = 0;
   bool joliet = false;           // supplementary, with a Joliet escape sequence
-  std::string identifier;        // volume identifier, UTF-8, trailing blanks removed
+  std::string identifier;        // volume identifier: LabelFromText (text.h)
   std::uint16_t block_size = 0;  // bytes
   DirectoryRecord root;          // primary and supplementary only
 };

@@ -168,6 +168,34 @@ TEST(Iso9660ParseTest, DirectoryRecordLengths) {
   EXPECT_FALSE(image::iso9660::ParseDirectoryRecord(bytes, 1)) << "a record running past the bytes given";
 }
 
+// Blanks and NUL bytes at the end pad a label; every other control
+// character becomes "_", so that the label stays on its line.
+TEST(TextTest, LabelFromText) {
+  struct Case {
+    std::string decoded;
+    std::string label;
+  };
+  const Case cases[] = {
+      {"FILM", "FILM"},
+      {std::string("FILM  \0 \0\0", 10), "FILM"},
+      {"  FILM 2  ", "  FILM 2"},
+      {"EVIL\r\nLength=999", "EVIL__Length=999"},
+      {"MOVIE\r", "MOVIE_"},
+      {"MOVIE\r\n   ", "MOVIE__"},
+      {std::string("A\0B\0", 4), "A_B"},
+      {"A\tB\x1f\x7f", "A_B__"},
+      {"Pr\xc3\xb3"
+       "ba\xc2\x85",
+       "Pr\xc3\xb3"
+       "ba_"},
+      {std::string("\0\0", 2), ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(image::LabelFromText(c.decoded), c.label) << testing::PrintToString(c.decoded);
+  }
+}
+
 TEST(TextTest, NamesAndLabels) {
   struct Case {
     const char* name;
@@ -190,7 +218,6 @@ TEST(TextTest, NamesAndLabels) {
       {"nothing at all", {}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(image::OstaToUtf8(c.stored), c.text) << c.name;
-  EXPECT_EQ(image::TrimTrailingBlanks("FILM  \0 "), "FILM");
   EXPECT_TRUE(platform::EqualIgnoringAsciiCase("video_ts", "VIDEO_TS"));
   EXPECT_FALSE(platform::EqualIgnoringAsciiCase("VIDEO_TS", "VIDEO_T"));
   // Only ASCII letters fold: 0xE9 and 0xC9 stay apart.

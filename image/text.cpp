@@ -47,9 +47,12 @@ std::optional<std::string> OstaToUtf8(Bytes bytes) {
   return std::nullopt;
 }
 
-std::string TrimTrailingBlanks(std::string text) {
+std::string LabelFromText(std::string text) {
+  // NUL padding is no character of the label, so it goes before the
+  // replacement, which would keep it as "_"; for every other character the
+  // order makes no difference.
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text;
+  return platform::ReplaceControlCharacters(text);
 }
 
 }  // namespace image

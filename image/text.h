@@ -20,7 +20,10 @@ std::string Ucs2ToUtf8(Bytes bytes);
 // Nothing for another compression byte; "" for no bytes at all.
 std::optional<std::string> OstaToUtf8(Bytes bytes);
 
-// The text without trailing blanks (and NUL bytes, which pad some labels).
-std::string TrimTrailingBlanks(std::string text);
+// A volume label as the reader gives it, from its decoded UTF-8 text:
+// without trailing blanks and the NUL bytes that pad some labels, and with
+// every other control character as "_" (platform::ReplaceControlCharacters),
+// so that no label can break the line it is written into.
+std::string LabelFromText(std::string text);
 
 }  // namespace image

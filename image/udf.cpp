@@ -122,7 +122,7 @@ std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(Bytes bytes)
   if (used >= kLvdIdentifierSize) return std::nullopt;
   const auto identifier = OstaToUtf8(field->first(used));
   if (!identifier) return std::nullopt;
-  lvd.identifier = TrimTrailingBlanks(*identifier);
+  lvd.identifier = LabelFromText(*identifier);
   lvd.block_size = *block_size;
   lvd.file_set = *file_set;
 

@@ -84,7 +84,7 @@ struct PartitionMap {
 
 // logical_volume_descriptor (3/10.6).
 struct LogicalVolumeDescriptor {
-  std::string identifier;         // the volume's label, UTF-8, trailing blanks removed
+  std::string identifier;         // the volume's label: LabelFromText (text.h)
   std::uint32_t block_size = 0;   // bytes
   AllocationDescriptor file_set;  // long_ad of the file set descriptor
   std::vector<PartitionMap> maps;

@@ -161,4 +161,23 @@ std::u16string PathForWideCalls(const std::u16string& given, const std::u16strin
   return ExtendedLengthPath(full_path);
 }
 
+std::string ReplaceControlCharacters(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    // In UTF-8 the bytes below 0x80 are always whole characters, and U+0080
+    // to U+009F are exactly the pairs C2 80 to C2 9F.
+    const bool c1 = byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F &&
+                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80;
+    if (byte < 0x20 || byte == 0x7F || c1) {
+      out += '_';
+      if (c1) ++i;
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -1,7 +1,7 @@
 // UTF-8 and UTF-16 for Windows paths: inside the tool a path is UTF-8 text,
-// the system's wide calls take UTF-16 units; and for settings files that
-// editors save in either. Pure functions, built on every system so that the
-// tests run everywhere.
+// the system's wide calls take UTF-16 units; for settings files that editors
+// save in either; and the one cleaning of text that comes from a disc. Pure
+// functions, built on every system so that the tests run everywhere.
 #pragma once
 
 #include <string>
@@ -43,5 +43,12 @@ std::u16string ExtendedLengthPath(const std::u16string& full_path);
 // every short path exactly as before; else the \\?\ form of the absolute one.
 // \\?\ and \\.\ paths stay as they are.
 std::u16string PathForWideCalls(const std::u16string& given, const std::u16string& full_path);
+
+// Text from a disc (a volume label) with each control character, U+0000 to
+// U+001F and U+007F to U+009F, as "_", the character disc-mastering tools put
+// in its place: the result file is read line by line, so a CR or LF in a
+// label would end its line and start a field of the disc's choosing. Every
+// other byte stays as it is, invalid UTF-8 too.
+std::string ReplaceControlCharacters(const std::string& utf8);
 
 }  // namespace platform

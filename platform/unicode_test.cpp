@@ -156,4 +156,31 @@ TEST(PathForWideCalls, LongPathsOnly) {
   }
 }
 
+// Each control character of a label is one "_"; ordinary text, accented
+// letters and invalid bytes stay byte for byte.
+TEST(ReplaceControlCharacters, OneUnderscoreForEach) {
+  struct Case {
+    std::string text;
+    std::string cleaned;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"FILM_2 (1999) - A&B", "FILM_2 (1999) - A&B"},
+      {"EVIL\r\nLength=999", "EVIL__Length=999"},
+      {"MOVIE\r", "MOVIE_"},
+      {std::string("a\0b", 3), "a_b"},
+      {"\x01\x09\x0b\x0c\x1b\x1f\x7f", "_______"},
+      {" !~", " !~"},                                                                    // 0x20, 0x21, 0x7E stay
+      {"a\xc2\x80z\xc2\x85z\xc2\x9f", "a_z_z_"},                                         // U+0080, U+0085 (NEL), U+009F
+      {"\xc2\xa0\xc3\xa9\xc5\x91\xe2\x80\xa8", "\xc2\xa0\xc3\xa9\xc5\x91\xe2\x80\xa8"},  // U+00A0, é, ő, U+2028
+      {"\xe4\xb8\x83\xf0\x9f\x8e\xac", "\xe4\xb8\x83\xf0\x9f\x8e\xac"},                  // three and four bytes
+      {"\xed\xa0\x80", "\xed\xa0\x80"},                                                  // a lone surrogate
+      {"\xc2", "\xc2"},                                                                  // cut off at the end
+      {"\x85\xc2\x41\xc3\x85", "\x85\xc2\x41\xc3\x85"},  // no C1 pair: a lone 0x85, C2 before "A", Å
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::ReplaceControlCharacters(c.text), c.cleaned) << testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace

@@ -434,8 +434,11 @@ Result<std::string> VolumeLabel(unsigned char drive_letter) {
   SetErrorMode(kept_mode);
   if (!ok) return Failed<std::string>(error);
   label[260] = L'\0';
-  // The label goes into the result file, which is in the ANSI code page.
-  return Succeeded(CodePageFromWide(CP_ACP, label));
+  // Control characters become "_" while the label is still Unicode, so that
+  // U+0080 to U+009F are caught too; then the ANSI code page of the result
+  // file. The way through UTF-8 keeps every other unit as it was.
+  const std::string text = ReplaceControlCharacters(Utf8FromWide(label, wcslen(label)));
+  return Succeeded(CodePageFromWide(CP_ACP, Wide(Utf16FromUtf8(text))));
 }
 
 namespace {

@@ -177,6 +177,20 @@ class FolderSearch(harness.ProgramTest):
                 self.assertEqual((code, err), (0, b""))
                 self.assertEqual(self.result_line(b"DISK_NAME="), line)
 
+    def test_control_characters_in_drive_label(self):
+        if not BUILD.windows:
+            self.skipTest("drive labels are a Windows form")
+        # Drive F:'s label holds a tab, ESC, DEL, U+0085, U+009F, CR and U+0001
+        # (see cmake/wine-run.sh.in): each is one "_", and the line stays whole.
+        drive_disc = os.path.join(BUILD.drive_folder("f"), "disc")
+        shutil.rmtree(drive_disc, ignore_errors=True)
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(drive_disc, "VIDEO_TS"))
+        self.addCleanup(shutil.rmtree, drive_disc, True)
+        sample = Reports.DISC_REPORTS[0][3]
+        for argument, tag in (("f:\\disc", b"[ve_sz___ly___]"), ("F:\\disc", b"[VE_SZ___LY___]")):
+            with self.subTest(argument):
+                self.expect_report([argument], sample + b"DISK_NAME=" + tag + CRLF)
+
 
 SHARE = ("lemezolv-test", "filmek")  # \\lemezolv-test\filmek: the folder of the row
 PATH_300 = ["%02d" % i + "d" * 47 for i in range(6)]  # with their separators 300 characters
@@ -456,6 +470,15 @@ class DiscImages(harness.ProgramTest):
             with self.subTest(argument=argument):
                 self.expect_report([argument], sample + b"DISK_NAME=[" + label + b"]" + CRLF,
                                    env={"LC_ALL": "hu_HU.UTF-8", "LANG": "hu_HU.UTF-8"})
+
+    def test_control_characters_in_label(self):
+        # A label may not break its line: the catalogue would take "Length=999"
+        # for a field of the result. xorriso stores the CR LF as it is.
+        sample = Reports.DISC_REPORTS[0][3]
+        for kind in ("iso", "udf"):
+            with self.subTest(kind=kind):
+                path, _ = self.image_of("sample", kind, "EVIL\r\nLength=999")
+                self.expect_report([BUILD.native_path(path)], sample + b"DISK_NAME=[EVIL__Length=999]" + CRLF)
 
     def test_block_device(self):
         if BUILD.windows:

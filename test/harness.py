@@ -121,8 +121,9 @@ class Build:
 
     def drive_folder(self, letter):
         """Windows only: the folder that Wine shows as drive LETTER: D and T
-        labelled "Film", E labelled "Lemez\u00e9 \u00c1rv\u00edz"; made when
-        the Wine server starts (see cmake/wine-run.sh.in)."""
+        labelled "Film", E labelled "Lemez\u00e9 \u00c1rv\u00edz", F with
+        control characters in its label; made when the Wine server starts
+        (see cmake/wine-run.sh.in)."""
         return os.path.join(self.wine_drives, letter.lower())
 
 

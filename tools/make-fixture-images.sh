@@ -9,6 +9,8 @@
 #   NAME-lower-udf.iso   genisoimage -udf of a copy with lower-case names
 #   NAME-lower-iso.iso   xorriso -as mkisofs -allow-lowercase of that copy
 #   accents-udf.iso, accents-joliet.iso   the sample disc labelled "Próba lemez"
+#   evil-udf.iso, evil-iso.iso, evil-joliet.iso   the sample disc labelled
+#                        "EVIL", CR, LF, "Length=999"
 # The label of every image is the disc's name in capitals with '-' as '_'
 # (the lower-case images: the name as it is). --trim cuts every file to its
 # first sector first, for small fuzz seeds (genisoimage then leaves out
@@ -54,3 +56,10 @@ done
 sample="$work/sample/upper"
 genisoimage -quiet -input-charset utf-8 $dvd_video -udf -V "Próba lemez" -o "$out/accents-udf.iso" "$sample"
 xorriso -as mkisofs -quiet -input-charset utf-8 -J -V "Próba lemez" -o "$out/accents-joliet.iso" "$sample" 2>/dev/null
+
+# Control characters in a label: xorriso writes them as they are, genisoimage
+# writes "_" for them in UDF.
+evil=$'EVIL\r\nLength=999'
+genisoimage -quiet $dvd_video -udf -V "$evil" -o "$out/evil-udf.iso" "$sample"
+xorriso -as mkisofs -quiet -V "$evil" -o "$out/evil-iso.iso" "$sample" 2>/dev/null
+xorriso -as mkisofs -quiet -J -V "$evil" -o "$out/evil-joliet.iso" "$sample" 2>/dev/null
