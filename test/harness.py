@@ -325,8 +325,14 @@ def main():
     runner = unittest.TextTestRunner(verbosity=2, stream=sys.stdout)
     result = runner.run(suite)
     ran = result.testsRun
-    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
-    skipped = len(result.skipped)
+
+    # A test with failing subtests is one failed test, however many failed.
+    def tests(outcomes):
+        return {getattr(test, "test_case", test).id() for test in outcomes}
+
+    failed_tests = tests(test for test, _ in result.failures + result.errors) | tests(result.unexpectedSuccesses)
+    failed = len(failed_tests)
+    skipped = len(tests(test for test, _ in result.skipped) - failed_tests)
     print("%d passed, %d failed, %d skipped" % (ran - failed - skipped, failed, skipped))
     if failed or ran == 0:
         sys.exit(1)
