@@ -23,7 +23,7 @@ done
 if [ -n "${LEMEZOLV_BENCH_TOOL:-}" ]; then
   tool=$LEMEZOLV_BENCH_TOOL
 else
-  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+  cmake -S "$root" --preset native >/dev/null
   cmake --build "$root/build" -j2 --target lemezolv >/dev/null
   tool="$root/build/app/lemezolv"
 fi
