@@ -2,12 +2,17 @@
 """The download packages of tools/release.sh, as a user gets them: each is
 unpacked into a fresh folder and the program inside is run on the sample disc
 (the zip's exe under Wine), with and without the package's example settings
-file; the Linux program has no ELF interpreter and no symbols, the exe has no
-symbols and carries its version resource and manifest.
+file; the Linux program has no ELF interpreter, no symbols and no .comment
+section; Debian's lintian accepts the .deb; the zip's texts have CR LF line
+ends and no Markdown marks; the exe has no symbols, carries its version
+resource (filed under the language it declares, with the copyright of
+LICENSE) and manifest, and its header names the oldest Windows its imports
+allow.
 
 CTest gives the packages' folder in LEMEZOLV_DIST and the Wine runner of the
 Windows release build in LEMEZOLV_RELEASE_EMULATOR (see test/harness.py).
 """
+import io
 import os
 import re
 import shutil
@@ -38,6 +43,16 @@ RUNS = [
 
 
 VERSION = harness.VERSION
+
+
+def license_copyright(root):
+    """The copyright line of LICENSE, which the packages take over."""
+    with open(os.path.join(root, "LICENSE"), encoding="utf-8") as license:
+        return re.search(r"^Copyright .*$", license.read(), re.M).group(0)
+
+
+LICENSE_COPYRIGHT = license_copyright(BUILD.root)
+LICENSE_HOLDER = LICENSE_COPYRIGHT.removeprefix("Copyright (c) ")
 
 
 def package_path(name):
@@ -100,6 +115,7 @@ class PackageCase(unittest.TestCase):
         names = [data[names_offset + s[0]:data.index(b"\0", names_offset + s[0])] for s in sections]
         self.assertNotIn(b".symtab", names, "the program is not stripped")
         self.assertNotIn(b".debug_info", names, "the program is not stripped")
+        self.assertNotIn(b".comment", names, "the compilers' .comment section is left in")
 
 
 class LinuxPackages(PackageCase):
@@ -107,8 +123,9 @@ class LinuxPackages(PackageCase):
         name = f"lemezolv-{VERSION}-linux-x86_64"
         with tarfile.open(self.need_package(name + ".tar.gz")) as archive:
             self.assertEqual(sorted(m.name for m in archive.getmembers() if m.isfile()), [
-                f"{name}/bin/lemezolv", f"{name}/share/doc/lemezolv/Lemezolv.ini",
-                f"{name}/share/doc/lemezolv/README.md"])
+                f"{name}/bin/lemezolv", f"{name}/share/doc/lemezolv/CHANGELOG.md",
+                f"{name}/share/doc/lemezolv/LICENSE", f"{name}/share/doc/lemezolv/Lemezolv.ini",
+                f"{name}/share/doc/lemezolv/README.md", f"{name}/share/man/man1/lemezolv.1"])
             archive.extractall(self.temp)
         top = os.path.join(self.temp, name)
         program = os.path.join(top, "bin", "lemezolv")
@@ -124,13 +141,129 @@ class LinuxPackages(PackageCase):
         subprocess.run(["dpkg-deb", "-x", package, self.temp], check=True)
         program = os.path.join(self.temp, "usr", "bin", "lemezolv")
         self.check_linux_program(program)
+        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", package], capture_output=True, check=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(listing)) as archive:
+            files = sorted(m.name for m in archive.getmembers() if m.isfile())
+        self.assertEqual(files, [
+            "./usr/bin/lemezolv", "./usr/share/doc/lemezolv/CHANGELOG.md.gz",
+            "./usr/share/doc/lemezolv/Lemezolv.ini", "./usr/share/doc/lemezolv/README.md.gz",
+            "./usr/share/doc/lemezolv/changelog.gz", "./usr/share/doc/lemezolv/copyright",
+            "./usr/share/lintian/overrides/lemezolv", "./usr/share/man/man1/lemezolv.1.gz"])
         doc = os.path.join(self.temp, "usr", "share", "doc", "lemezolv")
-        self.assertEqual(sorted(os.listdir(doc)), ["Lemezolv.ini", "README.md"])
+        with open(os.path.join(doc, "copyright"), encoding="utf-8") as copyright:
+            self.assertIn(f"Copyright: {LICENSE_HOLDER}\n", copyright.read())
         self.run_on_sample([program], os.path.join(doc, "Lemezolv.ini"))
+
+    def test_deb_lintian(self):
+        """Debian's own checker: no error and no warning without an override
+        (packaging/debian/lintian-overrides)."""
+        package = self.need_package(f"lemezolv_{VERSION}_amd64.deb")
+        if not shutil.which("lintian"):
+            self.fail("lintian is missing: tools/install-packages.sh test installs it")
+        done = subprocess.run(["lintian", "--display-info", package], capture_output=True, text=True, timeout=600)
+        tags = [line for line in done.stdout.splitlines() if re.match(r"[EW]: ", line)]
+        self.assertEqual(tags, [], done.stdout)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
 
 
 def utf16(text):
     return text.encode("utf-16-le")
+
+
+# The oldest x64 Windows (Windows XP x64 and Server 2003), and the imports
+# that need a later one: the PE header names the newest of these the program
+# imports, as the oldest Windows it can run on.
+OLDEST_X64_WINDOWS = (5, 2)
+WINDOWS_OF_IMPORT = {
+    **dict.fromkeys([  # Windows Vista
+        "AcquireSRWLockExclusive", "AcquireSRWLockShared", "CancelIoEx", "CompareStringEx", "CreateEventExW",
+        "CreateMutexExW", "CreateSemaphoreExW", "CreateSymbolicLinkW", "GetErrorMode",
+        "GetFileInformationByHandleEx", "GetFinalPathNameByHandleW", "GetLocaleInfoEx",
+        "GetQueuedCompletionStatusEx", "GetTickCount64", "GetUserDefaultLocaleName", "InitOnceBeginInitialize",
+        "InitOnceComplete", "InitOnceExecuteOnce", "InitializeConditionVariable", "InitializeSRWLock",
+        "LCMapStringEx", "QueryFullProcessImageNameW", "ReleaseSRWLockExclusive", "ReleaseSRWLockShared",
+        "SetFileInformationByHandle", "SleepConditionVariableCS", "SleepConditionVariableSRW",
+        "WakeAllConditionVariable", "WakeConditionVariable"], (6, 0)),
+    **dict.fromkeys([  # Windows 7
+        "GetActiveProcessorCount", "GetCurrentProcessorNumberEx", "ResolveLocaleName",
+        "TryAcquireSRWLockExclusive", "TryAcquireSRWLockShared"], (6, 1)),
+    **dict.fromkeys([  # Windows 8
+        "CopyFile2", "CreateFile2", "GetCurrentThreadStackLimits", "GetOverlappedResultEx",
+        "GetSystemTimePreciseAsFileTime", "PrefetchVirtualMemory", "WaitOnAddress", "WakeByAddressAll",
+        "WakeByAddressSingle"], (6, 2)),
+    **dict.fromkeys(["GetThreadDescription", "SetThreadDescription"], (10, 0)),  # Windows 10
+}
+RT_VERSION = 16
+HUNGARIAN = 0x040E
+UNICODE_CODE_PAGE = 1200
+
+
+class PeFile:
+    """The few parts of a 64-bit PE file the checks read: the header's
+    version fields, the imported names and the resource directory."""
+
+    def __init__(self, data):
+        self.data = data
+        header = struct.unpack_from("<I", data, 0x3C)[0]
+        if data[:2] != b"MZ" or data[header:header + 4] != b"PE\0\0":
+            raise ValueError("not a PE file")
+        section_count, = struct.unpack_from("<H", data, header + 6)
+        self.symbol_table = struct.unpack_from("<II", data, header + 12)
+        optional_size, = struct.unpack_from("<H", data, header + 20)
+        optional = header + 24
+        if struct.unpack_from("<H", data, optional)[0] != 0x20B:
+            raise ValueError("not a PE32+ file")
+        self.os_version = struct.unpack_from("<HH", data, optional + 40)
+        self.subsystem_version = struct.unpack_from("<HH", data, optional + 48)
+        self.directories = [struct.unpack_from("<II", data, optional + 112 + 8 * i) for i in range(16)]
+        self.sections = [struct.unpack_from("<8sIIII", data, optional + optional_size + 40 * i)
+                         for i in range(section_count)]
+
+    def offset(self, rva):
+        for _, virtual_size, address, raw_size, raw_at in self.sections:
+            if address <= rva < address + max(virtual_size, raw_size):
+                return raw_at + rva - address
+        raise ValueError(f"RVA {rva:#x} lies in no section")
+
+    def text(self, rva):
+        at = self.offset(rva)
+        return self.data[at:self.data.index(b"\0", at)].decode("ascii")
+
+    def imported_names(self):
+        names = []
+        at = self.offset(self.directories[1][0])
+        while True:
+            lookup, _, _, _, thunks = struct.unpack_from("<IIIII", self.data, at)
+            if thunks == 0:
+                return names
+            entry = self.offset(lookup or thunks)
+            while (thunk := struct.unpack_from("<Q", self.data, entry)[0]) != 0:
+                if not thunk >> 63:
+                    names.append(self.text(thunk + 2))
+                entry += 8
+            at += 20
+
+    def resource_entries(self, directory_at):
+        """(id, is_directory, offset) of each entry of one resource directory."""
+        named, numbered = struct.unpack_from("<HH", self.data, directory_at + 12)
+        entries = []
+        for i in range(named + numbered):
+            name, target = struct.unpack_from("<II", self.data, directory_at + 16 + 8 * i)
+            entries.append((name, bool(target >> 31), target & 0x7FFFFFFF))
+        return entries
+
+    def resources(self, kind):
+        """(language, bytes) of every resource of a numbered type."""
+        base = self.offset(self.directories[2][0])
+        found = []
+        for type_id, _, names_at in self.resource_entries(base):
+            if type_id != kind:
+                continue
+            for _, _, languages_at in self.resource_entries(base + names_at):
+                for language, _, leaf_at in self.resource_entries(base + languages_at):
+                    rva, size = struct.unpack_from("<II", self.data, base + leaf_at)
+                    found.append((language, self.data[self.offset(rva):self.offset(rva) + size]))
+        return found
 
 
 class WindowsPackage(PackageCase):
@@ -138,29 +271,68 @@ class WindowsPackage(PackageCase):
         name = f"lemezolv-{VERSION}-win64"
         with zipfile.ZipFile(self.need_package(name + ".zip")) as archive:
             self.assertEqual(sorted(archive.namelist()), [
-                f"{name}/Lemezolv.ini", f"{name}/README.md", f"{name}/lemezolv.exe"])
+                f"{name}/CHANGELOG.txt", f"{name}/LICENSE.txt", f"{name}/Lemezolv.ini", f"{name}/README.txt",
+                f"{name}/lemezolv.exe"])
             archive.extractall(self.temp)
         return os.path.join(self.temp, name)
+
+    def test_texts_in_crlf(self):
+        """Every Notepad shows them as lines: CR LF line ends, UTF-8 (with a
+        byte-order mark where they go beyond ASCII), no Markdown marks."""
+        top = self.unpack()
+        copies = [("LICENSE.txt", "LICENSE"), ("Lemezolv.ini", os.path.join("packaging", "Lemezolv.ini"))]
+        for name in ["README.txt", "CHANGELOG.txt", "LICENSE.txt", "Lemezolv.ini"]:
+            with self.subTest(name):
+                with open(os.path.join(top, name), "rb") as text_file:
+                    data = text_file.read()
+                self.assertTrue(data.endswith(CRLF), "the last line has no CR LF")
+                self.assertIsNone(re.search(rb"(?<!\r)\n|\r(?!\n)", data), "a line end other than CR LF")
+                if not data.isascii():
+                    self.assertTrue(data.startswith(b"\xef\xbb\xbf"), "UTF-8 without a byte-order mark")
+                text = data.decode("utf-8-sig")
+                for line in text.split("\r\n"):
+                    self.assertLessEqual(len(line), 79, line)
+                    self.assertIsNone(re.search(r"^(#|\|)|`|\]\(|\*\*", line), line)
+        for name, source in copies:
+            with self.subTest(name):
+                with open(os.path.join(BUILD.root, source), "rb") as original, \
+                        open(os.path.join(top, name), "rb") as copy:
+                    self.assertEqual(copy.read(), original.read().replace(b"\n", CRLF))
+        with open(os.path.join(top, "README.txt"), encoding="utf-8-sig", newline="") as readme:
+            self.assertTrue(readme.read().startswith("Lemezolv\r\n========\r\n\r\n"))
 
     def test_exe_resources(self):
         exe = os.path.join(self.unpack(), "lemezolv.exe")
         with open(exe, "rb") as pe:
             data = pe.read()
-        self.assertEqual(data[:2], b"MZ")
-        header = struct.unpack_from("<I", data, 0x3C)[0]
-        self.assertEqual(data[header:header + 4], b"PE\0\0")
-        symbols_at, symbol_count = struct.unpack_from("<II", data, header + 4 + 8)
-        self.assertEqual((symbols_at, symbol_count), (0, 0), "the exe is not stripped")
+        program = PeFile(data)
+        self.assertEqual(program.symbol_table, (0, 0), "the exe is not stripped")
         self.assertNotIn(b".debug_info", data)
-        # Version resource: each value stands in UTF-16 after its name.
+        # The header names the oldest Windows the imports allow.
+        imports = program.imported_names()
+        self.assertIn("GetStdHandle", imports)
+        oldest = max([OLDEST_X64_WINDOWS] + [WINDOWS_OF_IMPORT[name] for name in imports if name in WINDOWS_OF_IMPORT])
+        needing = sorted(name for name in imports if WINDOWS_OF_IMPORT.get(name) == oldest)
+        self.assertEqual(program.subsystem_version, oldest, f"the imports need {oldest}: {needing}")
+        self.assertEqual(program.os_version, oldest, f"the imports need {oldest}: {needing}")
+        # Version resource: one, filed under the language its string block and
+        # its translation name; each value stands in UTF-16 after its name.
+        versions = program.resources(RT_VERSION)
+        self.assertEqual([language for language, _ in versions], [HUNGARIAN])
+        version = versions[0][1]
+        self.assertIn(utf16(f"{HUNGARIAN:04X}{UNICODE_CODE_PAGE:04X}\0"), version, "no Hungarian string block")
+        self.assertRegex(version, re.escape(utf16("Translation\0")) + b"(\0\0)?" +
+                         re.escape(struct.pack("<HH", HUNGARIAN, UNICODE_CODE_PAGE)))
         major, minor, patch = (int(n) for n in VERSION.split("."))
         fixed = struct.pack("<IIIIII", 0xFEEF04BD, 0x00010000, (major << 16) | minor, patch << 16,
                             (major << 16) | minor, patch << 16)
-        self.assertIn(fixed, data, "no VS_FIXEDFILEINFO with the version")
+        self.assertIn(fixed, version, "no VS_FIXEDFILEINFO with the version")
         for key, value in [("ProductName", "Lemezolv"), ("ProductVersion", VERSION), ("FileVersion", VERSION),
-                           ("FileDescription", "DVD-Video lemez f\u0151filmj\u00e9nek adatai")]:
+                           ("FileDescription", "DVD-Video lemez f\u0151filmj\u00e9nek adatai"),
+                           ("LegalCopyright", LICENSE_COPYRIGHT)]:
             with self.subTest(key):
-                self.assertRegex(data, re.escape(utf16(key + "\0")) + b"(\0\0)?" + re.escape(utf16(value + "\0")))
+                self.assertRegex(version,
+                                 re.escape(utf16(key + "\0")) + b"(\0\0)?" + re.escape(utf16(value + "\0")))
         # Application manifest.
         manifest = re.search(rb"<assembly .*?</assembly>", data, re.S)
         self.assertIsNotNone(manifest, "no application manifest")

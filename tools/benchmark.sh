@@ -44,12 +44,9 @@ if [ ! -d "$real_disc/VIDEO_TS" ]; then
 fi
 
 # Release builds only: the figures are those of the program users get.
-release_build() {  # FOLDER [CMAKE ARGS...]: configure and build the tool there
-  local folder=$1
-  shift
-  cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEMEZOLV_WERROR=ON -DLEMEZOLV_TESTS=ON \
-    "$@" >/dev/null
-  cmake --build "$folder" -j2 --target lemezolv >/dev/null
+release_build() {  # PRESET FOLDER: configure and build the tool there
+  cmake -S "$root" --preset "$1" >/dev/null
+  cmake --build "$2" -j2 --target lemezolv >/dev/null
 }
 build_type() {  # the CMAKE_BUILD_TYPE of the build folder above PROGRAM, or "unknown"
   local cache
@@ -59,13 +56,13 @@ build_type() {  # the CMAKE_BUILD_TYPE of the build folder above PROGRAM, or "un
 if [ -n "${LEMEZOLV_BENCH_TOOL:-}" ]; then
   tool=$(cd "$(dirname "$LEMEZOLV_BENCH_TOOL")" && pwd)/$(basename "$LEMEZOLV_BENCH_TOOL")
 else
-  release_build "$root/build"
+  release_build native "$root/build"
   tool="$root/build/app/lemezolv"
 fi
 if [ -n "${LEMEZOLV_BENCH_WIN_BUILD:-}" ]; then
   win_build=$(cd "$LEMEZOLV_BENCH_WIN_BUILD" && pwd)
 else
-  release_build "$root/build-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+  release_build windows "$root/build-win"
   win_build="$root/build-win"
 fi
 exe="$win_build/app/lemezolv.exe"

@@ -19,8 +19,7 @@ fi
 build="${LEMEZOLV_FUZZ_BUILD:-$root/build-fuzz}"
 
 if [ -z "${LEMEZOLV_FUZZ_BUILD:-}" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DLEMEZOLV_FUZZ=ON -DLEMEZOLV_TESTS=OFF \
-    -DLEMEZOLV_WERROR=ON >/dev/null
+  cmake -S "$root" --preset fuzz >/dev/null
 fi
 cmake --build "$build" -j 2 --target "${targets[@]}"
 

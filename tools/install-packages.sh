@@ -5,7 +5,7 @@
 set -euo pipefail
 
 run_packages=(g++ cmake ninja-build)
-test_packages=(googletest libgtest-dev clang-format python3 strace valgrind mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 lsdvd mediainfo locales-all clang libclang-rt-14-dev time genisoimage xorriso)
+test_packages=(googletest libgtest-dev clang-format python3 strace valgrind mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 lsdvd mediainfo locales-all clang libclang-rt-14-dev time genisoimage xorriso lintian man-db groff-base)
 
 wanted=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then

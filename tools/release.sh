@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Builds the download packages from Release builds in their own folders:
-#   dist/lemezolv-VERSION-win64.zip           lemezolv.exe, README.md, an example Lemezolv.ini
-#   dist/lemezolv-VERSION-linux-x86_64.tar.gz bin/lemezolv, share/doc/lemezolv/
-#   dist/lemezolv_VERSION_amd64.deb           /usr/bin/lemezolv, /usr/share/doc/lemezolv/
-# The version is the CMake project's. Packages are made by CPack.
+#   dist/lemezolv-VERSION-win64.zip           lemezolv.exe, README.txt, CHANGELOG.txt,
+#                                             LICENSE.txt, an example Lemezolv.ini
+#   dist/lemezolv-VERSION-linux-x86_64.tar.gz bin/lemezolv, share/doc/lemezolv/, share/man/man1/
+#   dist/lemezolv_VERSION_amd64.deb           /usr/bin/lemezolv, /usr/share/doc/lemezolv/,
+#                                             /usr/share/man/man1/, the lintian override
+# The version is the CMake project's. Packages are made by CPack
+# (cmake/Packaging.cmake).
 #   tools/release.sh                       Release builds in build-release and build-release-win
+#                                          (the presets release and release-windows)
 #   tools/release.sh LINUX_BUILD WIN_BUILD packages of two Release builds that are already made
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 mkdir -p "$root/dist"
 
-# package BUILD_FOLDER [CMAKE ARGS...]: a Release build of the tool alone, and its CPack packages.
+# package PRESET BUILD_FOLDER: a Release build of the tool alone, and its CPack packages.
 package() {
-  local build=$1
-  shift
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEMEZOLV_TESTS=OFF \
-    -DLEMEZOLV_WERROR=ON "$@" >/dev/null
+  local preset=$1 build=$2
+  cmake -S "$root" --preset "$preset" >/dev/null
   cmake --build "$build" -j "$jobs" --target lemezolv
   rm -rf "$build/packages"
   (cd "$build" && cpack -B "$build/packages" >/dev/null)
@@ -40,9 +42,9 @@ if [ $# -eq 2 ]; then
   pack "$2"
 else
   echo "=== Linux release build ==="
-  package "$root/build-release"
+  package release "$root/build-release"
   echo "=== Windows release build ==="
-  package "$root/build-release-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+  package release-windows "$root/build-release-win"
 fi
 
 version=$(sed -n 's/^project(Lemezolv VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")

@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-packages.sh" run
 # A build folder of its own: the test command builds the tests in build/.
-cmake -S "$root" -B "$root/build-sample" -G Ninja -DLEMEZOLV_TESTS=OFF >/dev/null
+cmake -S "$root" --preset sample >/dev/null
 cmake --build "$root/build-sample" --target lemezolv
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

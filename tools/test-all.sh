@@ -40,12 +40,12 @@ stage "Format check"
 "$root/tools/check-format.sh"
 stage_done "format check"
 
+# The builds are the presets of CMakePresets.json. The native build makes
+# the download packages from the two Release builds of this run.
 stage "Linux and Windows builds"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEMEZOLV_WERROR=ON -DLEMEZOLV_TESTS=ON \
-  -DLEMEZOLV_RELEASE_FROM="$root/build;$root/build-win" >/dev/null
+cmake -S "$root" --preset native -DLEMEZOLV_RELEASE_FROM="$root/build;$root/build-win" >/dev/null
 cmake --build "$root/build" -j "$jobs"
-cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEMEZOLV_WERROR=ON -DLEMEZOLV_TESTS=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
+cmake -S "$root" --preset windows >/dev/null
 cmake --build "$root/build-win" -j "$jobs"
 stage_done "Linux and Windows builds"
 
@@ -58,8 +58,7 @@ run_tests "$root/build-win"
 stage_done "Windows tests"
 
 stage "Sanitizer build (clang, AddressSanitizer, UBSan, unoptimised)"
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLEMEZOLV_WERROR=ON \
-  -DLEMEZOLV_TESTS=ON -DLEMEZOLV_SANITIZE=ON -DLEMEZOLV_FUZZ=ON >/dev/null
+cmake -S "$root" --preset sanitizer >/dev/null
 cmake --build "$root/build-asan" -j "$jobs"
 run_tests "$root/build-asan"
 stage_done "sanitizer build and tests"

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""The documents: the manual page renders without a warning (as man and
+Debian's checker render it) and has the usual sections; the README agrees
+with the manual page's synopsis, the project's version and the example
+settings file of the packages; every relative link of every Markdown file
+leads to a file and heading that exist.
+
+CTest gives the source folder in LEMEZOLV_ROOT (see test/harness.py).
+"""
+import os
+import re
+import shutil
+import subprocess
+import unittest
+
+import harness
+from harness import BUILD
+
+ROOT = BUILD.root
+MANUAL_PAGE = os.path.join(ROOT, "lemezolv.1")
+MANUAL_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "ARGUMENT", "FILES", "EXIT STATUS", "EXAMPLES", "SEE ALSO"]
+# man and groff read the page as UTF-8 whatever the caller's locale.
+ENVIRONMENT = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
+
+
+def read(*parts):
+    with open(os.path.join(ROOT, *parts), encoding="utf-8") as text:
+        return text.read()
+
+
+def project_version():
+    return re.search(r"project\(Lemezolv VERSION ([0-9.]+)", read("CMakeLists.txt")).group(1)
+
+
+def markdown_files():
+    """The Markdown files of the tree: git's list, else a walk that leaves the
+    build and package folders out."""
+    listed = subprocess.run(["git", "ls-files", "*.md"], cwd=ROOT, capture_output=True, text=True)
+    if listed.returncode == 0 and listed.stdout:
+        return sorted(listed.stdout.split())
+    found = []
+    for folder, folders, files in os.walk(ROOT):
+        folders[:] = [f for f in folders if not f.startswith(("build", ".", "dist"))]
+        found += [os.path.relpath(os.path.join(folder, f), ROOT) for f in files if f.endswith(".md")]
+    return sorted(found)
+
+
+def heading_anchor(heading):
+    """The anchor a Markdown heading gets on the usual hosts: lower case,
+    marks and punctuation dropped, blanks as hyphens."""
+    text = re.sub(r"[`*]", "", heading.strip().lower())
+    text = re.sub(r"[^\w\- ]", "", text)
+    return text.replace(" ", "-")
+
+
+def code_block_after(text, marker):
+    """The lines of the first indented code block after the line that holds
+    `marker`."""
+    lines = text.split("\n")
+    start = next(i for i, line in enumerate(lines) if marker in line)
+    block = []
+    for line in lines[start + 1:]:
+        if line.startswith("    "):
+            block.append(line[4:])
+        elif block:
+            break
+    return block
+
+
+class ManualPage(unittest.TestCase):
+    def render(self, command):
+        if not shutil.which(command[0]):
+            self.fail(f"{command[0]} is missing: tools/install-packages.sh test installs it")
+        return subprocess.run(command, capture_output=True, text=True, env=ENVIRONMENT, timeout=60)
+
+    def test_renders_without_warnings(self):
+        # groff with every warning, and man as Debian's checker runs it.
+        for command in [["groff", "-man", "-ww", "-z", "-Tutf8", MANUAL_PAGE],
+                        ["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", MANUAL_PAGE]]:
+            with self.subTest(command[0]):
+                done = self.render(command)
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+    def test_sections(self):
+        done = self.render(["man", "-l", MANUAL_PAGE])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        headings = [line for line in done.stdout.split("\n") if re.fullmatch(r"[A-Z][A-Z ]+", line)]
+        self.assertEqual([h for h in headings if h in MANUAL_SECTIONS], MANUAL_SECTIONS)
+        self.assertRegex(done.stdout, rf"Lemezolv {re.escape(project_version())} ")
+
+    def test_synopsis_in_readme(self):
+        done = self.render(["man", "-l", MANUAL_PAGE])
+        lines = done.stdout.split("\n")
+        synopsis = lines[lines.index("SYNOPSIS") + 1].strip()
+        self.assertEqual(code_block_after(read("README.md"), "## Running it")[0], synopsis)
+
+
+class Readme(unittest.TestCase):
+    def test_version(self):
+        # The package names, VER= and the banner name the project's version
+        # and no other.
+        readme = read("README.md")
+        version = project_version()
+        for name in [f"lemezolv-{version}-win64.zip", f"lemezolv-{version}-linux-x86_64.tar.gz",
+                     f"lemezolv_{version}_amd64.deb", f"VER={version}"]:
+            with self.subTest(name):
+                self.assertIn(name, readme)
+        self.assertEqual(set(re.findall(r"\b\d+\.\d+\.\d+\b", readme)), {version})
+
+    def test_example_settings_are_the_packages(self):
+        example = code_block_after(read("README.md"), "The example in the packages")
+        self.assertEqual(example, read("packaging", "Lemezolv.ini").rstrip("\n").split("\n"))
+
+    def test_links_lead_somewhere(self):
+        for document in markdown_files():
+            text = read(document)
+            for target in re.findall(r"\]\(([^)\s]+)\)", text):
+                if re.match(r"[a-z]+:", target):
+                    continue
+                with self.subTest(document=document, link=target):
+                    path, _, anchor = target.partition("#")
+                    linked = os.path.normpath(os.path.join(os.path.dirname(document), path)) if path else document
+                    self.assertTrue(os.path.exists(os.path.join(ROOT, linked)), f"{linked} does not exist")
+                    if anchor:
+                        headings = re.findall(r"^#+ (.*)$", read(linked), re.M)
+                        self.assertIn(anchor, [heading_anchor(h) for h in headings])
+
+
+if __name__ == "__main__":
+    harness.main()
