@@ -1,6 +1,6 @@
-// The reader's ten calls: ifoOpen reads a title-set file (or its .BUP copy),
-// in a folder or inside a disc image, through the platform layer, one open
-// and at most three reads a file, and keeps what it found in the handle
+// The reader's ten calls: ifoOpen reads a title-set file (or its .BUP copy)
+// through the file access set for the run (ifo/files.h), one open and at
+// most three reads a file, and keeps what it found in the handle
 // table; the other calls hand it out.
 #include "ifo/ifo.h"
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ifo/describe.h"
+#include "ifo/files.h"
 #include "ifo/vtsi.h"
-#include "image/paths.h"
 #include "platform/platform.h"
 
 namespace {
@@ -56,45 +56,27 @@ const OpenFile* Described(IfoHandle handle) {
   return &file;
 }
 
-// A title-set file opened by its path, in a folder or inside a disc image
-// (image/paths.h), closed when it goes.
-class FileSource final : public ifo::ByteSource {
- public:
-  explicit FileSource(const std::string& path) {
-    const auto file = image::OpenPathFile(path);
-    if (file) file_ = *file;
-  }
-  ~FileSource() {
-    if (file_) image::ClosePathFile(*file_);
-  }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-
-  bool IsOpen() const { return file_.has_value(); }
-  std::uint64_t Size() const override { return file_ ? file_->size : 0; }
-  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-    if (!file_) return std::nullopt;
-    const auto got = image::ReadPathFile(*file_, offset, buffer.data(), buffer.size());
-    if (!got) return std::nullopt;
-    return *got;
-  }
-
- private:
-  std::optional<image::PathFile> file_;
-};
-
-// The .BUP of the same name, spelled as it is on disk (VTS_01_0.IFO ->
-// VTS_01_0.BUP or vts_01_0.bup); nothing when the name does not end in .IFO.
+// The .BUP of the same name, in the letter case of the .IFO's extension
+// (the file access finds it in any case); nothing when the name does not
+// end in .IFO.
 std::optional<std::string> BackupPath(const std::string& path) {
-  const std::string separators = std::string("/") + platform::kPathSeparator;
-  const std::size_t cut = path.find_last_of(separators);
-  const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-  const std::string name = path.substr(folder.size());
+  const std::size_t cut = path.find_last_of(std::string("/") + platform::kPathSeparator);
+  const std::size_t name_size = cut == std::string::npos ? path.size() : path.size() - cut - 1;
   const std::string extension = ".IFO";
-  if (name.size() <= extension.size()) return std::nullopt;
-  const std::string stem = name.substr(0, name.size() - extension.size());
-  if (!platform::NamesEqualIgnoreCase(name.substr(stem.size()), extension)) return std::nullopt;
-  return folder + platform::ResolveName(folder, stem + ".BUP");
+  if (name_size <= extension.size()) return std::nullopt;
+  const std::size_t stem_end = path.size() - extension.size();
+  if (!platform::NamesEqualIgnoreCase(path.substr(stem_end), extension)) return std::nullopt;
+  return path.substr(0, stem_end) + ".BUP";
+}
+
+// Nothing when the file does not open or holds no title-set header.
+std::optional<ifo::TitleSet> ReadFile(const std::string& path) {
+  const ifo::FileAccess& access = ifo::CurrentFileAccess();
+  const auto file = access.open(access.context, path.c_str());
+  if (!file) return std::nullopt;
+  auto title_set = ifo::ReadTitleSet(access, *file);
+  access.close(access.context, *file);
+  return title_set;
 }
 
 struct Reading {
@@ -102,39 +84,30 @@ struct Reading {
   ifo::TitleSet title_set;
 };
 
-// Nothing when the file does not open or holds no title-set header.
-std::optional<Reading> ReadFile(const std::string& path) {
-  FileSource source(path);
-  if (!source.IsOpen()) return std::nullopt;
-  auto title_set = ifo::ReadTitleSet(source);
-  if (!title_set) return std::nullopt;
-  return Reading{path, *title_set};
-}
-
 // The reading to keep: the .IFO when it shows no damage, else a .BUP without
 // damage (when asked for); a damaged file only without IFO_STRICT, the .IFO
-// before the .BUP.
-std::optional<Reading> ChooseReading(const std::string& path, bool strict, bool use_backup) {
+// before the .BUP. The .BUP is looked for only when the .IFO does not serve.
+std::optional<Reading> ChooseReading(std::string path, bool strict, bool use_backup) {
   auto main = ReadFile(path);
-  if (main && main->title_set.faults == ifo::kFaultNone) return main;
-  std::optional<Reading> backup;
+  if (main && main->faults == ifo::kFaultNone) return Reading{std::move(path), *main};
+  std::optional<std::string> backup_path;
+  std::optional<ifo::TitleSet> backup;
   if (use_backup) {
-    if (const auto backup_path = BackupPath(path)) backup = ReadFile(*backup_path);
+    backup_path = BackupPath(path);
+    if (backup_path) backup = ReadFile(*backup_path);
   }
-  if (backup && backup->title_set.faults == ifo::kFaultNone) return backup;
+  if (backup && backup->faults == ifo::kFaultNone) return Reading{std::move(*backup_path), *backup};
   if (strict) return std::nullopt;
-  return main ? main : backup;
+  if (main) return Reading{std::move(path), *main};
+  if (backup) return Reading{std::move(*backup_path), *backup};
+  return std::nullopt;
 }
 
 }  // namespace
 
-bool aspi_Init(void) {
-  image::ForgetImage();
-  return true;
-}
+bool aspi_Init(void) { return true; }
 
 void aspi_Done(void) {
-  image::ForgetImage();
   open_files.clear();
   open_files.shrink_to_fit();
 }
@@ -166,8 +139,11 @@ int ifoGetPGCIInfo(IfoHandle handle, int chain, PgcTime* time) {
   ifo::PlaybackTime playback = file->title_set.first_chain.playback_time;
   if (chain > 0) {
     // Only the first chain is read at open; later ones are read when asked for.
-    FileSource source(file->path);
-    const auto later = ifo::ReadChain(source, file->title_set, chain);
+    const ifo::FileAccess& access = ifo::CurrentFileAccess();
+    const auto opened = access.open(access.context, file->path.c_str());
+    if (!opened) return 0;
+    const auto later = ifo::ReadChain(access, *opened, file->title_set, chain);
+    access.close(access.context, *opened);
     if (!later || (file->strict && !ifo::IsBcdTime(later->playback_time))) return 0;
     playback = later->playback_time;
   }

@@ -12,8 +12,21 @@ namespace image {
 
 namespace {
 
-void SortByName(std::vector<Entry>& entries) {
+// Byte order of the names with ASCII letters in lower case.
+bool FoldedLess(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(platform::LowerAscii(x)) < static_cast<unsigned char>(platform::LowerAscii(y));
+  });
+}
+
+void SortByName(Disc& disc) {
+  std::vector<Entry>& entries = disc.entries;
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  disc.by_folded_name.resize(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) disc.by_folded_name[i] = i;
+  // Stable: of names equal without case, the first in the listing comes first.
+  std::stable_sort(disc.by_folded_name.begin(), disc.by_folded_name.end(),
+                   [&entries](std::size_t a, std::size_t b) { return FoldedLess(entries[a].name, entries[b].name); });
 }
 
 }  // namespace
@@ -27,7 +40,7 @@ Disc ReadDisc(const Source& source) {
     if (auto entries = udf::ListVideoTs(source, *volume)) {
       disc.status = Status::Found;
       disc.entries = std::move(*entries);
-      SortByName(disc.entries);
+      SortByName(disc);
       return disc;
     }
   }
@@ -42,7 +55,7 @@ Disc ReadDisc(const Source& source) {
       disc.label = volume.label;
       disc.partitions.clear();
       disc.entries = std::move(*entries);
-      SortByName(disc.entries);
+      SortByName(disc);
       return disc;
     }
   }
@@ -51,10 +64,12 @@ Disc ReadDisc(const Source& source) {
 }
 
 const Entry* FindEntry(const Disc& disc, std::string_view name) {
-  for (const Entry& entry : disc.entries) {
-    if (platform::EqualIgnoringAsciiCase(entry.name, name)) return &entry;
-  }
-  return nullptr;
+  const auto found = std::lower_bound(
+      disc.by_folded_name.begin(), disc.by_folded_name.end(), name,
+      [&disc](std::size_t index, std::string_view wanted) { return FoldedLess(disc.entries[index].name, wanted); });
+  if (found == disc.by_folded_name.end() || *found >= disc.entries.size()) return nullptr;
+  const Entry& entry = disc.entries[*found];
+  return platform::EqualIgnoringAsciiCase(entry.name, name) ? &entry : nullptr;
 }
 
 std::optional<FileData> ReadFileData(const Source& source, const Disc& disc, const Entry& entry) {

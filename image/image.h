@@ -26,6 +26,7 @@ struct Disc {
   FileSystem file_system = FileSystem::None;  // the one VIDEO_TS was read from, else the first recognized
   std::string label;                          // UTF-8, trailing blanks removed
   std::vector<Entry> entries;                 // of VIDEO_TS, in byte order of their names
+  std::vector<std::size_t> by_folded_name;    // indices into entries, by name without ASCII case (stable)
   std::vector<Partition> partitions;          // UDF only
 };
 
@@ -35,7 +36,8 @@ struct Disc {
 Disc ReadDisc(const Source& source);
 
 // The entry whose name equals `name` without regard to ASCII case; the first
-// such in the listing's order. Null when there is none.
+// such in the listing's order. Null when there is none. A binary search of
+// by_folded_name: every name costs the same, however long the listing.
 const Entry* FindEntry(const Disc& disc, std::string_view name);
 
 // Size and extents of a file of the listing (a UDF file entry is read here).

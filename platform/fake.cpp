@@ -228,6 +228,12 @@ Result<std::uint64_t> FileSize(FileHandle handle) {
   return Succeeded(static_cast<std::uint64_t>(node->bytes.size()));
 }
 
+Result<SizedFile> OpenSizedForReading(const std::string& path) {
+  const Result<FileHandle> file = OpenForReading(path);
+  if (!file) return Failed<SizedFile>(file.error);
+  return Succeeded(SizedFile{*file, *FileSize(*file)});
+}
+
 Result<std::size_t> ReadAt(FileHandle handle, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
   ++S().counts.reads;
   const OpenFile* file = FileOf(handle);

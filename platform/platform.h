@@ -91,6 +91,14 @@ Result<FileHandle> OpenImageForReading(const std::string& path);
 // Size of the open file (or block device) in bytes.
 Result<std::uint64_t> FileSize(FileHandle file);
 
+// OpenForReading (readers and writers may share the file) and FileSize in
+// one call: on POSIX the status that shows a regular file gives its size too.
+struct SizedFile {
+  FileHandle handle = 0;
+  std::uint64_t size = 0;  // bytes
+};
+Result<SizedFile> OpenSizedForReading(const std::string& path);
+
 // Reads up to `count` bytes at `offset` into `buffer`; fewer only at the end
 // of the file.
 Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count);

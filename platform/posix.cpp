@@ -51,10 +51,10 @@ namespace {
 
 // Non-blocking, so that a FIFO in the file's place cannot hold the run; then
 // only a regular file, or a block device when `devices`, is kept open.
-Result<FileHandle> OpenKind(const std::string& path, bool devices) {
+// `info` is the open file's status.
+Result<FileHandle> OpenKind(const std::string& path, bool devices, struct stat& info) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Failed<FileHandle>(errno);
-  struct stat info;
   int error = 0;
   if (fstat(fd, &info) != 0) {
     error = errno;
@@ -66,6 +66,11 @@ Result<FileHandle> OpenKind(const std::string& path, bool devices) {
     return Failed<FileHandle>(error);
   }
   return Succeeded<FileHandle>(fd);
+}
+
+Result<FileHandle> OpenKind(const std::string& path, bool devices) {
+  struct stat info;
+  return OpenKind(path, devices, info);
 }
 
 }  // namespace
@@ -85,6 +90,14 @@ Result<std::uint64_t> FileSize(FileHandle file) {
   const off_t end = lseek(fd, 0, SEEK_END);
   if (end < 0) return Failed<std::uint64_t>(errno);
   return Succeeded(static_cast<std::uint64_t>(end));
+}
+
+// A regular file's status holds its size.
+Result<SizedFile> OpenSizedForReading(const std::string& path) {
+  struct stat info;
+  const Result<FileHandle> file = OpenKind(path, false, info);
+  if (!file) return Failed<SizedFile>(file.error);
+  return Succeeded(SizedFile{*file, static_cast<std::uint64_t>(info.st_size)});
 }
 
 Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {

@@ -147,6 +147,17 @@ Result<std::uint64_t> FileSize(FileHandle file) {
   return Succeeded(static_cast<std::uint64_t>(size.QuadPart));
 }
 
+Result<SizedFile> OpenSizedForReading(const std::string& path) {
+  const Result<FileHandle> file = OpenForReading(path, Sharing::ReadersAndWriters);
+  if (!file) return Failed<SizedFile>(file.error);
+  const Result<std::uint64_t> size = FileSize(*file);
+  if (!size) {
+    CloseFile(*file);
+    return Failed<SizedFile>(size.error);
+  }
+  return Succeeded(SizedFile{*file, *size});
+}
+
 Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
