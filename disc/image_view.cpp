@@ -32,7 +32,7 @@ std::vector<std::string> ImageTitleSetFiles(const DiscView& view) {
 namespace {
 
 // A file of the view is a run of the image: `id` is where it starts.
-std::optional<ifo::File> OpenInImage(void* context, const char* path) {
+std::optional<ifo::File> OpenInImage(void* context, const std::string& path) {
   const DiscView& view = *static_cast<const DiscView*>(context);
   const std::string_view wanted(path);
   const std::string& folder = view.title_set_folder;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "disc/view.h"
@@ -13,7 +14,7 @@
 // included, letters without regard to case. Only the long name counts; the
 // Windows search of the pattern would also match a long name through its
 // 8.3 short name (VTS_01_0.IFOX through VTS_01~1.IFO), which no disc means.
-bool IsTitleSetFileName(const std::string& name);
+bool IsTitleSetFileName(std::string_view name);
 
 // Open flags from the IFO_OPEN_MOD setting: 0 gives 4 (use backup), 1 gives
 // 132 (strict, use backup), any other value 0.

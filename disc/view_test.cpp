@@ -45,7 +45,7 @@ bool SetScene() {
 // "<none>" when it does not open.
 std::string ReadThrough(const DiscView& view, const std::string& path) {
   const ifo::FileAccess access = ViewFileAccess(view);
-  const auto file = access.open(access.context, path.c_str());
+  const auto file = access.open(access.context, path);
   if (!file) return "<none>";
   std::string got(file->size + 100, '\0');
   const auto read =

@@ -17,8 +17,7 @@ std::optional<File> Opened(const platform::Result<platform::SizedFile>& file) {
   return File{static_cast<std::uint64_t>((*file).handle), (*file).size};
 }
 
-std::optional<File> OpenPlain(void*, const char* path) {
-  const std::string name(path);
+std::optional<File> OpenPlain(void*, const std::string& name) {
   if (auto file = Opened(platform::OpenSizedForReading(name))) return file;
   const std::size_t cut = name.find_last_of(std::string("/") + platform::kPathSeparator);
   const std::string folder = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
@@ -37,7 +36,7 @@ std::optional<std::size_t> ReadPlain(void*, const File& file, std::uint64_t offs
 
 void ClosePlain(void*, const File& file) { platform::CloseFile(static_cast<platform::FileHandle>(file.id)); }
 
-std::optional<File> OpenMemory(void* context, const char*) {
+std::optional<File> OpenMemory(void* context, const std::string&) {
   return File{0, static_cast<const std::span<const std::uint8_t>*>(context)->size()};
 }
 

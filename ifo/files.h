@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace ifo {
 
@@ -21,7 +22,7 @@ struct File {
 struct FileAccess {
   // Opens the file `path` names for reading; nothing when there is none or
   // it cannot be opened.
-  std::optional<File> (*open)(void* context, const char* path) = nullptr;
+  std::optional<File> (*open)(void* context, const std::string& path) = nullptr;
   // Up to `buffer.size()` bytes at `offset`: fewer only at the file's end;
   // nothing when the read fails.
   std::optional<std::size_t> (*read)(void* context, const File& file, std::uint64_t offset,

@@ -19,41 +19,53 @@
 
 namespace {
 
-// What ifoOpen found in one file. The texts are made when first asked for
-// (the tool asks only for those of the longest title set) and then kept, so
-// the pointers handed out stay valid until aspi_Done.
-struct OpenFile {
-  std::string path;  // the file the values came from: the .IFO or its .BUP
-  bool strict = false;
-  ifo::TitleSet title_set;
-  bool described = false;  // whether the texts below are made
+// The texts of one title set, made when first asked for (the tool asks only
+// for those of the longest title set) and then kept, so that the pointers
+// handed out stay valid until aspi_Done.
+struct Texts {
   std::string video;
   std::vector<std::string> audio;
   std::vector<std::string> subpictures;
 };
 
-// The handle table: handle h names entry h - 1. A deque, because growing it
-// must not move the entries whose texts callers still hold.
-std::deque<OpenFile> open_files;
+// What ifoOpen found in one file.
+struct OpenFile {
+  // The file the values came from (the .IFO or its .BUP): a piece of kept_paths.
+  std::size_t path_at = 0;
+  std::size_t path_size = 0;
+  bool strict = false;
+  ifo::TitleSet title_set;
+  std::size_t texts = 0;  // 1 + its index in `texts`; 0 until its texts are made
+};
+
+// The handle table: handle h names entry h - 1. The entries and their paths
+// grow by doubling, so a title set costs no allocation of its own; the
+// texts lie in a deque, which never moves them as it grows.
+std::vector<OpenFile> open_files;
+std::string kept_paths;
+std::deque<Texts> texts;
 
 OpenFile* Find(IfoHandle handle) {
   if (handle == 0 || handle > open_files.size()) return nullptr;
   return &open_files[handle - 1];
 }
 
-// The entry with its texts made.
-const OpenFile* Described(IfoHandle handle) {
-  OpenFile* found = Find(handle);
-  if (found == nullptr || found->described) return found;
-  OpenFile& file = *found;
-  const ifo::VtsiMat& mat = file.title_set.vtsi_mat;
-  file.video = ifo::VideoDescription(mat.video);
-  for (const auto& audio : mat.AudioStreams()) file.audio.push_back(ifo::AudioDescription(audio));
+std::string PathOf(const OpenFile& file) { return kept_paths.substr(file.path_at, file.path_size); }
+
+// The texts of the handle's title set, made when first asked for.
+const Texts* Described(IfoHandle handle) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return nullptr;
+  if (file->texts != 0) return &texts[file->texts - 1];
+  const ifo::VtsiMat& mat = file->title_set.vtsi_mat;
+  Texts& made = texts.emplace_back();
+  made.video = ifo::VideoDescription(mat.video);
+  for (const auto& audio : mat.AudioStreams()) made.audio.push_back(ifo::AudioDescription(audio));
   for (const auto& subpicture : mat.SubpictureStreams()) {
-    file.subpictures.push_back(ifo::SubpictureDescription(subpicture));
+    made.subpictures.push_back(ifo::SubpictureDescription(subpicture));
   }
-  file.described = true;
-  return &file;
+  file->texts = texts.size();
+  return &made;
 }
 
 // The .BUP of the same name, in the letter case of the .IFO's extension
@@ -72,7 +84,7 @@ std::optional<std::string> BackupPath(const std::string& path) {
 // Nothing when the file does not open or holds no title-set header.
 std::optional<ifo::TitleSet> ReadFile(const std::string& path) {
   const ifo::FileAccess& access = ifo::CurrentFileAccess();
-  const auto file = access.open(access.context, path.c_str());
+  const auto file = access.open(access.context, path);
   if (!file) return std::nullopt;
   auto title_set = ifo::ReadTitleSet(access, *file);
   access.close(access.context, *file);
@@ -108,8 +120,9 @@ std::optional<Reading> ChooseReading(std::string path, bool strict, bool use_bac
 bool aspi_Init(void) { return true; }
 
 void aspi_Done(void) {
-  open_files.clear();
-  open_files.shrink_to_fit();
+  open_files = {};
+  kept_paths = {};
+  texts = {};
 }
 
 IfoHandle ifoOpen(const char* path, std::int32_t flags) {
@@ -118,11 +131,12 @@ IfoHandle ifoOpen(const char* path, std::int32_t flags) {
   auto reading = ChooseReading(path, strict, (flags & IFO_USE_BACKUP) != 0);
   if (!reading || open_files.size() >= 0xFFFFFFFFu) return 0;
 
-  OpenFile file;
-  file.path = std::move(reading->path);
+  OpenFile& file = open_files.emplace_back();
+  file.path_at = kept_paths.size();
+  file.path_size = reading->path.size();
+  kept_paths += reading->path;
   file.strict = strict;
   file.title_set = reading->title_set;
-  open_files.push_back(std::move(file));
   return static_cast<IfoHandle>(open_files.size());
 }
 
@@ -140,7 +154,7 @@ int ifoGetPGCIInfo(IfoHandle handle, int chain, PgcTime* time) {
   if (chain > 0) {
     // Only the first chain is read at open; later ones are read when asked for.
     const ifo::FileAccess& access = ifo::CurrentFileAccess();
-    const auto opened = access.open(access.context, file->path.c_str());
+    const auto opened = access.open(access.context, PathOf(*file));
     if (!opened) return 0;
     const auto later = ifo::ReadChain(access, *opened, file->title_set, chain);
     access.close(access.context, *opened);
@@ -153,7 +167,7 @@ int ifoGetPGCIInfo(IfoHandle handle, int chain, PgcTime* time) {
 }
 
 const char* ifoGetVideoDesc(IfoHandle handle) {
-  const OpenFile* file = Described(handle);
+  const Texts* file = Described(handle);
   return file ? file->video.c_str() : "";
 }
 
@@ -163,7 +177,7 @@ int ifoGetNumAudio(IfoHandle handle) {
 }
 
 const char* ifoGetAudioDesc(IfoHandle handle, int stream) {
-  const OpenFile* file = Described(handle);
+  const Texts* file = Described(handle);
   if (file == nullptr || stream < 0 || static_cast<std::size_t>(stream) >= file->audio.size()) return "";
   return file->audio[static_cast<std::size_t>(stream)].c_str();
 }
@@ -174,7 +188,7 @@ int ifoGetNumSubPic(IfoHandle handle) {
 }
 
 const char* ifoGetSubPicDesc(IfoHandle handle, int stream) {
-  const OpenFile* file = Described(handle);
+  const Texts* file = Described(handle);
   if (file == nullptr || stream < 0 || static_cast<std::size_t>(stream) >= file->subpictures.size()) return "";
   return file->subpictures[static_cast<std::size_t>(stream)].c_str();
 }

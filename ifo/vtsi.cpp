@@ -5,6 +5,7 @@
 #include "ifo/vtsi.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace ifo {
@@ -95,16 +96,12 @@ std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
   mat.video = *read_be16(bytes, VtsiMat::kVideoAttributesAt);
   mat.audio_count = *read_be16(bytes, VtsiMat::kAudioCountAt);
   mat.subpicture_count = *read_be16(bytes, VtsiMat::kSubpictureCountAt);
-  // The records are copied whole; kUsedSize covers the last of them.
-  for (std::size_t i = 0; i < mat.audio.size(); ++i) {
-    const auto record = bytes.subspan(VtsiMat::kAudioAttributesAt + i * mat.audio[i].size(), mat.audio[i].size());
-    std::copy(record.begin(), record.end(), mat.audio[i].begin());
-  }
-  for (std::size_t i = 0; i < mat.subpictures.size(); ++i) {
-    const auto record =
-        bytes.subspan(VtsiMat::kSubpictureAttributesAt + i * mat.subpictures[i].size(), mat.subpictures[i].size());
-    std::copy(record.begin(), record.end(), mat.subpictures[i].begin());
-  }
+  // The records lie one after another, as in the arrays: each table is
+  // copied whole. kUsedSize covers the last of them.
+  static_assert(sizeof(mat.audio) == kMaxAudioStreams * sizeof(AudioAttributes));
+  static_assert(sizeof(mat.subpictures) == kMaxSubpictureStreams * sizeof(SubpictureAttributes));
+  std::memcpy(mat.audio.data(), bytes.data() + VtsiMat::kAudioAttributesAt, sizeof(mat.audio));
+  std::memcpy(mat.subpictures.data(), bytes.data() + VtsiMat::kSubpictureAttributesAt, sizeof(mat.subpictures));
   return mat;
 }
 

@@ -165,7 +165,7 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
   DIR* dir = opendir(name.c_str());
   if (dir == nullptr) return Failed<std::vector<FolderEntry>>(errno);
   std::vector<FolderEntry> entries;
-  entries.reserve(32);  // a VIDEO_TS folder holds a few dozen files
+  entries.reserve(256);  // a VIDEO_TS folder holds a few dozen files, at most a few hundred
   while (const dirent* entry = readdir(dir)) {
     FolderEntry item;
     item.name = entry->d_name;
@@ -182,15 +182,33 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
     entries.push_back(std::move(item));
   }
   closedir(dir);
-  // The directory itself keeps no order worth showing. The order is found
-  // on numbers, so each entry moves once.
-  std::vector<std::size_t> order(entries.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&entries](std::size_t a, std::size_t b) { return entries[a].name < entries[b].name; });
+  // The directory itself keeps no order worth showing: byte order of the
+  // names. Sorted on their first 16 bytes as two big-endian numbers, whole
+  // names compared only where those tie, so that most comparisons are of two
+  // numbers; each entry then moves once.
+  struct Key {
+    std::uint64_t high = 0, low = 0;
+    std::size_t index = 0;
+  };
+  const auto big_endian = [](const unsigned char* bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value = (value << 8) | bytes[i];
+    return value;
+  };
+  std::vector<Key> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    unsigned char head[16] = {};
+    std::memcpy(head, entries[i].name.data(), std::min<std::size_t>(entries[i].name.size(), sizeof head));
+    keys[i] = Key{big_endian(head), big_endian(head + 8), i};
+  }
+  std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return entries[a.index].name < entries[b.index].name;
+  });
   std::vector<FolderEntry> sorted;
   sorted.reserve(entries.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
+  for (const Key& key : keys) sorted.push_back(std::move(entries[key.index]));
   return Succeeded(std::move(sorted));
 }
 
