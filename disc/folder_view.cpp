@@ -15,13 +15,15 @@ std::optional<DiscView> OpenFolderView(const std::string& folder) {
 
 std::vector<std::string> FolderTitleSetFiles(const DiscView& view) {
   std::vector<std::string> names;
-  const platform::Result<std::vector<platform::FolderEntry>> entries = platform::ListFolder(view.title_set_folder);
+  platform::Result<std::vector<platform::FolderEntry>> entries =
+      platform::ListFolder(view.title_set_folder, IsTitleSetFileName);
   if (!entries) return names;
   const unsigned passed_over =
       platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeVolumeLabel;
-  for (const platform::FolderEntry& entry : *entries.value) {
+  names.reserve(entries.value->size());
+  for (platform::FolderEntry& entry : *entries.value) {
     if (entry.kind != platform::EntryKind::File || (entry.attributes & passed_over) != 0) continue;
-    if (IsTitleSetFileName(entry.name)) names.push_back(entry.name);
+    names.push_back(std::move(entry.name));
   }
   return names;
 }

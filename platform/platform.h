@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -151,8 +152,10 @@ Result<EntryKind> KindOfEntry(const std::string& path);
 
 // Every entry of `folder` (ending in a separator, or empty for the current
 // folder) except "." and "..", in the order of the system's directory search
-// (POSIX, which has none: byte order of the names).
-Result<std::vector<FolderEntry>> ListFolder(const std::string& folder);
+// (POSIX, which has none: byte order of the names). With `wanted`, only the
+// entries whose names it takes: the others cost no copy, sort or query.
+using NameFilter = bool (*)(std::string_view name);
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilter wanted = nullptr);
 
 // The name made absolute against the current folder.
 Result<std::string> FullPath(const std::string& name);

@@ -160,16 +160,17 @@ Result<EntryKind> KindOfEntry(const std::string& path) {
   return Succeeded(KindOfMode(info.st_mode));
 }
 
-Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilter wanted) {
   const std::string name = folder.empty() ? "." : folder;
   DIR* dir = opendir(name.c_str());
   if (dir == nullptr) return Failed<std::vector<FolderEntry>>(errno);
   std::vector<FolderEntry> entries;
   entries.reserve(256);  // a VIDEO_TS folder holds a few dozen files, at most a few hundred
   while (const dirent* entry = readdir(dir)) {
+    const std::string_view entry_name(entry->d_name);
+    if (entry_name == "." || entry_name == ".." || (wanted != nullptr && !wanted(entry_name))) continue;
     FolderEntry item;
-    item.name = entry->d_name;
-    if (item.name == "." || item.name == "..") continue;
+    item.name = entry_name;
     if (entry->d_type == DT_REG) {
       item.kind = EntryKind::File;
     } else if (entry->d_type == DT_DIR) {

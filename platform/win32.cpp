@@ -245,7 +245,7 @@ Result<EntryKind> KindOfEntry(const std::string& path) {
   return Succeeded(EntryOf(found).kind);
 }
 
-Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilter wanted) {
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(SystemPath(folder + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
@@ -256,7 +256,9 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
   do {
     const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") entries.push_back(EntryOf(found));
+    if (name == L"." || name == L"..") continue;
+    FolderEntry entry = EntryOf(found);
+    if (wanted == nullptr || wanted(entry.name)) entries.push_back(std::move(entry));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return Succeeded(std::move(entries));
