@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "image/entry.h"
 #include "image/source.h"
+#include "platform/ascii.h"
 
 namespace image {
 
@@ -26,8 +28,10 @@ struct Disc {
   FileSystem file_system = FileSystem::None;  // the one VIDEO_TS was read from, else the first recognized
   std::string label;                          // UTF-8, trailing blanks removed
   std::vector<Entry> entries;                 // of VIDEO_TS, in byte order of their names
-  std::vector<std::size_t> by_folded_name;    // indices into entries, by name without ASCII case (stable)
-  std::vector<Partition> partitions;          // UDF only
+  // The entries by name without ASCII case (of equal names the first in
+  // `entries` first): each its folded key (platform::NameKeyOf) and index.
+  std::vector<std::pair<platform::NameKey, std::size_t>> by_folded_name;
+  std::vector<Partition> partitions;  // UDF only
 };
 
 // Reads the volume descriptors and the directory path to VIDEO_TS. UDF is

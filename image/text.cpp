@@ -15,7 +15,14 @@ constexpr std::uint32_t kReplacement = 0xFFFD;
 
 std::string Latin1ToUtf8(Bytes bytes) {
   std::string out;
-  for (const std::uint8_t byte : bytes) AppendUtf8(out, byte);
+  out.reserve(bytes.size());
+  for (const std::uint8_t byte : bytes) {
+    if (byte < 0x80) {
+      out += static_cast<char>(byte);  // most names are ASCII
+    } else {
+      AppendUtf8(out, byte);
+    }
+  }
   return out;
 }
 

@@ -184,27 +184,15 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
   }
   closedir(dir);
   // The directory itself keeps no order worth showing: byte order of the
-  // names. Sorted on their first 16 bytes as two big-endian numbers, whole
-  // names compared only where those tie, so that most comparisons are of two
-  // numbers; each entry then moves once.
+  // names, found on their keys (NameKeyOf), so each entry moves once.
   struct Key {
-    std::uint64_t high = 0, low = 0;
+    NameKey name;
     std::size_t index = 0;
   };
-  const auto big_endian = [](const unsigned char* bytes) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) value = (value << 8) | bytes[i];
-    return value;
-  };
   std::vector<Key> keys(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    unsigned char head[16] = {};
-    std::memcpy(head, entries[i].name.data(), std::min<std::size_t>(entries[i].name.size(), sizeof head));
-    keys[i] = Key{big_endian(head), big_endian(head + 8), i};
-  }
+  for (std::size_t i = 0; i < entries.size(); ++i) keys[i] = Key{NameKeyOf(entries[i].name), i};
   std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
+    if (!(a.name == b.name)) return a.name < b.name;
     return entries[a.index].name < entries[b.index].name;
   });
   std::vector<FolderEntry> sorted;
