@@ -45,6 +45,8 @@ std::vector<OpenFile> open_files;
 std::string kept_paths;
 std::deque<Texts> texts;
 
+constexpr std::size_t kTitleSetsOnADisc = 99;
+
 OpenFile* Find(IfoHandle handle) {
   if (handle == 0 || handle > open_files.size()) return nullptr;
   return &open_files[handle - 1];
@@ -131,6 +133,11 @@ IfoHandle ifoOpen(const char* path, std::int32_t flags) {
   auto reading = ChooseReading(path, strict, (flags & IFO_USE_BACKUP) != 0);
   if (!reading || open_files.size() >= 0xFFFFFFFFu) return 0;
 
+  if (open_files.empty()) {
+    // A disc holds at most 99 title sets: room for them all at the first open.
+    open_files.reserve(kTitleSetsOnADisc);
+    kept_paths.reserve(kTitleSetsOnADisc * (reading->path.size() + 8));
+  }
   OpenFile& file = open_files.emplace_back();
   file.path_at = kept_paths.size();
   file.path_size = reading->path.size();

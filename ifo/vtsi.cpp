@@ -87,7 +87,7 @@ std::span<const SubpictureAttributes> VtsiMat::SubpictureStreams() const {
 
 std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
   if (!Holds(bytes, 0, VtsiMat::kUsedSize)) return std::nullopt;
-  if (!std::equal(kVtsIdentifier.begin(), kVtsIdentifier.end(), bytes.begin() + VtsiMat::kIdentifierAt)) {
+  if (std::memcmp(bytes.data() + VtsiMat::kIdentifierAt, kVtsIdentifier.data(), kVtsIdentifier.size()) != 0) {
     return std::nullopt;
   }
   // kUsedSize covers every field below, so none of these reads can fail.
