@@ -52,7 +52,8 @@ inline NameKey NameKeyOf(std::string_view name, bool fold = false) {
   unsigned char head[16] = {};
   std::memcpy(head, name.data(), name.size() < sizeof head ? name.size() : sizeof head);
   if (fold) {
-    for (unsigned char& c : head) c = static_cast<unsigned char>(LowerAscii(static_cast<char>(c)));
+    // LowerAscii without a branch, so that the 16 bytes fold at once.
+    for (unsigned char& c : head) c = static_cast<unsigned char>(c + ((static_cast<unsigned char>(c - 'A') < 26) << 5));
   }
   NameKey key;
   std::memcpy(&key.high, head, 8);
