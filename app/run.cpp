@@ -5,7 +5,6 @@
 #include "app/console.h"
 #include "app/result.h"
 #include "disc/scan.h"
-#include "image/paths.h"
 #include "platform/platform.h"
 #include "report/report.h"
 #include "settings/settings.h"
@@ -34,17 +33,14 @@ bool EndsInSeparator(const std::string& text) { return !text.empty() && text.bac
 
 }  // namespace
 
-std::optional<std::string> FindTitleSetFolder(const std::string& argument) {
+std::optional<DiscView> FindDiscView(const std::string& argument) {
   std::string base = argument;
   if (!EndsInSeparator(base)) base += platform::kPathSeparator;
   const std::string sub_folder = base + platform::ResolveName(base, "VIDEO_TS") + platform::kPathSeparator;
-  if (platform::FilePresent(sub_folder + platform::ResolveName(sub_folder, "VTS_01_0.IFO"))) return sub_folder;
-  if (platform::FilePresent(base + platform::ResolveName(base, "VTS_01_0.IFO"))) return base;
+  if (auto view = OpenFolderView(sub_folder)) return view;
+  if (auto view = OpenFolderView(base)) return view;
   // A disc image (or an unmounted disc) read without mounting it.
-  const image::Disc* disc = image::ImageDisc(argument);
-  const image::Entry* first = disc == nullptr ? nullptr : image::FindEntry(*disc, "VTS_01_0.IFO");
-  if (first != nullptr && !first->is_folder) return image::ImageFolderPath(argument);
-  return std::nullopt;
+  return OpenImageView(argument);
 }
 
 int RunSequence(int argc, const char* const* argv) {
@@ -55,8 +51,8 @@ int RunSequence(int argc, const char* const* argv) {
     PrintUsage();
     return 0;
   }
-  const std::optional<std::string> title_set_folder = FindTitleSetFolder(*argument);
-  if (!title_set_folder) {
+  const std::optional<DiscView> view = FindDiscView(*argument);
+  if (!view) {
     ConsoleLine(" Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon");
     // An empty result, as for a disc on which no title set opens: the
     // catalogue must not take the result of an earlier disc for this one.
@@ -66,7 +62,7 @@ int RunSequence(int argc, const char* const* argv) {
   SettingsList settings;
   ReportLines report_lines;
   LoadSettings(settings);
-  ScanTitleSets(*title_set_folder, settings, report_lines);
+  ScanTitleSets(*view, settings, report_lines);
   WriteResultFile(report_lines);
   EchoReport(report_lines);
   return 0;

@@ -9,7 +9,6 @@
 #include "app/entry.h"
 #include "app/run.h"
 #include "ifo/test_images.h"
-#include "image/paths.h"
 #include "image/test_layout.h"
 #include "platform/fake.h"
 #include "version.h"
@@ -256,7 +255,6 @@ std::optional<std::vector<std::uint8_t>> FixtureImage(const std::string& name) {
 // images are not there.
 bool SetImageScene() {
   SetScene();
-  image::ForgetImage();
   auto udf = FixtureImage("sample-udf.iso");
   const auto lower = FixtureImage("sample-lower-iso.iso");
   auto iso = FixtureImage("ntsc-mixed-iso.iso");
@@ -274,19 +272,20 @@ bool SetImageScene() {
   return true;
 }
 
-TEST(FindTitleSetFolder, FoldersThenImages) {
+TEST(FindDiscView, FoldersThenImages) {
   if (!SetImageScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
   fake::AddFile("/films/disc.iso/VIDEO_TS/VTS_01_0.IFO", "x");  // a folder named like an image is a folder
   struct Case {
     const char* argument;
     const char* folder;  // null: not found
+    ViewKind kind = ViewKind::Folder;
   };
   const Case cases[] = {
       {"/disc", "/disc/VIDEO_TS/"},
       {"/films/disc.iso", "/films/disc.iso/VIDEO_TS/"},
-      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/"},  // UDF
-      {"/films/lower.iso", "/films/lower.iso/VIDEO_TS/"},    // ISO 9660, video_ts/vts_01_0.ifo
-      {"/dev/sr0", "/dev/sr0/VIDEO_TS/"},                    // an unmounted disc
+      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/", ViewKind::Image},  // UDF
+      {"/films/lower.iso", "/films/lower.iso/VIDEO_TS/", ViewKind::Image},    // ISO 9660, video_ts/vts_01_0.ifo
+      {"/dev/sr0", "/dev/sr0/VIDEO_TS/", ViewKind::Image},                    // an unmounted disc
       {"/films/notes.txt", nullptr},
       {"/films/fifo.iso", nullptr},  // refused at once, never waited for
       {"/films/cut.iso", nullptr},
@@ -294,8 +293,11 @@ TEST(FindTitleSetFolder, FoldersThenImages) {
       {"/films/missing.iso", nullptr},
   };
   for (const Case& c : cases) {
-    const auto folder = FindTitleSetFolder(c.argument);
-    EXPECT_EQ(folder, c.folder ? std::optional<std::string>(c.folder) : std::nullopt) << c.argument;
+    const auto view = FindDiscView(c.argument);
+    ASSERT_EQ(view.has_value(), c.folder != nullptr) << c.argument;
+    if (!view) continue;
+    EXPECT_EQ(view->title_set_folder, c.folder) << c.argument;
+    EXPECT_EQ(view->kind, c.kind) << c.argument;
   }
   EXPECT_EQ(fake::CallCounts().open_handles, 0);
 }
@@ -370,7 +372,6 @@ TEST(RunProcess, AnImageReadsLittleMoreThanItsFolder) {
     std::uint64_t bytes_read[2] = {0, 0};
     for (int run = 0; run < 2; ++run) {
       fake::Reset();
-      image::ForgetImage();
       for (const auto& item : std::filesystem::directory_iterator(folder)) {
         fake::AddFile("/disc/VIDEO_TS/" + item.path().filename().string(),
                       *image_test::ReadWholeFile(item.path().string()));

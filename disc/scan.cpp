@@ -3,35 +3,19 @@
 
 #include <cstdlib>
 
+#include "ifo/files.h"
 #include "ifo/ifo.h"
-#include "image/paths.h"
 #include "platform/platform.h"
 #include "report/report.h"
 
-bool IsTitleSetFileName(const std::string& name) {
-  return name.size() >= 8 && platform::EqualIgnoringAsciiCase(name.substr(0, 4), "VTS_") &&
-         platform::EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".IFO");
-}
-
-std::vector<std::string> TitleSetFiles(const std::string& title_set_folder) {
-  std::vector<std::string> names;
-  const platform::Result<std::vector<platform::FolderEntry>> entries = platform::ListFolder(title_set_folder);
-  if (!entries) {
-    // Not a folder of the file system: perhaps the VIDEO_TS of an image.
-    const auto image_files = image::ImageFolderFiles(title_set_folder);
-    if (!image_files) return names;
-    for (const std::string& name : *image_files) {
-      if (IsTitleSetFileName(name)) names.push_back(name);
-    }
-    return names;
-  }
-  const unsigned passed_over =
-      platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeVolumeLabel;
-  for (const platform::FolderEntry& entry : *entries.value) {
-    if (entry.kind != platform::EntryKind::File || (entry.attributes & passed_over) != 0) continue;
-    if (IsTitleSetFileName(entry.name)) names.push_back(entry.name);
-  }
-  return names;
+bool IsTitleSetFileName(std::string_view name) {
+  // Every name of the folder passes here: the last byte first, which sets
+  // the .VOB and .BUP files apart at once.
+  const auto upper = [](char c) { return platform::UpperAscii(c); };
+  const std::size_t n = name.size();
+  return n >= 8 && upper(name[n - 1]) == 'O' && upper(name[n - 2]) == 'F' && upper(name[n - 3]) == 'I' &&
+         name[n - 4] == '.' && upper(name[0]) == 'V' && upper(name[1]) == 'T' && upper(name[2]) == 'S' &&
+         name[3] == '_';
 }
 
 std::int32_t OpenFlagsFromSetting(std::int32_t mode) {
@@ -54,15 +38,26 @@ std::int32_t TitleMinutes(IfoHandle handle) {
   return minutes;
 }
 
+// The reader reads through the view for as long as the scan runs.
+struct ReadingThrough {
+  explicit ReadingThrough(const DiscView& view) { ifo::SetFileAccess(ViewFileAccess(view)); }
+  ~ReadingThrough() { ifo::SetFileAccess(ifo::PlainFiles()); }
+  ReadingThrough(const ReadingThrough&) = delete;
+  ReadingThrough& operator=(const ReadingThrough&) = delete;
+};
+
 }  // namespace
 
-void ScanTitleSets(const std::string& title_set_folder, const SettingsList& settings,
-                   std::vector<std::string>& report_lines) {
+void ScanTitleSets(const DiscView& view, const SettingsList& settings, std::vector<std::string>& report_lines) {
+  const ReadingThrough reading(view);
   const std::int32_t open_flags = OpenFlagsFromSetting(LookupInteger(settings, "IFO_OPEN_MOD", 0));
   std::int32_t longest_minutes = -1;
   IfoHandle longest = 0;
-  for (const std::string& name : TitleSetFiles(title_set_folder)) {
-    const IfoHandle handle = ifoOpen((title_set_folder + name).c_str(), open_flags);
+  std::string path = view.title_set_folder;
+  for (const std::string& name : TitleSetFiles(view)) {
+    path.resize(view.title_set_folder.size());
+    path += name;
+    const IfoHandle handle = ifoOpen(path.c_str(), open_flags);
     if (handle == 0) continue;
     const std::int32_t minutes = TitleMinutes(handle);
     // Of equally long title sets the one visited first keeps the report.
@@ -75,5 +70,5 @@ void ScanTitleSets(const std::string& title_set_folder, const SettingsList& sett
   if (longest == 0) return;
   report_lines.clear();
   report_lines.push_back("Length=" + std::to_string(longest_minutes));
-  FillReportLines(longest, title_set_folder, settings, report_lines);
+  FillReportLines(longest, DiskTag(view), settings, report_lines);
 }

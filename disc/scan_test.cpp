@@ -7,7 +7,6 @@
 #include "ifo/ifo.h"
 #include "ifo/test_images.h"
 #include "image/image.h"
-#include "image/paths.h"
 #include "image/test_layout.h"
 #include "platform/fake.h"
 
@@ -61,6 +60,13 @@ TEST(IsTitleSetFileName, ThePatternVtsStarIfo) {
   for (const Case& c : cases) EXPECT_EQ(IsTitleSetFileName(c.name), c.matches) << c.name;
 }
 
+// The view of a folder, whatever it holds.
+DiscView FolderView(const std::string& folder) {
+  DiscView view;
+  view.title_set_folder = folder;
+  return view;
+}
+
 TEST(TitleSetFiles, FilesOnlyInSearchOrder) {
   fake::Reset();
   const std::string folder = "/disc/VIDEO_TS/";
@@ -73,8 +79,9 @@ TEST(TitleSetFiles, FilesOnlyInSearchOrder) {
   fake::AddFolder(folder + "VTS_06_0.IFO");
   fake::AddOther(folder + "VTS_07_0.IFO");  // a FIFO or a device
   fake::AddFile(folder + "VTS_08_0.IFO", "x");
-  EXPECT_EQ(TitleSetFiles(folder), (std::vector<std::string>{"VTS_02_0.IFO", "VTS_01_0.IFO", "VTS_08_0.IFO"}));
-  EXPECT_TRUE(TitleSetFiles("/nowhere/").empty());
+  EXPECT_EQ(TitleSetFiles(FolderView(folder)),
+            (std::vector<std::string>{"VTS_02_0.IFO", "VTS_01_0.IFO", "VTS_08_0.IFO"}));
+  EXPECT_TRUE(TitleSetFiles(FolderView("/nowhere/")).empty());
 }
 
 // --- the choice ------------------------------------------------------------
@@ -124,7 +131,7 @@ std::string Choose(const std::vector<TitleSet>& title_sets, const std::string& o
   SettingsList settings;
   if (!open_mode.empty()) settings.push_back("IFO_OPEN_MOD=" + open_mode);
   std::vector<std::string> lines;
-  ScanTitleSets(folder, settings, lines);
+  ScanTitleSets(FolderView(folder), settings, lines);
   aspi_Done();
   if (lines.empty()) return "none";
   std::string languages;
@@ -198,19 +205,18 @@ std::uint64_t FileOffset(const std::vector<std::uint8_t>& bytes, const char* nam
 
 TEST(TitleSetFiles, FromAnImageInTheOrderOfTheirNames) {
   fake::Reset();
-  image::ForgetImage();
   const std::string folder = image_test::ImageFolder();
   const auto udf = image_test::ReadWholeFile(folder + "/pal-ties-udf.iso");
   const auto lower = image_test::ReadWholeFile(folder + "/ntsc-mixed-lower-iso.iso");
   if (!udf || !lower) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
   fake::AddFile("/films/ties.iso", *udf);
   fake::AddDevice("/dev/sr0", *lower);
-  EXPECT_EQ(TitleSetFiles("/films/ties.iso/VIDEO_TS/"),
+  EXPECT_EQ(TitleSetFiles(*OpenImageView("/films/ties.iso")),
             (std::vector<std::string>{"VTS_01_0.IFO", "VTS_02_0.IFO", "VTS_03_0.IFO", "VTS_04_0.IFO"}));
-  EXPECT_EQ(TitleSetFiles("/dev/sr0/VIDEO_TS/"),
+  EXPECT_EQ(TitleSetFiles(*OpenImageView("/dev/sr0")),
             (std::vector<std::string>{"vts_01_0.ifo", "vts_02_0.ifo", "vts_03_0.ifo"}));
-  EXPECT_TRUE(TitleSetFiles("/films/ties.iso/AUDIO_TS/").empty());
-  EXPECT_TRUE(TitleSetFiles("/films/other.iso/VIDEO_TS/").empty());
+  EXPECT_FALSE(OpenImageView("/films/other.iso"));
+  EXPECT_EQ(fake::CallCounts().open_handles, 0);
 }
 
 // The sample disc as an image: VTS_01 plays 0 minutes, VTS_02 1:47. A read
@@ -239,7 +245,7 @@ TEST(ScanTitleSets, InsideAnImageWithTheBackupFallback) {
     if (*c.open_mode != '\0') settings.push_back(std::string("IFO_OPEN_MOD=") + c.open_mode);
     aspi_Init();
     std::vector<std::string> lines;
-    ScanTitleSets("/films/sample.iso/VIDEO_TS/", settings, lines);
+    ScanTitleSets(*OpenImageView("/films/sample.iso"), settings, lines);
     aspi_Done();
     std::string languages;
     for (const std::string& line : lines) {

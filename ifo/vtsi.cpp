@@ -5,6 +5,7 @@
 #include "ifo/vtsi.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace ifo {
@@ -20,9 +21,15 @@ bool Holds(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t 
 
 // Reads `buffer.size()` bytes at `offset` (fewer at the end of the file);
 // the bytes read, or nothing when the read fails.
-std::optional<std::span<const std::uint8_t>> Read(ByteSource& source, std::uint64_t offset,
+// The file a reading goes through.
+struct Source {
+  const FileAccess& access;
+  const File& file;
+};
+
+std::optional<std::span<const std::uint8_t>> Read(const Source& source, std::uint64_t offset,
                                                   std::span<std::uint8_t> buffer) {
-  const auto got = source.ReadAt(offset, buffer);
+  const auto got = source.access.read(source.access.context, source.file, offset, buffer);
   if (!got) return std::nullopt;
   return std::span<const std::uint8_t>(buffer.first(std::min(*got, buffer.size())));
 }
@@ -30,7 +37,7 @@ std::optional<std::span<const std::uint8_t>> Read(ByteSource& source, std::uint6
 // The bytes of the chain table from `offset` (bytes from the start of
 // VTS_PGCIT) on: taken from `at_hand` (the table's first bytes, read before)
 // when it holds `count` of them, else read into `buffer`.
-std::optional<std::span<const std::uint8_t>> TablePiece(ByteSource& source, std::uint64_t table_offset,
+std::optional<std::span<const std::uint8_t>> TablePiece(const Source& source, std::uint64_t table_offset,
                                                         std::span<const std::uint8_t> at_hand, std::uint64_t offset,
                                                         std::span<std::uint8_t> buffer) {
   if (offset <= at_hand.size() && buffer.size() <= at_hand.size() - offset) {
@@ -40,7 +47,7 @@ std::optional<std::span<const std::uint8_t>> TablePiece(ByteSource& source, std:
 }
 
 // PGC_GI of `chain`, checked against the table and the bytes read.
-std::optional<PgcGi> ChainOf(ByteSource& source, std::uint64_t table_offset, const VtsPgcit& table, int chain,
+std::optional<PgcGi> ChainOf(const Source& source, std::uint64_t table_offset, const VtsPgcit& table, int chain,
                              std::span<const std::uint8_t> at_hand) {
   if (chain < 0 || chain >= table.chain_count) return std::nullopt;
   std::array<std::uint8_t, VtsPgciSrp::kSize> pointer_buffer;
@@ -80,7 +87,7 @@ std::span<const SubpictureAttributes> VtsiMat::SubpictureStreams() const {
 
 std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
   if (!Holds(bytes, 0, VtsiMat::kUsedSize)) return std::nullopt;
-  if (!std::equal(kVtsIdentifier.begin(), kVtsIdentifier.end(), bytes.begin() + VtsiMat::kIdentifierAt)) {
+  if (std::memcmp(bytes.data() + VtsiMat::kIdentifierAt, kVtsIdentifier.data(), kVtsIdentifier.size()) != 0) {
     return std::nullopt;
   }
   // kUsedSize covers every field below, so none of these reads can fail.
@@ -89,16 +96,12 @@ std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
   mat.video = *read_be16(bytes, VtsiMat::kVideoAttributesAt);
   mat.audio_count = *read_be16(bytes, VtsiMat::kAudioCountAt);
   mat.subpicture_count = *read_be16(bytes, VtsiMat::kSubpictureCountAt);
-  // The records are copied whole; kUsedSize covers the last of them.
-  for (std::size_t i = 0; i < mat.audio.size(); ++i) {
-    const auto record = bytes.subspan(VtsiMat::kAudioAttributesAt + i * mat.audio[i].size(), mat.audio[i].size());
-    std::copy(record.begin(), record.end(), mat.audio[i].begin());
-  }
-  for (std::size_t i = 0; i < mat.subpictures.size(); ++i) {
-    const auto record =
-        bytes.subspan(VtsiMat::kSubpictureAttributesAt + i * mat.subpictures[i].size(), mat.subpictures[i].size());
-    std::copy(record.begin(), record.end(), mat.subpictures[i].begin());
-  }
+  // The records lie one after another, as in the arrays: each table is
+  // copied whole. kUsedSize covers the last of them.
+  static_assert(sizeof(mat.audio) == kMaxAudioStreams * sizeof(AudioAttributes));
+  static_assert(sizeof(mat.subpictures) == kMaxSubpictureStreams * sizeof(SubpictureAttributes));
+  std::memcpy(mat.audio.data(), bytes.data() + VtsiMat::kAudioAttributesAt, sizeof(mat.audio));
+  std::memcpy(mat.subpictures.data(), bytes.data() + VtsiMat::kSubpictureAttributesAt, sizeof(mat.subpictures));
   return mat;
 }
 
@@ -136,15 +139,8 @@ bool ChainInTable(const VtsPgcit& table, const VtsPgciSrp& pointer) {
          std::uint64_t{pointer.pgc_offset} + PgcGi::kUsedSize <= std::uint64_t{table.end_address} + 1;
 }
 
-std::optional<std::size_t> ImageSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
-  if (offset >= image_.size()) return 0;
-  const auto part =
-      image_.subspan(static_cast<std::size_t>(offset)).first(std::min(buffer.size(), image_.size() - offset));
-  std::copy(part.begin(), part.end(), buffer.begin());
-  return part.size();
-}
-
-std::optional<TitleSet> ReadTitleSet(ByteSource& source) {
+std::optional<TitleSet> ReadTitleSet(const FileAccess& access, const File& file) {
+  const Source source{access, file};
   std::array<std::uint8_t, kSectorSize> sector;
   const auto header = Read(source, 0, sector);
   const auto mat = header ? ParseVtsiMat(*header) : std::nullopt;
@@ -158,7 +154,7 @@ std::optional<TitleSet> ReadTitleSet(ByteSource& source) {
 
   // Sector 0 is the VTSI_MAT itself: the table can never start there.
   const std::uint64_t table_offset = mat->VtsPgcitOffset();
-  const std::uint64_t file_size = source.Size();
+  const std::uint64_t file_size = file.size;
   if (table_offset == 0 || table_offset >= file_size) {
     title_set.faults |= kFaultChainTable;
     return title_set;
@@ -190,13 +186,13 @@ std::optional<TitleSet> ReadTitleSet(ByteSource& source) {
 }
 
 std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image) {
-  ImageSource source(image);
-  return ReadTitleSet(source);
+  const FileAccess memory = MemoryFile(image);
+  return ReadTitleSet(memory, File{0, image.size()});
 }
 
-std::optional<PgcGi> ReadChain(ByteSource& source, const TitleSet& title_set, int chain) {
+std::optional<PgcGi> ReadChain(const FileAccess& access, const File& file, const TitleSet& title_set, int chain) {
   if (!title_set.vts_pgcit) return std::nullopt;
-  return ChainOf(source, title_set.vtsi_mat.VtsPgcitOffset(), *title_set.vts_pgcit, chain, {});
+  return ChainOf(Source{access, file}, title_set.vtsi_mat.VtsPgcitOffset(), *title_set.vts_pgcit, chain, {});
 }
 
 bool IsBcd(std::uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; }

@@ -1,7 +1,8 @@
 // The title-set information (VTSI) of a VTS_xx_0.IFO or .BUP, one structure
 // per on-disc table as the DVD-Video format names it, each with its own
 // parser over bytes; and the reading of a title set from a byte source into
-// caller-owned fixed buffers. Nothing here opens a file.
+// caller-owned fixed buffers. Nothing here opens a file: the reading gets
+// one opened through a file access (ifo/files.h).
 #pragma once
 
 #include <array>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+
+#include "ifo/files.h"
 
 namespace ifo {
 
@@ -136,31 +139,6 @@ struct TitleSet {
   int ChainCount() const { return vts_pgcit ? vts_pgcit->chain_count : 0; }
 };
 
-// Where a title set's bytes come from: a file through the platform layer, or
-// an image in memory.
-class ByteSource {
- public:
-  // Bytes in the whole file.
-  virtual std::uint64_t Size() const = 0;
-  // Fills `buffer` from `offset` on, all of it but at the end of the file;
-  // gives the number of bytes read, or nothing when the read fails.
-  virtual std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
-
- protected:
-  ~ByteSource() = default;
-};
-
-// A file image held in memory.
-class ImageSource final : public ByteSource {
- public:
-  explicit ImageSource(std::span<const std::uint8_t> image) : image_(image) {}
-  std::uint64_t Size() const override { return image_.size(); }
-  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
-
- private:
-  std::span<const std::uint8_t> image_;
-};
-
 // The chain table's first read: its header, the first search pointers and,
 // when the first chain follows them directly, that chain's playback time
 // (for up to 30 chains).
@@ -171,7 +149,7 @@ inline constexpr std::size_t kVtsPgcitFirstRead = 256;  // bytes
 // only where it lies further on. Nothing when the header cannot be read or is
 // no title-set header; otherwise the tables with `faults` telling what was
 // worked around.
-std::optional<TitleSet> ReadTitleSet(ByteSource& source);
+std::optional<TitleSet> ReadTitleSet(const FileAccess& access, const File& file);
 
 // ReadTitleSet on a whole file image held in memory.
 std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image);
@@ -180,7 +158,7 @@ std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image);
 // (its search pointer, then its PGC_GI); nothing when the title set's table is
 // broken or the pointer or the chain lies outside the file or the table. The
 // time's digits are not checked.
-std::optional<PgcGi> ReadChain(ByteSource& source, const TitleSet& title_set, int chain);
+std::optional<PgcGi> ReadChain(const FileAccess& access, const File& file, const TitleSet& title_set, int chain);
 
 // Whether both nibbles of `byte` are decimal digits.
 bool IsBcd(std::uint8_t byte);

@@ -34,10 +34,9 @@ std::vector<std::uint8_t> GoodImage() {
 // A file image in memory that counts the reads made of it. The file may be
 // declared larger than the image (the rest reads as zeros, but for one chosen
 // byte), and reads may fail from a given offset on.
-struct CountingSource final : ifo::ByteSource {
+struct CountingSource {
   explicit CountingSource(std::vector<std::uint8_t> bytes) : image(std::move(bytes)), size(image.size()) {}
-  std::uint64_t Size() const override { return size; }
-  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
     ++reads;
     bytes_asked += buffer.size();
     largest = std::max(largest, buffer.size());
@@ -49,6 +48,16 @@ struct CountingSource final : ifo::ByteSource {
     }
     return got;
   }
+  // The source as a file access whose one file is always open.
+  ifo::FileAccess Access() {
+    ifo::FileAccess access;
+    access.read = [](void* context, const ifo::File&, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+      return static_cast<CountingSource*>(context)->ReadAt(offset, buffer);
+    };
+    access.context = this;
+    return access;
+  }
+  ifo::File AsFile() const { return ifo::File{0, size}; }
 
   std::vector<std::uint8_t> image;
   std::uint64_t size;
@@ -59,6 +68,14 @@ struct CountingSource final : ifo::ByteSource {
   std::size_t bytes_asked = 0;
   std::size_t largest = 0;
 };
+
+std::optional<ifo::TitleSet> ReadTitleSet(CountingSource& source) {
+  return ifo::ReadTitleSet(source.Access(), source.AsFile());
+}
+
+std::optional<ifo::PgcGi> ReadChain(CountingSource& source, const ifo::TitleSet& title_set, int chain) {
+  return ifo::ReadChain(source.Access(), source.AsFile(), title_set, chain);
+}
 
 TEST(VtsiTest, ReadsAGoodImage) {
   ifo_test::ImageSpec spec;
@@ -279,12 +296,12 @@ TEST(VtsiTest, ReadsTwiceAFileWhereItCan) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     CountingSource source(row.image);
-    ifo::ReadTitleSet(source);
+    ReadTitleSet(source);
     EXPECT_EQ(source.reads, row.reads);
     EXPECT_EQ(source.bytes_asked, row.bytes_asked);
   }
   CountingSource thirty_one(chains(31));
-  const auto title_set = ifo::ReadTitleSet(thirty_one);
+  const auto title_set = ReadTitleSet(thirty_one);
   ASSERT_TRUE(title_set);
   EXPECT_EQ(title_set->faults, ifo::kFaultNone);
   EXPECT_EQ(title_set->first_chain.playback_time.minutes, 0x42);
@@ -302,7 +319,7 @@ TEST(VtsiTest, ReadsOnlyThePiecesItNeeds) {
   source.size = std::uint64_t{1} << 40;
   source.spot = kImagePgcit + chain + 5;
   source.spot_value = 0x42;
-  const auto title_set = ifo::ReadTitleSet(source);
+  const auto title_set = ReadTitleSet(source);
   ASSERT_TRUE(title_set);
   EXPECT_EQ(title_set->faults, ifo::kFaultNone);
   EXPECT_EQ(title_set->ChainCount(), 0xFFFF);
@@ -316,18 +333,18 @@ TEST(VtsiTest, UnreadablePieces) {
   // Nothing readable at all: no title set.
   CountingSource unreadable(GoodImage());
   unreadable.fail_from = 0;
-  EXPECT_FALSE(ifo::ReadTitleSet(unreadable));
+  EXPECT_FALSE(ReadTitleSet(unreadable));
   // A header that reads but a chain table that does not: a file that cannot
   // be read is no title set either, however its header looked.
   CountingSource header_only(GoodImage());
   header_only.fail_from = 1;
-  EXPECT_FALSE(ifo::ReadTitleSet(header_only));
+  EXPECT_FALSE(ReadTitleSet(header_only));
   // The first chain further on, its own read failing: the table is broken.
   ifo_test::ImageSpec spec;
   spec.chain_times.assign(40, {0x00, 0x42, 0, 0});
   CountingSource chain_unreadable(MakeVtsiImage(spec));
   chain_unreadable.fail_from = kImagePgcit + ifo::kVtsPgcitFirstRead;
-  const auto broken = ifo::ReadTitleSet(chain_unreadable);
+  const auto broken = ReadTitleSet(chain_unreadable);
   ASSERT_TRUE(broken);
   EXPECT_EQ(broken->faults, ifo::kFaultChainTable);
   EXPECT_EQ(broken->ChainCount(), 0);
@@ -337,23 +354,23 @@ TEST(VtsiTest, ReadsLaterChains) {
   ifo_test::ImageSpec spec;
   spec.chain_times = {{0x00, 0x01, 0, 0}, {0x00, 0x02, 0, 0}, {0x01, 0x03, 0, 0}};
   CountingSource source(MakeVtsiImage(spec));
-  const auto title_set = ifo::ReadTitleSet(source);
+  const auto title_set = ReadTitleSet(source);
   ASSERT_TRUE(title_set);
   for (int chain = 0; chain < 3; ++chain) {
     source.reads = 0;
-    const auto pgc_gi = ifo::ReadChain(source, *title_set, chain);
+    const auto pgc_gi = ReadChain(source, *title_set, chain);
     ASSERT_TRUE(pgc_gi) << chain;
     EXPECT_EQ(pgc_gi->playback_time.minutes, spec.chain_times[static_cast<std::size_t>(chain)][1]);
     EXPECT_EQ(source.reads, 2);  // its search pointer, then its PGC_GI
   }
-  EXPECT_FALSE(ifo::ReadChain(source, *title_set, 3));
-  EXPECT_FALSE(ifo::ReadChain(source, *title_set, -1));
+  EXPECT_FALSE(ReadChain(source, *title_set, 3));
+  EXPECT_FALSE(ReadChain(source, *title_set, -1));
   // No chain of a title set whose table is broken.
   auto in_sector_0 = source.image;
   Put32(in_sector_0, ifo::VtsiMat::kVtsPgcitAt, 0);
   const auto broken = ifo::ParseTitleSet(in_sector_0);
   ASSERT_TRUE(broken);
-  EXPECT_FALSE(ifo::ReadChain(source, *broken, 0));
+  EXPECT_FALSE(ReadChain(source, *broken, 0));
 }
 
 // Whatever the two count fields hold, the stream lists stop at what the

@@ -12,8 +12,45 @@ namespace image {
 
 namespace {
 
-void SortByName(std::vector<Entry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+// Byte order of the names with ASCII letters in lower case, for names whose
+// folded keys are equal: their first 16 bytes agree already.
+bool FoldedLess(std::string_view a, std::string_view b) {
+  const std::size_t end = std::min(a.size(), b.size());
+  for (std::size_t i = std::min<std::size_t>(end, 16); i < end; ++i) {
+    const auto x = static_cast<unsigned char>(platform::LowerAscii(a[i]));
+    const auto y = static_cast<unsigned char>(platform::LowerAscii(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+// The entries in byte order of their names, and the case-blind index. Both
+// sorts compare keys (platform::NameKeyOf) and move each entry once.
+void SortByName(Disc& disc) {
+  using Keyed = std::pair<platform::NameKey, std::size_t>;
+  std::vector<Entry>& entries = disc.entries;
+  std::vector<Keyed> order(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) order[i] = {platform::NameKeyOf(entries[i].name), i};
+  // Stable: of equal names the first listed stays first.
+  std::sort(order.begin(), order.end(), [&entries](const Keyed& a, const Keyed& b) {
+    if (!(a.first == b.first)) return a.first < b.first;
+    const int by_name = entries[a.second].name.compare(entries[b.second].name);  // the first 16 bytes agree
+    return by_name != 0 ? by_name < 0 : a.second < b.second;
+  });
+  std::vector<Entry> sorted;
+  sorted.reserve(entries.size());
+  for (const Keyed& keyed : order) sorted.push_back(std::move(entries[keyed.second]));
+  entries = std::move(sorted);
+
+  disc.by_folded_name.resize(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    disc.by_folded_name[i] = {platform::NameKeyOf(entries[i].name, true), i};
+  std::sort(disc.by_folded_name.begin(), disc.by_folded_name.end(), [&entries](const Keyed& a, const Keyed& b) {
+    if (!(a.first == b.first)) return a.first < b.first;
+    if (FoldedLess(entries[a.second].name, entries[b.second].name)) return true;
+    if (FoldedLess(entries[b.second].name, entries[a.second].name)) return false;
+    return a.second < b.second;
+  });
 }
 
 }  // namespace
@@ -27,7 +64,7 @@ Disc ReadDisc(const Source& source) {
     if (auto entries = udf::ListVideoTs(source, *volume)) {
       disc.status = Status::Found;
       disc.entries = std::move(*entries);
-      SortByName(disc.entries);
+      SortByName(disc);
       return disc;
     }
   }
@@ -42,7 +79,7 @@ Disc ReadDisc(const Source& source) {
       disc.label = volume.label;
       disc.partitions.clear();
       disc.entries = std::move(*entries);
-      SortByName(disc.entries);
+      SortByName(disc);
       return disc;
     }
   }
@@ -51,10 +88,16 @@ Disc ReadDisc(const Source& source) {
 }
 
 const Entry* FindEntry(const Disc& disc, std::string_view name) {
-  for (const Entry& entry : disc.entries) {
-    if (platform::EqualIgnoringAsciiCase(entry.name, name)) return &entry;
-  }
-  return nullptr;
+  const platform::NameKey key = platform::NameKeyOf(name, true);
+  const auto found =
+      std::lower_bound(disc.by_folded_name.begin(), disc.by_folded_name.end(), name,
+                       [&disc, &key](const std::pair<platform::NameKey, std::size_t>& keyed, std::string_view wanted) {
+                         if (!(keyed.first == key)) return keyed.first < key;
+                         return FoldedLess(disc.entries[keyed.second].name, wanted);
+                       });
+  if (found == disc.by_folded_name.end() || found->second >= disc.entries.size()) return nullptr;
+  const Entry& entry = disc.entries[found->second];
+  return platform::EqualIgnoringAsciiCase(entry.name, name) ? &entry : nullptr;
 }
 
 std::optional<FileData> ReadFileData(const Source& source, const Disc& disc, const Entry& entry) {

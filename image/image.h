@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "image/entry.h"
 #include "image/source.h"
+#include "platform/ascii.h"
 
 namespace image {
 
@@ -26,7 +28,10 @@ struct Disc {
   FileSystem file_system = FileSystem::None;  // the one VIDEO_TS was read from, else the first recognized
   std::string label;                          // UTF-8, no trailing blanks, no control characters
   std::vector<Entry> entries;                 // of VIDEO_TS, in byte order of their names
-  std::vector<Partition> partitions;          // UDF only
+  // The entries by name without ASCII case (of equal names the first in
+  // `entries` first): each its folded key (platform::NameKeyOf) and index.
+  std::vector<std::pair<platform::NameKey, std::size_t>> by_folded_name;
+  std::vector<Partition> partitions;  // UDF only
 };
 
 // Reads the volume descriptors and the directory path to VIDEO_TS. UDF is
@@ -35,7 +40,8 @@ struct Disc {
 Disc ReadDisc(const Source& source);
 
 // The entry whose name equals `name` without regard to ASCII case; the first
-// such in the listing's order. Null when there is none.
+// such in the listing's order. Null when there is none. A binary search of
+// by_folded_name: every name costs the same, however long the listing.
 const Entry* FindEntry(const Disc& disc, std::string_view name);
 
 // Size and extents of a file of the listing (a UDF file entry is read here).

@@ -88,6 +88,11 @@ TEST(UdfParseTest, Crc) {
       {Image(check.begin(), check.end()), 0x31C3},  // the usual check value of this CRC
       {every_byte, 0x7E55},
       {every_byte_down, 0x6492},
+      // Eight bytes at a time, then the rest one by one: whole steps only,
+      // and steps with one byte or seven bytes left.
+      {Image(every_byte.begin(), every_byte.begin() + 8), 0x26B3},
+      {Image(every_byte.begin(), every_byte.begin() + 17), 0x65E5},
+      {Image(every_byte.begin() + 200, every_byte.begin() + 255), 0x6F9C},
   };
   for (const auto& c : cases) EXPECT_EQ(image::udf::Crc(c.bytes), c.crc) << c.bytes.size() << " bytes";
 }

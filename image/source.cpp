@@ -24,12 +24,18 @@ std::size_t ReadFile(void* context, std::uint64_t offset, std::uint8_t* buffer, 
 
 }  // namespace
 
+bool ReadInto(const Source& source, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  const std::size_t count = buffer.size();
+  if (offset > source.size || count > source.size - offset) return false;
+  const std::size_t done = count == 0 ? 0 : source.read(source.context, offset, buffer.data(), count);
+  if (source.bytes_read != nullptr) *source.bytes_read += done;
+  return done == count;
+}
+
 std::optional<std::vector<std::uint8_t>> ReadExactly(const Source& source, std::uint64_t offset, std::size_t count) {
   if (offset > source.size || count > source.size - offset) return std::nullopt;
   std::vector<std::uint8_t> bytes(count);
-  const std::size_t done = count == 0 ? 0 : source.read(source.context, offset, bytes.data(), count);
-  if (source.bytes_read != nullptr) *source.bytes_read += done;
-  if (done != count) return std::nullopt;
+  if (!ReadInto(source, offset, bytes)) return std::nullopt;
   return bytes;
 }
 

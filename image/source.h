@@ -31,6 +31,10 @@ struct Source {
 // inside the image or cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadExactly(const Source& source, std::uint64_t offset, std::size_t count);
 
+// ReadExactly into `buffer` (all of it), for reads that need no allocation;
+// false where ReadExactly gives nothing.
+bool ReadInto(const Source& source, std::uint64_t offset, std::span<std::uint8_t> buffer);
+
 // A source over bytes in memory; `bytes` (the span object itself) must
 // outlive it, so a temporary span is refused.
 Source MemorySource(const std::span<const std::uint8_t>& bytes);

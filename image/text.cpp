@@ -14,8 +14,11 @@ constexpr std::uint32_t kReplacement = 0xFFFD;
 }  // namespace
 
 std::string Latin1ToUtf8(Bytes bytes) {
-  std::string out;
-  for (const std::uint8_t byte : bytes) AppendUtf8(out, byte);
+  // Most names are ASCII: they are taken whole.
+  std::size_t ascii = 0;
+  while (ascii < bytes.size() && bytes[ascii] < 0x80) ++ascii;
+  std::string out(reinterpret_cast<const char*>(bytes.data()), ascii);
+  for (const std::uint8_t byte : bytes.subspan(ascii)) AppendUtf8(out, byte);
   return out;
 }
 

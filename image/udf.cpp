@@ -47,26 +47,38 @@ std::optional<ExtentAd> ParseExtentAd(Bytes bytes, std::size_t offset) {
   return ExtentAd{*length, *location};
 }
 
-// The CRC of each byte value: checking a descriptor then takes one lookup a
-// byte instead of eight shifts and tests (every descriptor read is checked).
-constexpr std::array<std::uint16_t, 256> kCrcTable = [] {
-  std::array<std::uint16_t, 256> table{};
-  for (unsigned value = 0; value < table.size(); ++value) {
+// The CRC of each byte value followed by k zero bytes, k from 0 to 7:
+// checking a descriptor then takes eight lookups for eight bytes instead of
+// eight shifts and tests a byte (every descriptor read is checked).
+constexpr std::array<std::array<std::uint16_t, 256>, 8> kCrcTables = [] {
+  std::array<std::array<std::uint16_t, 256>, 8> tables{};
+  for (unsigned value = 0; value < 256; ++value) {
     unsigned crc = value << 8;
     for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1;
-    table[value] = static_cast<std::uint16_t>(crc);
+    tables[0][value] = static_cast<std::uint16_t>(crc);
   }
-  return table;
+  for (std::size_t k = 1; k < tables.size(); ++k) {
+    for (unsigned value = 0; value < 256; ++value) {
+      const unsigned before = tables[k - 1][value];
+      tables[k][value] = static_cast<std::uint16_t>((before << 8) ^ tables[0][before >> 8]);
+    }
+  }
+  return tables;
 }();
 
 }  // namespace
 
 std::uint16_t Crc(Bytes bytes) {
-  std::uint16_t crc = 0;
-  for (const std::uint8_t byte : bytes) {
-    crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ byte) & 0xFF]);
+  const auto& t = kCrcTables;
+  unsigned crc = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    const std::uint8_t* b = bytes.data() + at;
+    crc = t[7][(crc >> 8) ^ b[0]] ^ t[6][(crc & 0xFF) ^ b[1]] ^ t[5][b[2]] ^ t[4][b[3]] ^ t[3][b[4]] ^ t[2][b[5]] ^
+          t[1][b[6]] ^ t[0][b[7]];
   }
-  return crc;
+  for (; at < bytes.size(); ++at) crc = ((crc << 8) ^ t[0][((crc >> 8) ^ bytes[at]) & 0xFF]) & 0xFFFF;
+  return static_cast<std::uint16_t>(crc);
 }
 
 std::uint8_t TagChecksum(Bytes tag) {

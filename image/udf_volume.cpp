@@ -4,6 +4,7 @@
 #include "image/udf_volume.h"
 
 #include <algorithm>
+#include <array>
 
 #include "image/limits.h"
 #include "image/text.h"
@@ -33,34 +34,34 @@ std::optional<std::uint64_t> BlockOffset(const std::vector<Partition>& partition
 // A file entry (ICB) with its block and place.
 struct Node {
   FileEntry entry;
-  std::vector<std::uint8_t> block;
+  std::array<std::uint8_t, kSectorSize> block;
   LbAddr address;
   std::uint64_t offset = 0;  // image offset of the block
 };
 
 // One descriptor block inside a partition, its tag checked (location: the block number).
-std::optional<std::pair<std::vector<std::uint8_t>, DescriptorTag>> ReadDescriptor(
-    const Source& source, const std::vector<Partition>& partitions, LbAddr address, std::uint64_t& offset) {
+// Read into `block`, without an allocation: one is read for every file opened.
+std::optional<DescriptorTag> ReadDescriptor(const Source& source, const std::vector<Partition>& partitions,
+                                            LbAddr address, std::uint64_t& offset,
+                                            std::array<std::uint8_t, kSectorSize>& block) {
   const auto at = BlockOffset(partitions, address, kSectorSize);
-  if (!at) return std::nullopt;
-  auto bytes = ReadExactly(source, *at, kSectorSize);
-  if (!bytes) return std::nullopt;
-  const auto tag = ParseDescriptorTag(*bytes, address.block);
+  if (!at || !ReadInto(source, *at, block)) return std::nullopt;
+  const auto tag = ParseDescriptorTag(block, address.block);
   if (!tag) return std::nullopt;
   offset = *at;
-  return std::make_pair(std::move(*bytes), *tag);
+  return tag;
 }
 
-std::optional<Node> ReadIcb(const Source& source, const std::vector<Partition>& partitions, LbAddr address) {
-  Node node;
-  auto descriptor = ReadDescriptor(source, partitions, address, node.offset);
-  if (!descriptor) return std::nullopt;
-  const auto entry = ParseFileEntry(descriptor->first, descriptor->second.identifier);
-  if (!entry || entry->strategy != kStrategyDirect) return std::nullopt;
+// Into `node`, whose block is not copied again; false when the file entry
+// cannot be read or is of no kind we follow.
+bool ReadIcb(const Source& source, const std::vector<Partition>& partitions, LbAddr address, Node& node) {
+  const auto tag = ReadDescriptor(source, partitions, address, node.offset, node.block);
+  if (!tag) return false;
+  const auto entry = ParseFileEntry(node.block, tag->identifier);
+  if (!entry || entry->strategy != kStrategyDirect) return false;
   node.entry = *entry;
-  node.block = std::move(descriptor->first);
   node.address = address;
-  return node;
+  return true;
 }
 
 // Where a file entry's data lies. Only recorded extents are followed: a file
@@ -189,9 +190,10 @@ std::optional<Volume> VolumeOf(const Source& source, const Sequence& sequence) {
     volume.partitions.push_back(partition);
   }
   std::uint64_t offset = 0;
-  const auto fsd = ReadDescriptor(source, volume.partitions, lvd.file_set.location, offset);
-  if (!fsd || fsd->second.identifier != kFileSetDescriptor) return std::nullopt;
-  const auto file_set = ParseFileSetDescriptor(fsd->first);
+  std::array<std::uint8_t, kSectorSize> block;
+  const auto fsd = ReadDescriptor(source, volume.partitions, lvd.file_set.location, offset, block);
+  if (!fsd || fsd->identifier != kFileSetDescriptor) return std::nullopt;
+  const auto file_set = ParseFileSetDescriptor(block);
   if (!file_set) return std::nullopt;
   volume.root = file_set->root;
   return volume;
@@ -209,22 +211,24 @@ std::optional<Volume> ReadVolume(const Source& source) {
 }
 
 std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume& volume) {
-  const auto root = ReadIcb(source, volume.partitions, volume.root.location);
-  if (!root) return std::nullopt;
-  const auto children = ReadDirectory(source, volume.partitions, *root);
+  Node root;
+  if (!ReadIcb(source, volume.partitions, volume.root.location, root)) return std::nullopt;
+  const auto children = ReadDirectory(source, volume.partitions, root);
   if (!children) return std::nullopt;
   for (const Child& child : *children) {
     if ((child.characteristics & kDirectory) == 0 || !platform::EqualIgnoringAsciiCase(child.name, "VIDEO_TS"))
       continue;
     // The only directory entered below the root: it cannot be the root again.
-    if (SameBlock(child.icb, root->address)) continue;
-    const auto node = ReadIcb(source, volume.partitions, child.icb);
-    const auto files = node ? ReadDirectory(source, volume.partitions, *node) : std::nullopt;
+    if (SameBlock(child.icb, root.address)) continue;
+    Node node;
+    auto files = ReadIcb(source, volume.partitions, child.icb, node) ? ReadDirectory(source, volume.partitions, node)
+                                                                     : std::nullopt;
     if (!files) continue;
     std::vector<Entry> entries;
-    for (const Child& file : *files) {
+    entries.reserve(files->size());
+    for (Child& file : *files) {
       Entry entry;
-      entry.name = file.name;
+      entry.name = std::move(file.name);
       entry.is_folder = (file.characteristics & kDirectory) != 0;
       entry.udf = true;
       entry.icb_partition = file.icb.partition;
@@ -237,9 +241,9 @@ std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume
 }
 
 std::optional<FileData> ReadFileData(const Source& source, const std::vector<Partition>& partitions, LbAddr icb) {
-  const auto node = ReadIcb(source, partitions, icb);
-  if (!node) return std::nullopt;
-  return Extents(partitions, *node);
+  Node node;
+  if (!ReadIcb(source, partitions, icb, node)) return std::nullopt;
+  return Extents(partitions, node);
 }
 
 }  // namespace image::udf

@@ -2,6 +2,9 @@
 // picture letters and language codes compare only these.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,36 @@ inline std::string LowerAsciiText(std::string text) {
 inline std::string UpperAsciiText(std::string text) {
   for (char& c : text) c = UpperAscii(c);
   return text;
+}
+
+// The first 16 bytes of a name as two big-endian numbers, zeros past its
+// end; with `fold`, ASCII letters in lower case. Names in byte order have
+// keys in the same order, so a sort or search compares two numbers and only
+// names whose first 16 bytes agree need a whole comparison.
+struct NameKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  friend bool operator==(const NameKey&, const NameKey&) = default;
+  friend bool operator<(const NameKey& a, const NameKey& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+  }
+};
+
+inline NameKey NameKeyOf(std::string_view name, bool fold = false) {
+  unsigned char head[16] = {};
+  std::memcpy(head, name.data(), name.size() < sizeof head ? name.size() : sizeof head);
+  if (fold) {
+    // LowerAscii without a branch, so that the 16 bytes fold at once.
+    for (unsigned char& c : head) c = static_cast<unsigned char>(c + ((static_cast<unsigned char>(c - 'A') < 26) << 5));
+  }
+  NameKey key;
+  std::memcpy(&key.high, head, 8);
+  std::memcpy(&key.low, head + 8, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    key.high = __builtin_bswap64(key.high);
+    key.low = __builtin_bswap64(key.low);
+  }
+  return key;
 }
 
 }  // namespace platform

@@ -230,6 +230,12 @@ Result<std::uint64_t> FileSize(FileHandle handle) {
   return Succeeded(static_cast<std::uint64_t>(node->bytes.size()));
 }
 
+Result<SizedFile> OpenSizedForReading(const std::string& path) {
+  const Result<FileHandle> file = OpenForReading(path);
+  if (!file) return Failed<SizedFile>(file.error);
+  return Succeeded(SizedFile{*file, *FileSize(*file)});
+}
+
 Result<std::size_t> ReadAt(FileHandle handle, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
   ++S().counts.reads;
   const OpenFile* file = FileOf(handle);
@@ -370,7 +376,7 @@ Result<EntryKind> KindOfEntry(const std::string& path) {
   return Succeeded(node->kind);
 }
 
-Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilter wanted) {
   const std::string full = Absolute(folder.empty() ? std::string(kCurrentFolder) : folder);
   const Node* node = Find(full);
   if (full != "/" && (node == nullptr || node->kind != EntryKind::Folder)) {
@@ -379,7 +385,9 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
   for (const Node& entry : S().nodes) {
     if (entry.path == full || ParentOf(entry.path) != full) continue;
-    entries.push_back(FolderEntry{entry.path.substr(entry.path.rfind('/') + 1), entry.kind, entry.attributes});
+    std::string name = entry.path.substr(entry.path.rfind('/') + 1);
+    if (wanted != nullptr && !wanted(name)) continue;
+    entries.push_back(FolderEntry{std::move(name), entry.kind, entry.attributes});
   }
   return Succeeded(std::move(entries));
 }

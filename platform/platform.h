@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -91,6 +92,14 @@ Result<FileHandle> OpenImageForReading(const std::string& path);
 // Size of the open file (or block device) in bytes.
 Result<std::uint64_t> FileSize(FileHandle file);
 
+// OpenForReading (readers and writers may share the file) and FileSize in
+// one call: on POSIX the status that shows a regular file gives its size too.
+struct SizedFile {
+  FileHandle handle = 0;
+  std::uint64_t size = 0;  // bytes
+};
+Result<SizedFile> OpenSizedForReading(const std::string& path);
+
 // Reads up to `count` bytes at `offset` into `buffer`; fewer only at the end
 // of the file.
 Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
@@ -166,8 +175,10 @@ Result<EntryKind> KindOfEntry(const std::string& path);
 
 // Every entry of `folder` (ending in a separator, or empty for the current
 // folder) except "." and "..", in the order of the system's directory search
-// (POSIX, which has none: byte order of the names).
-Result<std::vector<FolderEntry>> ListFolder(const std::string& folder);
+// (POSIX, which has none: byte order of the names). With `wanted`, only the
+// entries whose names it takes: the others cost no copy, sort or query.
+using NameFilter = bool (*)(std::string_view name);
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilter wanted = nullptr);
 
 // The name made absolute against the current folder.
 Result<std::string> FullPath(const std::string& name);

@@ -50,10 +50,33 @@ TEST(ListFolder, EntriesWithTheirKind) {
   }
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{"VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_03_0.IFO/", "vts_02_0.ifo"}));
+  // A filter leaves the names it refuses out.
+  listed = platform::ListFolder(temp.Folder(), [](std::string_view name) { return name.front() == 'V'; });
+  ASSERT_TRUE(listed);
+  seen.clear();
+  for (const platform::FolderEntry& entry : *listed.value) seen.push_back(entry.name);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_03_0.IFO"}));
   const auto missing = platform::ListFolder(temp.Folder() + "missing" + platform::kPathSeparator);
   EXPECT_FALSE(missing);
   EXPECT_NE(missing.error.code, 0);
   EXPECT_FALSE(missing.error.text.empty());
+}
+
+// POSIX has no order of its own: byte order of the whole names, also where
+// they first differ after 16 bytes, in a byte from 128 up, or in length.
+TEST(ListFolder, PosixListsInByteOrder) {
+  if (platform::kPathSeparator != '/') GTEST_SKIP() << "the system's own order";
+  TempFolder temp;
+  const std::vector<std::string> names = {
+      "VTS_01_0.BUP", "VTS_01_0.IFO", "VTS_01_0.IFO.long.name.b", "VTS_01_0.IFO.long.name.c", "VTS_01_0.IFOX", "a",
+      "ab",           "vts_01_0.ifo", "\xC3\xA9t\xC3\xA9"};
+  for (auto name = names.rbegin(); name != names.rend(); ++name) temp.Write(*name, "x");
+  const auto listed = platform::ListFolder(temp.Folder());
+  ASSERT_TRUE(listed);
+  std::vector<std::string> seen;
+  for (const platform::FolderEntry& entry : *listed.value) seen.push_back(entry.name);
+  EXPECT_EQ(seen, names);
 }
 
 TEST(KindOfEntry, FileFolderMissing) {

@@ -51,10 +51,10 @@ namespace {
 
 // Non-blocking, so that a FIFO in the file's place cannot hold the run; then
 // only a regular file, or a block device when `devices`, is kept open.
-Result<FileHandle> OpenKind(const std::string& path, bool devices) {
+// `info` is the open file's status.
+Result<FileHandle> OpenKind(const std::string& path, bool devices, struct stat& info) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Failed<FileHandle>(errno);
-  struct stat info;
   int error = 0;
   if (fstat(fd, &info) != 0) {
     error = errno;
@@ -66,6 +66,11 @@ Result<FileHandle> OpenKind(const std::string& path, bool devices) {
     return Failed<FileHandle>(error);
   }
   return Succeeded<FileHandle>(fd);
+}
+
+Result<FileHandle> OpenKind(const std::string& path, bool devices) {
+  struct stat info;
+  return OpenKind(path, devices, info);
 }
 
 }  // namespace
@@ -85,6 +90,14 @@ Result<std::uint64_t> FileSize(FileHandle file) {
   const off_t end = lseek(fd, 0, SEEK_END);
   if (end < 0) return Failed<std::uint64_t>(errno);
   return Succeeded(static_cast<std::uint64_t>(end));
+}
+
+// A regular file's status holds its size.
+Result<SizedFile> OpenSizedForReading(const std::string& path) {
+  struct stat info;
+  const Result<FileHandle> file = OpenKind(path, false, info);
+  if (!file) return Failed<SizedFile>(file.error);
+  return Succeeded(SizedFile{*file, static_cast<std::uint64_t>(info.st_size)});
 }
 
 Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
@@ -211,16 +224,17 @@ Result<EntryKind> KindOfEntry(const std::string& path) {
   return Succeeded(KindOfMode(info.st_mode));
 }
 
-Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilter wanted) {
   const std::string name = folder.empty() ? "." : folder;
   DIR* dir = opendir(name.c_str());
   if (dir == nullptr) return Failed<std::vector<FolderEntry>>(errno);
   std::vector<FolderEntry> entries;
-  entries.reserve(32);  // a VIDEO_TS folder holds a few dozen files
+  entries.reserve(256);  // a VIDEO_TS folder holds a few dozen files, at most a few hundred
   while (const dirent* entry = readdir(dir)) {
+    const std::string_view entry_name(entry->d_name);
+    if (entry_name == "." || entry_name == ".." || (wanted != nullptr && !wanted(entry_name))) continue;
     FolderEntry item;
-    item.name = entry->d_name;
-    if (item.name == "." || item.name == "..") continue;
+    item.name = entry_name;
     if (entry->d_type == DT_REG) {
       item.kind = EntryKind::File;
     } else if (entry->d_type == DT_DIR) {
@@ -233,15 +247,21 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
     entries.push_back(std::move(item));
   }
   closedir(dir);
-  // The directory itself keeps no order worth showing. The order is found
-  // on numbers, so each entry moves once.
-  std::vector<std::size_t> order(entries.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&entries](std::size_t a, std::size_t b) { return entries[a].name < entries[b].name; });
+  // The directory itself keeps no order worth showing: byte order of the
+  // names, found on their keys (NameKeyOf), so each entry moves once.
+  struct Key {
+    NameKey name;
+    std::size_t index = 0;
+  };
+  std::vector<Key> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) keys[i] = Key{NameKeyOf(entries[i].name), i};
+  std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
+    if (!(a.name == b.name)) return a.name < b.name;
+    return entries[a.index].name < entries[b.index].name;
+  });
   std::vector<FolderEntry> sorted;
   sorted.reserve(entries.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
+  for (const Key& key : keys) sorted.push_back(std::move(entries[key.index]));
   return Succeeded(std::move(sorted));
 }
 

@@ -147,6 +147,17 @@ Result<std::uint64_t> FileSize(FileHandle file) {
   return Succeeded(static_cast<std::uint64_t>(size.QuadPart));
 }
 
+Result<SizedFile> OpenSizedForReading(const std::string& path) {
+  const Result<FileHandle> file = OpenForReading(path, Sharing::ReadersAndWriters);
+  if (!file) return Failed<SizedFile>(file.error);
+  const Result<std::uint64_t> size = FileSize(*file);
+  if (!size) {
+    CloseFile(*file);
+    return Failed<SizedFile>(size.error);
+  }
+  return Succeeded(SizedFile{*file, *size});
+}
+
 Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
@@ -282,7 +293,7 @@ Result<EntryKind> KindOfEntry(const std::string& path) {
   return Succeeded(EntryOf(found).kind);
 }
 
-Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilter wanted) {
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(SystemPath(folder + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
@@ -293,7 +304,9 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
   std::vector<FolderEntry> entries;
   do {
     const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") entries.push_back(EntryOf(found));
+    if (name == L"." || name == L"..") continue;
+    FolderEntry entry = EntryOf(found);
+    if (wanted == nullptr || wanted(entry.name)) entries.push_back(std::move(entry));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return Succeeded(std::move(entries));

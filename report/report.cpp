@@ -1,12 +1,10 @@
 // One filling of the report: the title set's stream descriptions from the
-// IFO reader, one clock reading, and the volume tag of the folder's drive or
-// image.
+// IFO reader, one clock reading, and the volume tag the disc view gave.
 #include "report/report.h"
 
 #include "platform/platform.h"
 #include "report/datetime.h"
 #include "report/lines.h"
-#include "report/volume.h"
 
 namespace {
 
@@ -25,15 +23,11 @@ StreamDescriptions ReadDescriptions(IfoHandle handle) {
 
 }  // namespace
 
-void FillReportLines(IfoHandle handle, const std::string& title_set_folder, const SettingsList& settings,
+void FillReportLines(IfoHandle handle, const std::optional<std::string>& disk_tag, const SettingsList& settings,
                      ReportLines& lines) {
   const StreamDescriptions descriptions = ReadDescriptions(handle);
   // One reading serves the comment and the DATE and TIME lines, so they
   // always name the same instant, also across midnight.
   const platform::LocalTime now = platform::LocalNow();
-  std::optional<std::string> disk_tag = ImageVolumeTag(title_set_folder);
-  if (!disk_tag && FolderOnDriveLetter(title_set_folder)) {
-    disk_tag = VolumeTag(static_cast<unsigned char>(title_set_folder[0]));
-  }
   AppendReportLines(descriptions, settings, DateText(now), TimeText(now), disk_tag, lines);
 }

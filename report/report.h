@@ -2,6 +2,7 @@
 // of the title set that has just become the longest.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 using ReportLines = std::vector<std::string>;
 
 // Appends VideoFormat, Resolution, Languages, Subtitles, Comments, DATE,
-// TIME, VER and (for a folder on a drive letter or inside a disc image)
-// DISK_NAME to `lines`.
-void FillReportLines(IfoHandle handle, const std::string& title_set_folder, const SettingsList& settings,
+// TIME, VER and, when the disc has a tag (a folder on a drive letter, a disc
+// image), DISK_NAME to `lines`.
+void FillReportLines(IfoHandle handle, const std::optional<std::string>& disk_tag, const SettingsList& settings,
                      ReportLines& lines);

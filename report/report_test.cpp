@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "report/volume.h"
 #include "version.h"
 
 namespace {
@@ -201,7 +202,7 @@ TEST(FillReportLines, FixtureTitleSet) {
   const SettingsList settings = {"LANG_SUB_CHANGE=Y", "hu=Magyar", "COMMENTS=%DATE%|%TIME%"};
   ReportLines lines = {"Length=90"};
   // "1:" names no drive: the line is written, with the empty tag.
-  FillReportLines(handle, "1:\\VIDEO_TS\\", settings, lines);
+  FillReportLines(handle, VolumeTag('1'), settings, lines);
   ASSERT_EQ(lines.size(), 10u);
   ASSERT_EQ(lines[6].rfind("DATE=", 0), 0u);
   ASSERT_EQ(lines[7].rfind("TIME=", 0), 0u);

@@ -2,7 +2,6 @@
 // system quiet about empty drives; the case rule is ours.
 #include "report/volume.h"
 
-#include "image/paths.h"
 #include "platform/platform.h"
 
 std::string BracketedLabel(unsigned char drive_letter, const std::string& label) {
@@ -18,17 +17,11 @@ std::string VolumeTag(unsigned char drive_letter) {
   return BracketedLabel(drive_letter, label ? *label : std::string());
 }
 
-std::string ImageLabelTag(const std::string& label) {
+std::string StoredLabelTag(const std::string& label) {
   // Appended piece by piece: "[" + a temporary trips a false -Wrestrict
   // alarm of GCC 12 at -O3.
   std::string tag = "[";
   tag += platform::AnsiFromUtf8(label);
   tag += ']';
   return tag;
-}
-
-std::optional<std::string> ImageVolumeTag(const std::string& title_set_folder) {
-  const std::optional<std::string> label = image::ImageLabel(title_set_folder);
-  if (!label) return std::nullopt;
-  return ImageLabelTag(*label);
 }

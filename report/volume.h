@@ -3,7 +3,6 @@
 // disc image's label as it stands.
 #pragma once
 
-#include <optional>
 #include <string>
 
 // "[" + label + "]", the label lowered when the letter's byte value is 97
@@ -13,11 +12,6 @@ std::string BracketedLabel(unsigned char drive_letter, const std::string& label)
 // The tag of the volume in the drive; "[]" when its label cannot be read.
 std::string VolumeTag(unsigned char drive_letter);
 
-// An image's label (UTF-8, as image::Disc gives it) in square brackets, in
-// the ANSI code page.
-std::string ImageLabelTag(const std::string& label);
-
-// For a title-set folder inside a disc image (image/paths.h): the image's
-// own label in square brackets, as stored, in the ANSI code page; nothing for
-// any other folder.
-std::optional<std::string> ImageVolumeTag(const std::string& title_set_folder);
+// The label a disc image stores (UTF-8) in square brackets, its case as
+// stored, in the ANSI code page.
+std::string StoredLabelTag(const std::string& label);

@@ -1,11 +1,14 @@
 // ifodump PATH [FLAGS]: prints what the IFO reader makes of one title-set
 // file, one value a line, for tests and cross-checks against other readers.
-// PATH may lead into a disc image: IMAGE/VIDEO_TS/VTS_01_0.IFO.
+// PATH names a file, or one inside a disc image: IMAGE/VIDEO_TS/VTS_01_0.IFO,
+// read through the image's disc view as the tool reads it.
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "disc/view.h"
 #include "ifo/ifo.h"
 #include "platform/platform.h"
 
@@ -33,6 +36,24 @@ std::string Dump(IfoHandle handle) {
   return out;
 }
 
+// The view of the image that PATH leads into, when PATH is no file but
+// IMAGE, a separator, VIDEO_TS (any case), a separator and a name; the name
+// in `name`.
+std::optional<DiscView> ImageViewOf(const std::string& path, std::string& name) {
+  if (platform::FilePresent(path)) return std::nullopt;
+  const auto is_separator = [](char c) { return c == '/' || c == platform::kPathSeparator; };
+  std::size_t cut = path.size();
+  while (cut > 0 && !is_separator(path[cut - 1])) --cut;
+  if (cut == 0 || cut == path.size()) return std::nullopt;
+  std::size_t folder = cut - 1;
+  while (folder > 0 && !is_separator(path[folder - 1])) --folder;
+  if (folder < 2 || !platform::EqualIgnoringAsciiCase(path.substr(folder, cut - 1 - folder), "VIDEO_TS")) {
+    return std::nullopt;
+  }
+  name = path.substr(cut);
+  return OpenImageView(path.substr(0, folder - 1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +69,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   aspi_Init();
-  const std::string out = Dump(ifoOpen(argv[1], flags));
+  std::string path = argv[1];
+  std::string name;
+  const std::optional<DiscView> view = ImageViewOf(path, name);
+  if (view) {
+    ifo::SetFileAccess(ViewFileAccess(*view));
+    path = view->title_set_folder + name;
+  }
+  const std::string out = Dump(ifoOpen(path.c_str(), flags));
+  ifo::SetFileAccess(ifo::PlainFiles());
   aspi_Done();
   int error = 0;
   return platform::WriteStandardOutput(out, error) ? 0 : 1;

@@ -1,0 +1,76 @@
+// A disc view: where the run reads the disc from, chosen once by the
+// title-set search and asked by every later step. Either a folder of the
+// file system (the title-set files are its files), or a disc image: a
+// regular file, or on POSIX a block device (/dev/sr0), opened once, its
+// volume descriptors checked once and its VIDEO_TS listing kept sorted by
+// name. The scan lists the title-set files from the view, the IFO reader
+// opens them through it (ViewFileAccess), and the DISK_NAME line takes its
+// label from it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ifo/files.h"
+#include "image/image.h"
+#include "platform/platform.h"
+
+enum class ViewKind { Folder, Image };
+
+struct DiscView {
+  ViewKind kind = ViewKind::Folder;
+  // Where the title-set files lie, ending in a separator: for a folder its
+  // path as the argument spelled it; for an image, the image's path followed
+  // by VIDEO_TS, under which its files' paths are resolved by the view.
+  std::string title_set_folder;
+  // An image only: the open image and what its descriptors said.
+  std::optional<image::ImageFile> file;
+  image::Disc disc;
+
+  DiscView() = default;
+  DiscView(DiscView&& other) noexcept;
+  DiscView& operator=(DiscView&& other) noexcept;
+  DiscView(const DiscView&) = delete;
+  DiscView& operator=(const DiscView&) = delete;
+  ~DiscView();  // closes the image
+};
+
+// --- the folder view (disc/folder_view.cpp) -------------------------------
+
+// The view of `folder` (ending in a separator) when VTS_01_0.IFO lies in it
+// (its letter case as the system finds it); nothing otherwise.
+std::optional<DiscView> OpenFolderView(const std::string& folder);
+std::vector<std::string> FolderTitleSetFiles(const DiscView& view);
+std::optional<std::string> FolderDiskTag(const DiscView& view);
+
+// --- the image view (disc/image_view.cpp) ---------------------------------
+
+// The view of the image at `path` when it holds a VIDEO_TS listing with the
+// file VTS_01_0.IFO (ASCII case ignored); nothing for a folder, a file that
+// is no image, or one that does not open. The image stays open as long as
+// the view.
+std::optional<DiscView> OpenImageView(const std::string& path);
+std::vector<std::string> ImageTitleSetFiles(const DiscView& view);
+ifo::FileAccess ImageFileAccess(const DiscView& view);
+std::optional<std::string> ImageDiskTag(const DiscView& view);
+
+// --- asked of either (disc/view.cpp) ---------------------------------------
+
+// The title-set files (VTS_*.IFO) of the view by name. A folder: its files in
+// the order of the system's directory search, hidden, system and
+// volume-label entries left out; none when it cannot be searched. An image:
+// its files in the byte order of their names.
+std::vector<std::string> TitleSetFiles(const DiscView& view);
+
+// The file access through which the IFO reader reads the view's files: for a
+// folder the plain files of the file system; for an image, a path made of
+// its title_set_folder and a name opens that file of its VIDEO_TS (case of
+// the name ignored) as a run of the open image's bytes, and no other path
+// opens. `view` must outlive every use of the access.
+ifo::FileAccess ViewFileAccess(const DiscView& view);
+
+// The tag of the DISK_NAME line: an image's stored label in square brackets;
+// for a folder on a drive letter, that drive's volume tag; nothing for any
+// other folder.
+std::optional<std::string> DiskTag(const DiscView& view);

@@ -1,0 +1,144 @@
+// Disc views on the fake platform: files opened through a view of a
+// folder, an image file or a block device; an image opened and read once.
+#include "disc/view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ifo/files.h"
+#include "image/test_layout.h"
+#include "platform/fake.h"
+
+namespace {
+
+namespace fake = platform::fake;
+
+std::string FolderFile(const std::string& disc, const std::string& name) {
+  const char* source = std::getenv("LEMEZOLV_SOURCE_DIR");
+  const auto bytes =
+      image_test::ReadWholeFile(std::string(source ? source : ".") + "/test/discs/" + disc + "/VIDEO_TS/" + name);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
+}
+
+// The fixture images in the fake file tree, and the sample disc as a folder.
+bool SetScene() {
+  fake::Reset();
+  const std::string folder = image_test::ImageFolder();
+  const auto udf = image_test::ReadWholeFile(folder + "/sample-udf.iso");
+  const auto lower = image_test::ReadWholeFile(folder + "/sample-lower-udf.iso");
+  const auto iso = image_test::ReadWholeFile(folder + "/ntsc-mixed-iso.iso");
+  if (!udf || !lower || !iso) return false;
+  fake::AddFile("/films/sample.iso", *udf);
+  fake::AddFile("/films/lower.iso", *lower);
+  fake::AddDevice("/dev/sr0", *iso);
+  fake::AddFile("/films/notes.txt", std::string(64 * 1024, 'x'));
+  fake::AddOther("/films/fifo.iso");
+  fake::AddFile("/films/cut.iso", std::vector<std::uint8_t>(udf->begin(), udf->begin() + 17 * 2048));
+  fake::AddFile("/disc/VIDEO_TS/VTS_01_0.IFO", FolderFile("sample", "VTS_01_0.IFO"));
+  return true;
+}
+
+// The bytes of the file `path` names, read through the view's file access;
+// "<none>" when it does not open.
+std::string ReadThrough(const DiscView& view, const std::string& path) {
+  const ifo::FileAccess access = ViewFileAccess(view);
+  const auto file = access.open(access.context, path);
+  if (!file) return "<none>";
+  std::string got(file->size + 100, '\0');
+  const auto read =
+      access.read(access.context, *file, 0, std::span(reinterpret_cast<std::uint8_t*>(got.data()), got.size()));
+  access.close(access.context, *file);
+  if (!read) return "<read fails>";
+  got.resize(*read);  // no byte past the file's end
+  return got;
+}
+
+TEST(DiscView, FilesOfFoldersImagesAndDevices) {
+  if (!SetScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  struct Case {
+    const char* view;  // a folder (ending in "/") or an image
+    const char* path;
+    const char* disc;  // whose folder file the bytes must equal; null: the open fails
+    const char* name;
+  };
+  const Case cases[] = {
+      {"/disc/VIDEO_TS/", "/disc/VIDEO_TS/VTS_01_0.IFO", "sample", "VTS_01_0.IFO"},  // a file of the file system
+      {"/disc/VIDEO_TS/", "/disc/VIDEO_TS/vts_01_0.ifo", "sample", "VTS_01_0.IFO"},  // found in another case
+      {"/disc/VIDEO_TS/", "/disc/VIDEO_TS/VTS_01_0.BUP", nullptr, nullptr},
+      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/VTS_01_0.IFO", "sample", "VTS_01_0.IFO"},
+      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/VTS_02_0.BUP", "sample", "VTS_02_0.BUP"},
+      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/vts_02_0.ifo", "sample", "VTS_02_0.IFO"},  // case ignored
+      {"/films/lower.iso", "/films/lower.iso/VIDEO_TS/VTS_01_0.BUP", "sample",
+       "VTS_01_0.BUP"},                                                              // stored as vts_01_0.bup
+      {"/dev/sr0", "/dev/sr0/VIDEO_TS/VTS_01_0.IFO", "ntsc-mixed", "VTS_01_0.IFO"},  // an unmounted disc, ISO 9660
+      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/VTS_09_0.IFO", nullptr, nullptr},
+      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/", nullptr, nullptr},  // the folder itself
+      {"/films/sample.iso", "/films/sample.iso/AUDIO_TS/VTS_01_0.IFO", nullptr, nullptr},
+      {"/films/sample.iso", "/films/lower.iso/VIDEO_TS/VTS_01_0.IFO", nullptr, nullptr},  // another image's file
+      {"/films/sample.iso", "/disc/VIDEO_TS/VTS_01_0.IFO", nullptr, nullptr},  // nor a file of the file system
+  };
+  for (const Case& c : cases) {
+    const std::string where = c.view;
+    const auto view = where.back() == '/' ? OpenFolderView(where) : OpenImageView(where);
+    ASSERT_TRUE(view) << c.view;
+    EXPECT_EQ(ReadThrough(*view, c.path), c.disc ? FolderFile(c.disc, c.name) : "<none>") << c.path;
+  }
+  EXPECT_EQ(fake::CallCounts().open_handles, 0);
+}
+
+TEST(DiscView, WhatIsNoView) {
+  if (!SetScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  fake::AddFile("/bare/VTS_01_0.BUP", "x");
+  for (const char* folder : {"/disc/", "/bare/", "/nowhere/"}) EXPECT_FALSE(OpenFolderView(folder)) << folder;
+  for (const char* image : {"/disc/VIDEO_TS/VTS_01_0.IFO", "/disc", "/films/notes.txt", "/films/fifo.iso",
+                            "/films/cut.iso", "/films/missing.iso"}) {
+    EXPECT_FALSE(OpenImageView(image)) << image;
+  }
+  EXPECT_EQ(fake::CallCounts().open_handles, 0);
+}
+
+// The image is opened once and its descriptors read once: the listing and
+// the label cost nothing more, and a title-set file costs its file entry
+// (one block) and its own bytes.
+TEST(DiscView, TheImageIsOpenedAndReadOnce) {
+  if (!SetScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  {
+    const auto view = OpenImageView("/films/sample.iso");
+    ASSERT_TRUE(view);
+    const std::uint64_t listing = fake::CallCounts().bytes_read;
+    EXPECT_LE(listing, 64u * 1024);
+    EXPECT_EQ(view->title_set_folder, "/films/sample.iso/VIDEO_TS/");
+    EXPECT_EQ(DiskTag(*view), "[SAMPLE]");
+    EXPECT_EQ(TitleSetFiles(*view), (std::vector<std::string>{"VTS_01_0.IFO", "VTS_02_0.IFO"}));
+    EXPECT_EQ(fake::CallCounts().bytes_read, listing);
+    const ifo::FileAccess access = ViewFileAccess(*view);
+    const auto file = access.open(access.context, "/films/sample.iso/VIDEO_TS/VTS_02_0.IFO");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(fake::CallCounts().bytes_read, listing + 2048);
+    access.close(access.context, *file);
+    EXPECT_EQ(fake::CallCounts().opens, 1);
+    EXPECT_EQ(fake::CallCounts().open_handles, 1);  // until the view goes
+  }
+  EXPECT_EQ(fake::CallCounts().open_handles, 0);
+  // Each image's own label, as stored; a folder has none off a drive letter.
+  EXPECT_EQ(DiskTag(*OpenImageView("/films/lower.iso")), "[sample]");
+  EXPECT_EQ(DiskTag(*OpenImageView("/dev/sr0")), "[NTSC_MIXED]");
+  EXPECT_EQ(DiskTag(*OpenFolderView("/disc/VIDEO_TS/")), std::nullopt);
+  EXPECT_EQ(fake::CallCounts().open_handles, 0);
+}
+
+// A drive letter's folder takes the drive's label, its case after the
+// letter's; a drive that cannot be read gives the empty tag.
+TEST(DiscView, TheDriveLabelOfAFolder) {
+  fake::Reset();
+  fake::AddFile("D:/VIDEO_TS/VTS_01_0.IFO", "x");
+  fake::AddFile("e:/VTS_01_0.IFO", "x");
+  fake::SetVolumeLabel('D', "Film");
+  EXPECT_EQ(DiskTag(*OpenFolderView("D:/VIDEO_TS/")), "[FILM]");
+  EXPECT_EQ(DiskTag(*OpenFolderView("e:/")), "[]");
+}
+
+}  // namespace
