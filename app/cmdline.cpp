@@ -6,6 +6,8 @@
 
 #include "platform/unicode.h"
 
+namespace app {
+
 namespace {
 
 template <typename Unit>
@@ -101,3 +103,5 @@ std::string RepeatText(const std::string& text, std::int32_t count) {
   }
   return result;
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 // Splits a command line given as one text: blanks and control characters
 // separate arguments, double quotes group without being kept, a backslash is
 // an ordinary character. The byte form steps over double-byte characters of
@@ -26,3 +28,5 @@ bool IsHelpSwitch(const std::string& argument);
 
 // `text` written `count` times; empty for a count of 0 or less.
 std::string RepeatText(const std::string& text, std::int32_t count);
+
+}  // namespace app

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace app {
+
 namespace {
 
 bool NoLeadBytes(unsigned char) { return false; }
@@ -136,3 +138,5 @@ TEST(RepeatText, Counts) {
 }
 
 }  // namespace
+
+}  // namespace app

@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+namespace app {
+
 namespace {
 
 const std::size_t kBufferSize = 4096;
@@ -17,7 +19,7 @@ bool g_kind_known = false;
 platform::Result<platform::OutputKind> g_kind;
 
 [[noreturn]] void RaiseOutputError(long error) {
-  Raise(ErrorKind::InOut, "I/O error " + std::to_string(error) + " writing to standard output");
+  platform::Raise(platform::ErrorKind::InOut, "I/O error " + std::to_string(error) + " writing to standard output");
 }
 
 bool PassOn(bool raise_on_failure) {
@@ -67,3 +69,5 @@ void FlushConsole(bool raise_on_failure) {
   }
   PassOn(raise_on_failure);
 }
+
+}  // namespace app

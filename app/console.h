@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace app {
+
 // Forgets what an earlier run of the process left: the buffer and the kind
 // of standard output. The entry point calls it before anything is printed.
 void StartConsole();
@@ -16,3 +18,5 @@ void ConsoleLine(const std::string& text);
 // Passes on what the buffer still holds; `raise_on_failure` false for the
 // last flush before a failure report or at the end of the process.
 void FlushConsole(bool raise_on_failure);
+
+}  // namespace app

@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "report/datetime.h"
 
+namespace app {
+
 namespace {
 
 // A processor fault anywhere, in the tool or in the IFO reader, ends the run
@@ -25,30 +27,32 @@ void ReportFault(const platform::Fault& fault) {
 int RunProcess(int argc, char** argv, int (*run)(int, const char* const*)) {
   platform::InstallFaultHandler(ReportFault);
   StartConsole();
-  InitDateTimeFormats();
-  StartIfoLibrary();
+  report::InitDateTimeFormats();
+  disc::StartIfoLibrary();
   int exit_code = 0;
   const void* run_code = reinterpret_cast<const void*>(run);
   try {
     exit_code = run(argc, argv);
-  } catch (const Error& error) {
+  } catch (const platform::Error& error) {
     WriteFailureReport(error.kind, error.message, error.where);
     exit_code = 1;
   } catch (const std::bad_alloc&) {
-    WriteFailureReport(ErrorKind::OutOfMemory, "Out of memory", run_code);
+    WriteFailureReport(platform::ErrorKind::OutOfMemory, "Out of memory", run_code);
     exit_code = 1;
   } catch (const std::exception& error) {
-    WriteFailureReport(ErrorKind::Other, error.what(), run_code);
+    WriteFailureReport(platform::ErrorKind::Other, error.what(), run_code);
     exit_code = 1;
   }
-  StopIfoLibrary();
+  disc::StopIfoLibrary();
   // Output held back for a file or pipe goes out now; if it cannot, the run
   // has failed after all.
   try {
     FlushConsole(true);
-  } catch (const Error& error) {
+  } catch (const platform::Error& error) {
     WriteFailureReport(error.kind, error.message, error.where);
     exit_code = 1;
   }
   return exit_code;
 }
+
+}  // namespace app

@@ -5,6 +5,8 @@
 
 #include "app/console.h"
 
+namespace app {
+
 namespace {
 
 std::string Hex(std::uintptr_t value) {
@@ -36,12 +38,12 @@ void ModuleOf(const void* where, std::string& name, std::uintptr_t& offset) {
 
 }  // namespace
 
-std::string FailureReportText(ErrorKind kind, const std::string& module_name, std::uintptr_t offset,
+std::string FailureReportText(platform::ErrorKind kind, const std::string& module_name, std::uintptr_t offset,
                               const std::string& message) {
   char position[16];
   std::snprintf(position, sizeof position, "%08llX", static_cast<unsigned long long>(offset & 0xFFFFFFFFu));
-  std::string text = std::string("Exception ") + ErrorKindName(kind) + " in module " + module_name + " at " + position +
-                     ".\r\n" + message;
+  std::string text = std::string("Exception ") + platform::ErrorKindName(kind) + " in module " + module_name + " at " +
+                     position + ".\r\n" + message;
   if (!message.empty() && message.back() != '.') text += '.';
   text += "\r\n";
   return text;
@@ -51,22 +53,22 @@ FaultDescription DescribeFault(const platform::Fault& fault) {
   const std::uintptr_t code = reinterpret_cast<std::uintptr_t>(fault.code);
   switch (fault.kind) {
     case platform::FaultKind::AccessViolation:
-      return {ErrorKind::AccessViolation, "Access violation at address " + Hex(code) + ". " + AccessVerb(fault.access) +
-                                              " of address " + Hex(fault.target)};
-    case platform::FaultKind::DivideByZero: return {ErrorKind::DivideByZero, "Division by zero"};
-    case platform::FaultKind::FloatingPoint: return {ErrorKind::MathError, "Floating point fault"};
-    case platform::FaultKind::StackOverflow: return {ErrorKind::StackOverflow, "Stack overflow"};
+      return {platform::ErrorKind::AccessViolation, "Access violation at address " + Hex(code) + ". " +
+                                                        AccessVerb(fault.access) + " of address " + Hex(fault.target)};
+    case platform::FaultKind::DivideByZero: return {platform::ErrorKind::DivideByZero, "Division by zero"};
+    case platform::FaultKind::FloatingPoint: return {platform::ErrorKind::MathError, "Floating point fault"};
+    case platform::FaultKind::StackOverflow: return {platform::ErrorKind::StackOverflow, "Stack overflow"};
     case platform::FaultKind::IllegalInstruction:
-      return {ErrorKind::Privilege, "Illegal instruction at address " + Hex(code)};
+      return {platform::ErrorKind::Privilege, "Illegal instruction at address " + Hex(code)};
     default: {
       char text[64];
       std::snprintf(text, sizeof text, "External exception %08lX", fault.system_code);
-      return {ErrorKind::ExternalException, text};
+      return {platform::ErrorKind::ExternalException, text};
     }
   }
 }
 
-void WriteFailureReport(ErrorKind kind, const std::string& message, const void* where) {
+void WriteFailureReport(platform::ErrorKind kind, const std::string& message, const void* where) {
   // What was printed before the error comes before the report.
   FlushConsole(false);
   std::string module_name;
@@ -74,3 +76,5 @@ void WriteFailureReport(ErrorKind kind, const std::string& message, const void* 
   ModuleOf(where, module_name, offset);
   platform::WriteStandardError(platform::ToOemCodePage(FailureReportText(kind, module_name, offset, message) + "\r\n"));
 }
+
+}  // namespace app

@@ -7,18 +7,22 @@
 
 #include "platform/platform.h"
 
+namespace app {
+
 // "Exception KIND in module MODULE at OFFSET." CR LF, the message with a full
 // stop, CR LF; OFFSET as eight hexadecimal digits.
-std::string FailureReportText(ErrorKind kind, const std::string& module_name, std::uintptr_t offset,
+std::string FailureReportText(platform::ErrorKind kind, const std::string& module_name, std::uintptr_t offset,
                               const std::string& message);
 
 // The kind of error and the message a processor fault is reported with.
 struct FaultDescription {
-  ErrorKind kind = ErrorKind::ExternalException;
+  platform::ErrorKind kind = platform::ErrorKind::ExternalException;
   std::string message;
 };
 FaultDescription DescribeFault(const platform::Fault& fault);
 
 // Flushes standard output, then writes the report (and one more CR LF) to
 // standard error. `where` is the code position where the error arose.
-void WriteFailureReport(ErrorKind kind, const std::string& message, const void* where);
+void WriteFailureReport(platform::ErrorKind kind, const std::string& message, const void* where);
+
+}  // namespace app

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace app {
+
 namespace {
 
 TEST(FailureReportText, FullStopAndPosition) {
@@ -18,9 +20,11 @@ TEST(FailureReportText, FullStopAndPosition) {
       {"", ""},                            // an empty message gets none
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FailureReportText(ErrorKind::StreamWrite, "lemezolv.exe", 0x1A2B, c.message),
+    EXPECT_EQ(FailureReportText(platform::ErrorKind::StreamWrite, "lemezolv.exe", 0x1A2B, c.message),
               "Exception EWriteError in module lemezolv.exe at 00001A2B.\r\n" + c.expected_second_line + "\r\n");
   }
 }
 
 }  // namespace
+
+}  // namespace app

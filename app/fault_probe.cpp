@@ -6,13 +6,13 @@
 namespace {
 
 int FaultingRun(int, const char* const*) {
-  ConsoleLine("before the fault");
+  app::ConsoleLine("before the fault");
   volatile int* nowhere = nullptr;
   *nowhere = 1;
-  ConsoleLine("after the fault");
+  app::ConsoleLine("after the fault");
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProcess(argc, argv, FaultingRun); }
+int main(int argc, char** argv) { return app::RunProcess(argc, argv, FaultingRun); }

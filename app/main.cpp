@@ -2,4 +2,4 @@
 #include "app/entry.h"
 #include "app/run.h"
 
-int main(int argc, char** argv) { return RunProcess(argc, argv, RunSequence); }
+int main(int argc, char** argv) { return app::RunProcess(argc, argv, app::RunSequence); }

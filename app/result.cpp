@@ -6,16 +6,18 @@
 #include "app/console.h"
 #include "platform/platform.h"
 
+namespace app {
+
 namespace {
 
 using platform::FileHandle;
 
 [[noreturn]] void RaiseCreateError(const std::string& name, const platform::SystemError& error) {
-  Raise(ErrorKind::FileCreate,
-        "Cannot create file \"" + platform::FullPathOrName(name) + "\". " + platform::SystemErrorText(error));
+  platform::Raise(platform::ErrorKind::FileCreate,
+                  "Cannot create file \"" + platform::FullPathOrName(name) + "\". " + platform::SystemErrorText(error));
 }
 
-[[noreturn]] void RaiseWriteError() { Raise(ErrorKind::StreamWrite, "Stream write error"); }
+[[noreturn]] void RaiseWriteError() { platform::Raise(platform::ErrorKind::StreamWrite, "Stream write error"); }
 
 // Whether all of `bytes` reached the open file.
 bool WriteWhole(FileHandle file, const std::string& bytes) {
@@ -119,3 +121,5 @@ void ReplaceFileContent(const std::string& name, const std::string& bytes) {
 void WriteResultFile(const std::vector<std::string>& lines) { ReplaceFileContent("Lemezolv.out", ReportText(lines)); }
 
 void EchoReport(const std::vector<std::string>& lines) { ConsoleLine(ReportText(lines)); }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 // Every line followed by CR LF, the last one included; nothing else.
 std::string ReportText(const std::vector<std::string>& lines);
 
@@ -28,3 +30,5 @@ void WriteResultFile(const std::vector<std::string>& lines);
 
 // Shows the report text on the console, followed by one empty line.
 void EchoReport(const std::vector<std::string>& lines);
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include "app/result.h"
 #include "platform/fake.h"
 
+namespace app {
+
 namespace {
 
 namespace fake = platform::fake;
@@ -28,9 +30,9 @@ struct Case {
   bool earlier;  // Lemezolv.out holds kEarlier before the run
   std::string bytes;
   void (*inject)();
-  std::string result;             // "<none>": no Lemezolv.out file
-  std::optional<ErrorKind> kind;  // none: no error
-  std::string message;            // of the error
+  std::string result;                       // "<none>": no Lemezolv.out file
+  std::optional<platform::ErrorKind> kind;  // none: no error
+  std::string message;                      // of the error
 };
 
 TEST(ReplaceFileContent, EveryStepThatCanFail) {
@@ -41,12 +43,12 @@ TEST(ReplaceFileContent, EveryStepThatCanFail) {
 
       // The file cannot be written at all: it keeps what it holds.
       {"read-only, or held open by another program", true, kNew, [] { fake::FailOpen(kName, kDenied); }, kEarlier,
-       ErrorKind::FileCreate, kCreateError + "Permission denied"},
-      {"a folder in its place", false, kNew, [] { fake::AddFolder(kName); }, "<none>", ErrorKind::FileCreate,
+       platform::ErrorKind::FileCreate, kCreateError + "Permission denied"},
+      {"a folder in its place", false, kNew, [] { fake::AddFolder(kName); }, "<none>", platform::ErrorKind::FileCreate,
        kCreateError + "Is a directory"},
-      {"a FIFO or device in its place", false, kNew, [] { fake::AddOther(kName); }, "<none>", ErrorKind::FileCreate,
-       kCreateError + "Invalid argument"},
-      {"no file can be made and none is there", false, kNew, NoTemporary, "<none>", ErrorKind::FileCreate,
+      {"a FIFO or device in its place", false, kNew, [] { fake::AddOther(kName); }, "<none>",
+       platform::ErrorKind::FileCreate, kCreateError + "Invalid argument"},
+      {"no file can be made and none is there", false, kNew, NoTemporary, "<none>", platform::ErrorKind::FileCreate,
        kCreateError + "Permission denied"},
 
       // Where no temporary file can be made, or it cannot take the earlier
@@ -57,36 +59,36 @@ TEST(ReplaceFileContent, EveryStepThatCanFail) {
       {"in place: empty content", true, "", NoTemporary, "", std::nullopt, ""},
 
       // Failures once the new result is under way: an empty file.
-      {"the first write fails", true, kNew, [] { fake::FailWrite(kTemporary, 0, kFull); }, "", ErrorKind::StreamWrite,
-       "Stream write error"},
+      {"the first write fails", true, kNew, [] { fake::FailWrite(kTemporary, 0, kFull); }, "",
+       platform::ErrorKind::StreamWrite, "Stream write error"},
       {"a write stores only a part", true, kNew, [] { fake::FailWrite(kTemporary, 10, kFull); }, "",
-       ErrorKind::StreamWrite, "Stream write error"},
+       platform::ErrorKind::StreamWrite, "Stream write error"},
       {"a write fails and no file was there: an empty one", false, kNew, [] { fake::FailWrite(kTemporary, 10, kFull); },
-       "", ErrorKind::StreamWrite, "Stream write error"},
+       "", platform::ErrorKind::StreamWrite, "Stream write error"},
       {"the bytes cannot be stored", true, kNew, [] { fake::FailStore(kTemporary, kBroken); }, "",
-       ErrorKind::StreamWrite, "Stream write error"},
+       platform::ErrorKind::StreamWrite, "Stream write error"},
       {"an empty file that cannot be stored is still empty", true, "", [] { fake::FailStore(kTemporary, kBroken); }, "",
        std::nullopt, ""},
       {"the new file cannot take the earlier one's place", true, kNew, [] { fake::FailRename(kName, kBroken); }, "",
-       ErrorKind::FileCreate, kCreateError + "Input/output error"},
+       platform::ErrorKind::FileCreate, kCreateError + "Input/output error"},
       {"in place: a write fails", true, kNew,
        [] {
          NoTemporary();
          fake::FailWrite(kName, 0, kFull);
        },
-       "", ErrorKind::StreamWrite, "Stream write error"},
+       "", platform::ErrorKind::StreamWrite, "Stream write error"},
       {"in place: a write stores only a part", true, kNew,
        [] {
          NoTemporary();
          fake::FailWrite(kName, 10, kFull);
        },
-       "", ErrorKind::StreamWrite, "Stream write error"},
+       "", platform::ErrorKind::StreamWrite, "Stream write error"},
       {"in place: the bytes cannot be stored", true, kNew,
        [] {
          NoTemporary();
          fake::FailStore(kName, kBroken);
        },
-       "", ErrorKind::StreamWrite, "Stream write error"},
+       "", platform::ErrorKind::StreamWrite, "Stream write error"},
 
       // Emptying fails too: nothing more can be done, the report stands.
       {"in place: the earlier file cannot be emptied", true, kNew,
@@ -94,27 +96,27 @@ TEST(ReplaceFileContent, EveryStepThatCanFail) {
          NoTemporary();
          fake::FailTruncate(kName, kBroken);
        },
-       kEarlier, ErrorKind::FileCreate, kCreateError + "Input/output error"},
+       kEarlier, platform::ErrorKind::FileCreate, kCreateError + "Input/output error"},
       {"a write fails and the earlier file cannot be emptied", true, kNew,
        [] {
          fake::FailWrite(kTemporary, 10, kFull);
          fake::FailTruncate(kName, kBroken);
        },
-       kEarlier, ErrorKind::StreamWrite, "Stream write error"},
+       kEarlier, platform::ErrorKind::StreamWrite, "Stream write error"},
   };
   for (const Case& c : cases) {
     fake::Reset();
     fake::AddFolder(fake::kCurrentFolder);
     if (c.earlier) fake::AddFile(kName, kEarlier);
     c.inject();
-    std::optional<Error> raised;
+    std::optional<platform::Error> raised;
     try {
       ReplaceFileContent(kName, c.bytes);
-    } catch (const Error& error) {
+    } catch (const platform::Error& error) {
       raised = error;
     }
     EXPECT_EQ(fake::FileContent(kName), c.result) << c.what;
-    EXPECT_EQ(raised ? std::optional<ErrorKind>(raised->kind) : std::nullopt, c.kind) << c.what;
+    EXPECT_EQ(raised ? std::optional<platform::ErrorKind>(raised->kind) : std::nullopt, c.kind) << c.what;
     EXPECT_EQ(raised ? raised->message : "", c.message) << c.what;
     EXPECT_EQ(fake::FileContent(kTemporary), "<none>") << c.what;
     EXPECT_EQ(fake::CallCounts().open_handles, 0) << c.what;
@@ -122,3 +124,5 @@ TEST(ReplaceFileContent, EveryStepThatCanFail) {
 }
 
 }  // namespace
+
+}  // namespace app

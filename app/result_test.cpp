@@ -5,6 +5,8 @@
 
 #include "test/temp_folder.h"
 
+namespace app {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -45,8 +47,8 @@ TEST(ReplaceFileContent, FolderInTheWay) {
   try {
     ReplaceFileContent(name, "Length=1\r\n");
     FAIL() << "no error";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.kind, ErrorKind::FileCreate);
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(error.kind, platform::ErrorKind::FileCreate);
     EXPECT_EQ(error.message.rfind("Cannot create file \"" + name + "\". ", 0), 0u) << error.message;
     EXPECT_NE(error.message.back(), '.');
   }
@@ -61,11 +63,13 @@ TEST(ReplaceFileContent, FolderThatDoesNotExist) {
   try {
     ReplaceFileContent(name, "");
     FAIL() << "no error";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.kind, ErrorKind::FileCreate);
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(error.kind, platform::ErrorKind::FileCreate);
     EXPECT_EQ(error.message.rfind("Cannot create file \"" + name + "\". ", 0), 0u) << error.message;
   }
   EXPECT_EQ(temp.Entries(), Names{});
 }
 
 }  // namespace
+
+}  // namespace app

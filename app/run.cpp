@@ -10,6 +10,8 @@
 #include "settings/settings.h"
 #include "version.h"
 
+namespace app {
+
 namespace {
 
 void PrintBanner() {
@@ -33,14 +35,14 @@ bool EndsInSeparator(const std::string& text) { return !text.empty() && text.bac
 
 }  // namespace
 
-std::optional<DiscView> FindDiscView(const std::string& argument) {
+std::optional<disc::DiscView> FindDiscView(const std::string& argument) {
   std::string base = argument;
   if (!EndsInSeparator(base)) base += platform::kPathSeparator;
   const std::string sub_folder = base + platform::ResolveName(base, "VIDEO_TS") + platform::kPathSeparator;
-  if (auto view = OpenFolderView(sub_folder)) return view;
-  if (auto view = OpenFolderView(base)) return view;
+  if (auto view = disc::OpenFolderView(sub_folder)) return view;
+  if (auto view = disc::OpenFolderView(base)) return view;
   // A disc image (or an unmounted disc) read without mounting it.
-  return OpenImageView(argument);
+  return disc::OpenImageView(argument);
 }
 
 int RunSequence(int argc, const char* const* argv) {
@@ -51,7 +53,7 @@ int RunSequence(int argc, const char* const* argv) {
     PrintUsage();
     return 0;
   }
-  const std::optional<DiscView> view = FindDiscView(*argument);
+  const std::optional<disc::DiscView> view = FindDiscView(*argument);
   if (!view) {
     ConsoleLine(" Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon");
     // An empty result, as for a disc on which no title set opens: the
@@ -59,11 +61,13 @@ int RunSequence(int argc, const char* const* argv) {
     WriteResultFile({});
     return 0;
   }
-  SettingsList settings;
-  ReportLines report_lines;
-  LoadSettings(settings);
-  ScanTitleSets(*view, settings, report_lines);
+  settings::SettingsList settings;
+  report::ReportLines report_lines;
+  settings::LoadSettings(settings);
+  disc::ScanTitleSets(*view, settings, report_lines);
   WriteResultFile(report_lines);
   EchoReport(report_lines);
   return 0;
 }
+
+}  // namespace app

@@ -7,12 +7,16 @@
 
 #include "disc/view.h"
 
+namespace app {
+
 // The title-set search: what the argument is, decided once. The view of
 // the VIDEO_TS sub-folder of `argument`, or of `argument` itself, when
 // VTS_01_0.IFO lies in it; else, when `argument` names a disc image (or a
 // block device) whose VIDEO_TS holds VTS_01_0.IFO, the view of that image;
 // nothing otherwise.
-std::optional<DiscView> FindDiscView(const std::string& argument);
+std::optional<disc::DiscView> FindDiscView(const std::string& argument);
 
 // One whole run; gives the exit code. Raises on unexpected errors.
 int RunSequence(int argc, const char* const* argv);
+
+}  // namespace app

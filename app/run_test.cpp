@@ -13,6 +13,8 @@
 #include "platform/fake.h"
 #include "version.h"
 
+namespace app {
+
 namespace {
 
 namespace fake = platform::fake;
@@ -63,8 +65,8 @@ const std::string kHungarianMorning =
     "\r\n"
     "DISK_NAME=[film]\r\n";
 
-std::string Report(ErrorKind kind, const std::string& message) {
-  return std::string("Exception ") + ErrorKindName(kind) + " in module lemezolv at 00000000.\r\n" + message +
+std::string Report(platform::ErrorKind kind, const std::string& message) {
+  return std::string("Exception ") + platform::ErrorKindName(kind) + " in module lemezolv at 00000000.\r\n" + message +
          "\r\n\r\n";
 }
 
@@ -118,14 +120,14 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailOpen("Lemezolv.ini", {13, "Permission denied"});
        },
        kBanner,
-       Report(ErrorKind::FileOpen, "Cannot open file \"/current/Lemezolv.ini\". Permission denied."),
+       Report(platform::ErrorKind::FileOpen, "Cannot open file \"/current/Lemezolv.ini\". Permission denied."),
        kEarlierResult,
        1},
       {"the settings file is a FIFO: it fails at once",
        {"lemezolv", "/disc"},
        [] { fake::AddOther("Lemezolv.ini"); },
        kBanner,
-       Report(ErrorKind::FileOpen, "Cannot open file \"/current/Lemezolv.ini\". Invalid argument."),
+       Report(platform::ErrorKind::FileOpen, "Cannot open file \"/current/Lemezolv.ini\". Invalid argument."),
        kEarlierResult,
        1},
       {"the settings file opens but cannot be read",
@@ -135,7 +137,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailRead("Lemezolv.ini", 0, {5, "Input/output error"});
        },
        kBanner,
-       Report(ErrorKind::InOut, "Cannot read file \"/current/Lemezolv.ini\". Input/output error."),
+       Report(platform::ErrorKind::InOut, "Cannot read file \"/current/Lemezolv.ini\". Input/output error."),
        kEarlierResult,
        1},
       {"no file can be made in the current folder",
@@ -145,7 +147,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailOpen(kTemporary, {13, "Permission denied."});
        },
        kBanner,
-       Report(ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Permission denied."),
+       Report(platform::ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Permission denied."),
        "<none>",
        1},
       // The folder allows no new file, but the earlier result may be written.
@@ -164,7 +166,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailOpen("Lemezolv.out", {32, "The process cannot access the file."});
        },
        kBanner,
-       Report(ErrorKind::FileCreate,
+       Report(platform::ErrorKind::FileCreate,
               "Cannot create file \"/current/Lemezolv.out\". The process cannot access the file."),
        kEarlierResult,
        1},
@@ -172,7 +174,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        {"lemezolv", "/disc"},
        [] { fake::AddFolder("Lemezolv.out"); },
        kBanner,
-       Report(ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Is a directory."),
+       Report(platform::ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Is a directory."),
        "<none>",
        1},
       // The catalogue must not take the earlier disc's result for this one.
@@ -182,7 +184,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailWrite(kTemporary, 40, {28, "No space left on device"});
        },
        kBanner,
-       Report(ErrorKind::StreamWrite, "Stream write error."),
+       Report(platform::ErrorKind::StreamWrite, "Stream write error."),
        "",
        1},
       {"the new result cannot take the earlier one's place: an empty result",
@@ -191,7 +193,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailRename("Lemezolv.out", {5, "Input/output error"});
        },
        kBanner,
-       Report(ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Input/output error."),
+       Report(platform::ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Input/output error."),
        "",
        1},
       {"a console that fails at its first line",
@@ -201,7 +203,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailStandardOutput(0, {5, "Input/output error"});
        },
        "",
-       Report(ErrorKind::InOut, "I/O error 5 writing to standard output."),
+       Report(platform::ErrorKind::InOut, "I/O error 5 writing to standard output."),
        kEarlierResult,
        1},
       {"a console that fails after the banner",
@@ -211,7 +213,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailStandardOutput(kBanner.size(), {5, "Input/output error"});
        },
        kBanner,
-       Report(ErrorKind::InOut, "I/O error 5 writing to standard output."),
+       Report(platform::ErrorKind::InOut, "I/O error 5 writing to standard output."),
        kResult,
        1},
       {"a pipe that fails when the held-back output goes out at the end",
@@ -220,7 +222,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::FailStandardOutput(0, {32, "Broken pipe"});
        },
        "",
-       Report(ErrorKind::InOut, "I/O error 32 writing to standard output."),
+       Report(platform::ErrorKind::InOut, "I/O error 32 writing to standard output."),
        kResult,
        1},
       {"no standard output at all: the run still does its job",
@@ -278,14 +280,14 @@ TEST(FindDiscView, FoldersThenImages) {
   struct Case {
     const char* argument;
     const char* folder;  // null: not found
-    ViewKind kind = ViewKind::Folder;
+    disc::ViewKind kind = disc::ViewKind::Folder;
   };
   const Case cases[] = {
       {"/disc", "/disc/VIDEO_TS/"},
       {"/films/disc.iso", "/films/disc.iso/VIDEO_TS/"},
-      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/", ViewKind::Image},  // UDF
-      {"/films/lower.iso", "/films/lower.iso/VIDEO_TS/", ViewKind::Image},    // ISO 9660, video_ts/vts_01_0.ifo
-      {"/dev/sr0", "/dev/sr0/VIDEO_TS/", ViewKind::Image},                    // an unmounted disc
+      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/", disc::ViewKind::Image},  // UDF
+      {"/films/lower.iso", "/films/lower.iso/VIDEO_TS/", disc::ViewKind::Image},    // ISO 9660, video_ts/vts_01_0.ifo
+      {"/dev/sr0", "/dev/sr0/VIDEO_TS/", disc::ViewKind::Image},                    // an unmounted disc
       {"/films/notes.txt", nullptr},
       {"/films/fifo.iso", nullptr},  // refused at once, never waited for
       {"/films/cut.iso", nullptr},
@@ -389,3 +391,5 @@ TEST(RunProcess, AnImageReadsLittleMoreThanItsFolder) {
 }
 
 }  // namespace
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include "report/lines.h"
 #include "report/volume.h"
 
+namespace disc {
+
 std::optional<DiscView> OpenFolderView(const std::string& folder) {
   if (!platform::FilePresent(folder + platform::ResolveName(folder, "VTS_01_0.IFO"))) return std::nullopt;
   DiscView view;
@@ -30,6 +32,8 @@ std::vector<std::string> FolderTitleSetFiles(const DiscView& view) {
 
 std::optional<std::string> FolderDiskTag(const DiscView& view) {
   const std::string& folder = view.title_set_folder;
-  if (!FolderOnDriveLetter(folder)) return std::nullopt;
-  return VolumeTag(static_cast<unsigned char>(folder[0]));
+  if (!report::FolderOnDriveLetter(folder)) return std::nullopt;
+  return report::VolumeTag(static_cast<unsigned char>(folder[0]));
 }
+
+}  // namespace disc

@@ -3,6 +3,8 @@
 
 #include "ifo/ifo.h"
 
+namespace disc {
+
 namespace {
 bool g_library_started = false;
 }
@@ -13,3 +15,5 @@ void StopIfoLibrary() {
   if (g_library_started) aspi_Done();
   g_library_started = false;
 }
+
+}  // namespace disc

@@ -39,7 +39,7 @@ std::string Dump(IfoHandle handle) {
 // The view of the image that PATH leads into, when PATH is no file but
 // IMAGE, a separator, VIDEO_TS (any case), a separator and a name; the name
 // in `name`.
-std::optional<DiscView> ImageViewOf(const std::string& path, std::string& name) {
+std::optional<disc::DiscView> ImageViewOf(const std::string& path, std::string& name) {
   if (platform::FilePresent(path)) return std::nullopt;
   const auto is_separator = [](char c) { return c == '/' || c == platform::kPathSeparator; };
   std::size_t cut = path.size();
@@ -51,7 +51,7 @@ std::optional<DiscView> ImageViewOf(const std::string& path, std::string& name) 
     return std::nullopt;
   }
   name = path.substr(cut);
-  return OpenImageView(path.substr(0, folder - 1));
+  return disc::OpenImageView(path.substr(0, folder - 1));
 }
 
 }  // namespace
@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
   aspi_Init();
   std::string path = argv[1];
   std::string name;
-  const std::optional<DiscView> view = ImageViewOf(path, name);
+  const std::optional<disc::DiscView> view = ImageViewOf(path, name);
   if (view) {
-    ifo::SetFileAccess(ViewFileAccess(*view));
+    ifo::SetFileAccess(disc::ViewFileAccess(*view));
     path = view->title_set_folder + name;
   }
   const std::string out = Dump(ifoOpen(path.c_str(), flags));

@@ -7,6 +7,8 @@
 #include "disc/view.h"
 #include "report/volume.h"
 
+namespace disc {
+
 std::optional<DiscView> OpenImageView(const std::string& path) {
   const auto file = image::OpenImageFile(path);
   if (!file) return std::nullopt;
@@ -63,4 +65,6 @@ ifo::FileAccess ImageFileAccess(const DiscView& view) {
   return ifo::FileAccess{OpenInImage, ReadInImage, CloseInImage, const_cast<DiscView*>(&view)};
 }
 
-std::optional<std::string> ImageDiskTag(const DiscView& view) { return StoredLabelTag(view.disc.label); }
+std::optional<std::string> ImageDiskTag(const DiscView& view) { return report::StoredLabelTag(view.disc.label); }
+
+}  // namespace disc

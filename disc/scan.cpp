@@ -8,6 +8,8 @@
 #include "platform/platform.h"
 #include "report/report.h"
 
+namespace disc {
+
 bool IsTitleSetFileName(std::string_view name) {
   // Every name of the folder passes here: the last byte first, which sets
   // the .VOB and .BUP files apart at once.
@@ -48,9 +50,10 @@ struct ReadingThrough {
 
 }  // namespace
 
-void ScanTitleSets(const DiscView& view, const SettingsList& settings, std::vector<std::string>& report_lines) {
+void ScanTitleSets(const DiscView& view, const settings::SettingsList& settings,
+                   std::vector<std::string>& report_lines) {
   const ReadingThrough reading(view);
-  const std::int32_t open_flags = OpenFlagsFromSetting(LookupInteger(settings, "IFO_OPEN_MOD", 0));
+  const std::int32_t open_flags = OpenFlagsFromSetting(settings::LookupInteger(settings, "IFO_OPEN_MOD", 0));
   std::int32_t longest_minutes = -1;
   IfoHandle longest = 0;
   std::string path = view.title_set_folder;
@@ -70,5 +73,7 @@ void ScanTitleSets(const DiscView& view, const SettingsList& settings, std::vect
   if (longest == 0) return;
   report_lines.clear();
   report_lines.push_back("Length=" + std::to_string(longest_minutes));
-  FillReportLines(longest, DiskTag(view), settings, report_lines);
+  report::FillReportLines(longest, DiskTag(view), settings, report_lines);
 }
+
+}  // namespace disc

@@ -10,6 +10,8 @@
 #include "disc/view.h"
 #include "settings/settings.h"
 
+namespace disc {
+
 // Whether a file name matches "VTS_*.IFO": "*" any run of characters, none
 // included, letters without regard to case. Only the long name counts; the
 // Windows search of the pattern would also match a long name through its
@@ -22,4 +24,7 @@ std::int32_t OpenFlagsFromSetting(std::int32_t mode);
 
 // Opens every VTS_*.IFO of the view, through the view, and fills
 // `report_lines` with the report of the first title set among the longest.
-void ScanTitleSets(const DiscView& view, const SettingsList& settings, std::vector<std::string>& report_lines);
+void ScanTitleSets(const DiscView& view, const settings::SettingsList& settings,
+                   std::vector<std::string>& report_lines);
+
+}  // namespace disc

@@ -10,13 +10,15 @@
 #include "image/test_layout.h"
 #include "platform/fake.h"
 
+namespace disc {
+
 namespace {
 
 namespace fake = platform::fake;
 
 TEST(OpenFlags, FromSettingsFile) {
   struct Case {
-    SettingsList settings;
+    settings::SettingsList settings;
     std::int32_t flags;
   };
   const Case cases[] = {
@@ -40,7 +42,7 @@ TEST(OpenFlags, FromSettingsFile) {
       {{"IFO_OPEN_MOD=132"}, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(OpenFlagsFromSetting(LookupInteger(c.settings, "IFO_OPEN_MOD", 0)), c.flags)
+    EXPECT_EQ(OpenFlagsFromSetting(settings::LookupInteger(c.settings, "IFO_OPEN_MOD", 0)), c.flags)
         << testing::PrintToString(c.settings);
   }
 }
@@ -128,7 +130,7 @@ std::string Choose(const std::vector<TitleSet>& title_sets, const std::string& o
     // Reads end where the chain table should begin.
     if (title_set.trouble == Trouble::CutShort) fake::ShortRead(stem + ".IFO", ifo_test::kImagePgcit);
   }
-  SettingsList settings;
+  settings::SettingsList settings;
   if (!open_mode.empty()) settings.push_back("IFO_OPEN_MOD=" + open_mode);
   std::vector<std::string> lines;
   ScanTitleSets(FolderView(folder), settings, lines);
@@ -241,7 +243,7 @@ TEST(ScanTitleSets, InsideAnImageWithTheBackupFallback) {
     fake::Reset();
     fake::AddFile("/films/sample.iso", *bytes);
     if (c.read_fails) fake::FailRead("/films/sample.iso", title_set_2, {5, "Input/output error"});
-    SettingsList settings;
+    settings::SettingsList settings;
     if (*c.open_mode != '\0') settings.push_back(std::string("IFO_OPEN_MOD=") + c.open_mode);
     aspi_Init();
     std::vector<std::string> lines;
@@ -258,3 +260,5 @@ TEST(ScanTitleSets, InsideAnImageWithTheBackupFallback) {
 }
 
 }  // namespace
+
+}  // namespace disc

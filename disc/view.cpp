@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace disc {
+
 DiscView::DiscView(DiscView&& other) noexcept
     : kind(other.kind),
       title_set_folder(std::move(other.title_set_folder)),
@@ -35,3 +37,5 @@ ifo::FileAccess ViewFileAccess(const DiscView& view) {
 std::optional<std::string> DiskTag(const DiscView& view) {
   return view.kind == ViewKind::Folder ? FolderDiskTag(view) : ImageDiskTag(view);
 }
+
+}  // namespace disc

@@ -16,6 +16,8 @@
 #include "image/image.h"
 #include "platform/platform.h"
 
+namespace disc {
+
 enum class ViewKind { Folder, Image };
 
 struct DiscView {
@@ -74,3 +76,5 @@ ifo::FileAccess ViewFileAccess(const DiscView& view);
 // for a folder on a drive letter, that drive's volume tag; nothing for any
 // other folder.
 std::optional<std::string> DiskTag(const DiscView& view);
+
+}  // namespace disc

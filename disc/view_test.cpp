@@ -12,6 +12,8 @@
 #include "image/test_layout.h"
 #include "platform/fake.h"
 
+namespace disc {
+
 namespace {
 
 namespace fake = platform::fake;
@@ -142,3 +144,5 @@ TEST(DiscView, TheDriveLabelOfAFolder) {
 }
 
 }  // namespace
+
+}  // namespace disc

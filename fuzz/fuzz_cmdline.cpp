@@ -19,7 +19,7 @@ bool ShiftJisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
   for (auto* is_lead_byte : {NoLeadBytes, ShiftJisLeadByte}) {
-    const std::vector<std::string> arguments = SplitCommandLine(line, is_lead_byte);
+    const std::vector<std::string> arguments = app::SplitCommandLine(line, is_lead_byte);
     // The split only ever drops bytes: no argument is longer than the line.
     std::size_t total = 0;
     for (const std::string& argument : arguments) total += argument.size();
@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wide_line[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
   }
   std::size_t total = 0;
-  for (const std::u16string& argument : SplitCommandLine(wide_line)) total += argument.size();
+  for (const std::u16string& argument : app::SplitCommandLine(wide_line)) total += argument.size();
   if (total > wide_line.size()) __builtin_trap();
-  ArgumentOne(wide_line, 0, nullptr);
+  app::ArgumentOne(wide_line, 0, nullptr);
 
   // The same bytes as an argv the system has split already, at each NUL.
   std::vector<std::string> parts;
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<const char*> argv;
   for (const std::string& part : parts) argv.push_back(part.c_str());
   argv.push_back(nullptr);
-  ArgumentOne(std::nullopt, static_cast<int>(parts.size()), argv.data());
+  app::ArgumentOne(std::nullopt, static_cast<int>(parts.size()), argv.data());
   return 0;
 }

@@ -44,9 +44,9 @@ platform::LocalTime Instant(FuzzedDataProvider& input) {
   return time;
 }
 
-void FormatBoth(const DateTimeFormats& formats, const platform::LocalTime& time) {
-  FormatDateTime(formats.short_date, time, formats.texts);
-  FormatDateTime(formats.long_time, time, formats.texts);
+void FormatBoth(const report::DateTimeFormats& formats, const platform::LocalTime& time) {
+  report::FormatDateTime(formats.short_date, time, formats.texts);
+  report::FormatDateTime(formats.long_time, time, formats.texts);
 }
 
 }  // namespace
@@ -68,13 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const platform::LocalTime time = Instant(input);
 
   // A picture written with texts from the input.
-  DateTimeTexts texts = EnglishDateTimeTexts();
+  report::DateTimeTexts texts = report::EnglishDateTimeTexts();
   texts.am = input.ConsumeRandomLengthString(8);
   texts.pm = input.ConsumeRandomLengthString(8);
   texts.date_separator = input.ConsumeRandomLengthString(4);
   texts.time_separator = input.ConsumeRandomLengthString(4);
   if (input.ConsumeBool()) texts.is_lead_byte = ShiftJisLeadByte;
-  FormatDateTime(picture, time, texts);
+  report::FormatDateTime(picture, time, texts);
 
   // Windows-style locale values from the input.
   platform::LocaleValues values;
@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   values.month_long = Names(input, 12);
   values.day_short = Names(input, 7);
   values.day_long = Names(input, 7);
-  FormatBoth(BuildDateTimeFormats(values), time);
+  FormatBoth(report::BuildDateTimeFormats(values), time);
 
   // The C library's texts, turned into values and written.
-  FormatBoth(BuildDateTimeFormats(platform::LocaleValuesFromPosix(posix)), time);
+  FormatBoth(report::BuildDateTimeFormats(platform::LocaleValuesFromPosix(posix)), time);
   return 0;
 }

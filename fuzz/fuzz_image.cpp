@@ -84,7 +84,7 @@ bool HoldsControlCharacter(const std::string& line) {
 void Exercise(const image::Source& source) {
   const image::Disc disc = image::ReadDisc(source);
   Check(disc.status == image::Status::Found || disc.entries.empty());
-  Check(!HoldsControlCharacter("DISK_NAME=" + StoredLabelTag(disc.label)));
+  Check(!HoldsControlCharacter("DISK_NAME=" + report::StoredLabelTag(disc.label)));
   for (const image::Entry& entry : disc.entries) {
     Check(image::FindEntry(disc, entry.name) != nullptr);
     // OpenFile reads a file's data itself; a folder's only here.

@@ -26,24 +26,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const std::string text = input.ConsumeRandomLengthString(256);
   const std::string delimiters = input.ConsumeRandomLengthString(8);
-  const SettingsList settings = SplitSettingsLines(input.ConsumeRandomLengthString(1024));
+  const settings::SettingsList settings = settings::SplitSettingsLines(input.ConsumeRandomLengthString(1024));
   const std::string date_text = input.ConsumeRandomLengthString(32);
   const std::string time_text = input.ConsumeRandomLengthString(32);
 
   for (const std::int32_t n : {input.ConsumeIntegral<std::int32_t>(), 0, 1, 2, 3, INT32_MAX, INT32_MIN}) {
-    PickField(text, delimiters, n);
+    report::PickField(text, delimiters, n);
   }
 
-  StreamDescriptions descriptions;
+  report::StreamDescriptions descriptions;
   descriptions.video = input.ConsumeRandomLengthString(64);
   descriptions.audio = Descriptions(input, 8);
   descriptions.subpicture = Descriptions(input, 32);
   std::optional<std::string> disk_tag;
   if (input.ConsumeBool()) disk_tag = input.ConsumeRandomLengthString(34);
 
-  FillCommentTemplate(text, date_text, time_text);
-  FolderOnDriveLetter(text);
-  ReportLines lines;
-  AppendReportLines(descriptions, settings, date_text, time_text, disk_tag, lines);
+  report::FillCommentTemplate(text, date_text, time_text);
+  report::FolderOnDriveLetter(text);
+  report::ReportLines lines;
+  report::AppendReportLines(descriptions, settings, date_text, time_text, disk_tag, lines);
   return 0;
 }

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string content(reinterpret_cast<const char*>(data), size);
   // As the tool reads the file: UTF-8 or UTF-16 by the byte-order mark, UTF-8
   // when valid, else bytes.
-  const SettingsList settings = SplitSettingsLines(SettingsText(content, platform::AnsiFromUtf8));
+  const settings::SettingsList settings =
+      settings::SplitSettingsLines(settings::SettingsText(content, platform::AnsiFromUtf8));
 
   // A name from the input itself: the first line's name part, so lookups
   // that match are reached as often as ones that do not.
@@ -22,21 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& name :
        {std::string("COMMENTS"), std::string("IFO_OPEN_MOD"), std::string("LANG_CHANGE"), std::string("AUDIO_CHANGE"),
         std::string("LANG_SUB_CHANGE"), language_code, std::string(), own_name}) {
-    LookupValue(settings, name);
-    LookupInteger(settings, name, -7);
+    settings::LookupValue(settings, name);
+    settings::LookupInteger(settings, name, -7);
   }
   // Every kind on a code the input names and on one it may name further down;
   // a code's lookup is the same for every kind, only the switch differs, so
   // more codes would repeat the same scans.
   for (const std::string& code : {own_name, language_code}) {
-    for (const int kind : {0, int{kAudioFormatCode}, int{kAudioLanguageCode}, int{kSubtitleLanguageCode}, 99}) {
-      TranslateCode(settings, code, kind);
+    for (const int kind : {0, int{settings::kAudioFormatCode}, int{settings::kAudioLanguageCode},
+                           int{settings::kSubtitleLanguageCode}, 99}) {
+      settings::TranslateCode(settings, code, kind);
     }
   }
-  SwitchIsOn(LookupValue(settings, own_name));
+  settings::SwitchIsOn(settings::LookupValue(settings, own_name));
 
   std::int32_t value = 0;
-  ParseSettingsNumber(content, value);
-  for (const std::string& line : settings) ParseSettingsNumber(line, value);
+  settings::ParseSettingsNumber(content, value);
+  for (const std::string& line : settings) settings::ParseSettingsNumber(line, value);
   return 0;
 }

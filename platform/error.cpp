@@ -2,6 +2,8 @@
 // system error texts for it.
 #include "platform/error.h"
 
+namespace platform {
+
 #if defined(__GNUC__)
 #define LEMEZOLV_NOINLINE __attribute__((noinline))
 #else
@@ -43,3 +45,5 @@ std::string TrimmedSystemMessage(const std::string& text) {
   }
   return text.substr(0, end);
 }
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace platform {
+
 enum class ErrorKind {
   FileCreate,       // the result file cannot be created
   FileOpen,         // the settings file cannot be opened
@@ -35,3 +37,5 @@ struct Error {
 // The system's description of an error number, with trailing blanks, control
 // characters and full stops removed.
 std::string TrimmedSystemMessage(const std::string& text);
+
+}  // namespace platform

@@ -267,10 +267,10 @@ TEST(NamesEqualIgnoreCase, AsciiNames) {
 }
 
 TEST(TrimmedSystemMessage, TrailingBlanksControlsAndFullStops) {
-  EXPECT_EQ(TrimmedSystemMessage("Access denied. \r\n"), "Access denied");
-  EXPECT_EQ(TrimmedSystemMessage("Is a directory"), "Is a directory");
-  EXPECT_EQ(TrimmedSystemMessage("...  "), "");
-  EXPECT_EQ(TrimmedSystemMessage("a.b."), "a.b");
+  EXPECT_EQ(platform::TrimmedSystemMessage("Access denied. \r\n"), "Access denied");
+  EXPECT_EQ(platform::TrimmedSystemMessage("Is a directory"), "Is a directory");
+  EXPECT_EQ(platform::TrimmedSystemMessage("...  "), "");
+  EXPECT_EQ(platform::TrimmedSystemMessage("a.b."), "a.b");
 }
 
 TEST(SystemErrorText, TidiedOrNamedByNumber) {

@@ -73,13 +73,13 @@ TEST(SystemLocales, DateAndTimeTextsAreTextOfTheLocale) {
     const std::string codeset = nl_langinfo_l(CODESET, locale);
     const std::optional<platform::PosixLocaleTexts> texts = platform::PosixLocaleTextsOf(name.c_str());
     ASSERT_TRUE(texts) << name;
-    const DateTimeFormats formats = BuildDateTimeFormats(platform::LocaleValuesFromPosix(*texts));
+    const report::DateTimeFormats formats = report::BuildDateTimeFormats(platform::LocaleValuesFromPosix(*texts));
     const locale_t previous = uselocale(locale);
     // Every month and weekday name, and a time before and after noon.
     for (int month = 1; month <= 12; ++month) {
       const platform::LocalTime time{2026, month, 20 + month % 7, month % 7, month * 2 - 1, 18, 22};
-      const std::string date = FormatDateTime(formats.short_date, time, formats.texts);
-      const std::string clock = FormatDateTime(formats.long_time, time, formats.texts);
+      const std::string date = report::FormatDateTime(formats.short_date, time, formats.texts);
+      const std::string clock = report::FormatDateTime(formats.long_time, time, formats.texts);
       EXPECT_TRUE(Decodes(date)) << name << " (" << codeset << "): DATE=" << Visible(date) << " from "
                                  << Visible(formats.short_date);
       EXPECT_TRUE(Decodes(clock)) << name << " (" << codeset << "): TIME=" << Visible(clock) << " from "

@@ -8,6 +8,8 @@
 
 #include "platform/ascii.h"
 
+namespace report {
+
 namespace {
 
 using platform::IsAsciiLetter;
@@ -221,3 +223,5 @@ std::string TimeText(const platform::LocalTime& time) {
   const DateTimeFormats& formats = CurrentDateTimeFormats();
   return FormatDateTime(formats.long_time, time, formats.texts);
 }
+
+}  // namespace report

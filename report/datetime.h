@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+namespace report {
+
 // Everything the formatter needs besides the picture and the instant.
 struct DateTimeTexts {
   std::string am = "am";                                // written for AMPM before noon
@@ -52,3 +54,5 @@ const DateTimeFormats& CurrentDateTimeFormats();
 // The DATE and TIME texts of one clock reading, in the process-wide formats.
 std::string DateText(const platform::LocalTime& time);
 std::string TimeText(const platform::LocalTime& time);
+
+}  // namespace report

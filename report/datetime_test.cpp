@@ -6,6 +6,8 @@
 
 #include "platform/posix_locale.h"
 
+namespace report {
+
 namespace {
 
 platform::LocalTime At(int year, int month, int day, int day_of_week, int hour, int minute, int second) {
@@ -221,3 +223,5 @@ TEST(DateTimeTexts, DefaultFormatsBeforeStartUp) {
 }
 
 }  // namespace
+
+}  // namespace report

@@ -1,6 +1,8 @@
 // Field picking over single-byte texts: exact byte comparison, no trimming.
 #include "report/field.h"
 
+namespace report {
+
 std::string PickField(const std::string& text, const std::string& delimiters, std::int32_t n) {
   if (n < 1) return {};
   const std::string set = delimiters.empty() ? std::string(",") : delimiters;
@@ -15,3 +17,5 @@ std::string PickField(const std::string& text, const std::string& delimiters, st
   // The text ran out before the n-th delimiter: the last field is the rest.
   return field == n ? text.substr(begin) : std::string();
 }
+
+}  // namespace report

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace report {
+
 namespace {
 
 struct PickCase {
@@ -45,3 +47,5 @@ TEST(PickField, Table) {
 }
 
 }  // namespace
+
+}  // namespace report

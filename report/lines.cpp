@@ -7,6 +7,8 @@
 #include "settings/translate.h"
 #include "version.h"
 
+namespace report {
+
 namespace {
 
 std::string Field(const std::string& description, std::int32_t n) { return PickField(description, " ", n); }
@@ -36,14 +38,15 @@ void ReplaceAll(std::string& text, const std::string& placeholder, const std::st
 
 // Duplicates are whole entries: a substring search would drop "ar" after
 // "Magyar", or an entry that happens to lie inside a longer one.
-std::string AudioList(const std::vector<std::string>& descriptions, const SettingsList& settings) {
+std::string AudioList(const std::vector<std::string>& descriptions, const settings::SettingsList& settings) {
   std::string list;
   std::vector<std::string> taken;
   for (const std::string& description : descriptions) {
     const std::string language = Field(description, 1);
     const std::string format = Field(description, 2) + Field(description, 3);
-    const std::string translated_language = TranslateCode(settings, language, kAudioLanguageCode);
-    const std::string entry = translated_language + TranslateCode(settings, format, kAudioFormatCode);
+    const std::string translated_language = settings::TranslateCode(settings, language, settings::kAudioLanguageCode);
+    const std::string entry =
+        translated_language + settings::TranslateCode(settings, format, settings::kAudioFormatCode);
     // An empty entry is never a duplicate: each one adds a blank.
     if (!entry.empty() && AlreadyTaken(taken, entry)) continue;
     taken.push_back(entry);
@@ -52,12 +55,12 @@ std::string AudioList(const std::vector<std::string>& descriptions, const Settin
   return list;
 }
 
-std::string SubtitleList(const std::vector<std::string>& descriptions, const SettingsList& settings) {
+std::string SubtitleList(const std::vector<std::string>& descriptions, const settings::SettingsList& settings) {
   std::string list;
   std::vector<std::string> taken;
   for (const std::string& description : descriptions) {
     const std::string code = Field(description, 1);
-    const std::string entry = TranslateCode(settings, code, kSubtitleLanguageCode);
+    const std::string entry = settings::TranslateCode(settings, code, settings::kSubtitleLanguageCode);
     if (AlreadyTaken(taken, entry)) continue;
     // An empty entry only ever stands alone: a list with anything in it holds a blank.
     if (entry.empty() && !list.empty()) continue;
@@ -80,7 +83,7 @@ bool FolderOnDriveLetter(const std::string& title_set_folder) {
   return title_set_folder.size() >= 2 && title_set_folder[1] == ':';
 }
 
-void AppendReportLines(const StreamDescriptions& descriptions, const SettingsList& settings,
+void AppendReportLines(const StreamDescriptions& descriptions, const settings::SettingsList& settings,
                        const std::string& date_text, const std::string& time_text,
                        const std::optional<std::string>& disk_tag, ReportLines& lines) {
   const std::string& video = descriptions.video;
@@ -88,9 +91,11 @@ void AppendReportLines(const StreamDescriptions& descriptions, const SettingsLis
   lines.push_back("Resolution=" + Field(video, 2));
   lines.push_back("Languages=" + AudioList(descriptions.audio, settings));
   lines.push_back("Subtitles=" + SubtitleList(descriptions.subpicture, settings));
-  lines.push_back("Comments=" + FillCommentTemplate(LookupValue(settings, "COMMENTS"), date_text, time_text));
+  lines.push_back("Comments=" + FillCommentTemplate(settings::LookupValue(settings, "COMMENTS"), date_text, time_text));
   lines.push_back("DATE=" + date_text);
   lines.push_back("TIME=" + time_text);
   lines.push_back(std::string("VER=") + kVersionText);
   if (disk_tag) lines.push_back("DISK_NAME=" + *disk_tag);
 }
+
+}  // namespace report

@@ -9,6 +9,8 @@
 #include "report/report.h"
 #include "settings/settings.h"
 
+namespace report {
+
 // Copies of one title set's stream descriptions, stream 0 first.
 struct StreamDescriptions {
   std::string video;
@@ -20,11 +22,11 @@ struct StreamDescriptions {
 // translated format code), each followed by a blank; streams whose language
 // stays untranslated go to the front, translated ones to the end; a
 // non-empty entry equal to one already taken is left out.
-std::string AudioList(const std::vector<std::string>& descriptions, const SettingsList& settings);
+std::string AudioList(const std::vector<std::string>& descriptions, const settings::SettingsList& settings);
 
 // The Subtitles value, placed like the audio list; an entry equal to one
 // already taken is left out, and so is an empty one once the list has any.
-std::string SubtitleList(const std::vector<std::string>& descriptions, const SettingsList& settings);
+std::string SubtitleList(const std::vector<std::string>& descriptions, const settings::SettingsList& settings);
 
 // The COMMENTS template with every "%DATE%", then "%TIME%", then "%VER%"
 // replaced (exact case, left to right, inserted text not searched again).
@@ -36,6 +38,8 @@ bool FolderOnDriveLetter(const std::string& title_set_folder);
 
 // Lines 2 to 10 from values: the date and time texts of one clock reading and
 // the volume tag, if any.
-void AppendReportLines(const StreamDescriptions& descriptions, const SettingsList& settings,
+void AppendReportLines(const StreamDescriptions& descriptions, const settings::SettingsList& settings,
                        const std::string& date_text, const std::string& time_text,
                        const std::optional<std::string>& disk_tag, ReportLines& lines);
+
+}  // namespace report

@@ -6,6 +6,8 @@
 #include "report/datetime.h"
 #include "report/lines.h"
 
+namespace report {
+
 namespace {
 
 // The reader's texts are copied at once; a null text reads as empty.
@@ -23,11 +25,13 @@ StreamDescriptions ReadDescriptions(IfoHandle handle) {
 
 }  // namespace
 
-void FillReportLines(IfoHandle handle, const std::optional<std::string>& disk_tag, const SettingsList& settings,
-                     ReportLines& lines) {
+void FillReportLines(IfoHandle handle, const std::optional<std::string>& disk_tag,
+                     const settings::SettingsList& settings, ReportLines& lines) {
   const StreamDescriptions descriptions = ReadDescriptions(handle);
   // One reading serves the comment and the DATE and TIME lines, so they
   // always name the same instant, also across midnight.
   const platform::LocalTime now = platform::LocalNow();
   AppendReportLines(descriptions, settings, DateText(now), TimeText(now), disk_tag, lines);
 }
+
+}  // namespace report

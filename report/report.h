@@ -9,10 +9,14 @@
 #include "ifo/ifo.h"
 #include "settings/settings.h"
 
+namespace report {
+
 using ReportLines = std::vector<std::string>;
 
 // Appends VideoFormat, Resolution, Languages, Subtitles, Comments, DATE,
 // TIME, VER and, when the disc has a tag (a folder on a drive letter, a disc
 // image), DISK_NAME to `lines`.
-void FillReportLines(IfoHandle handle, const std::optional<std::string>& disk_tag, const SettingsList& settings,
-                     ReportLines& lines);
+void FillReportLines(IfoHandle handle, const std::optional<std::string>& disk_tag,
+                     const settings::SettingsList& settings, ReportLines& lines);
+
+}  // namespace report

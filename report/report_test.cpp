@@ -8,18 +8,20 @@
 #include "report/volume.h"
 #include "version.h"
 
+namespace report {
+
 namespace {
 
 using Descriptions = std::vector<std::string>;
 
 // Settings files of the cases, one text per line.
-const SettingsList kNoSettings = {};
-const SettingsList kEnglish = {"LANG_CHANGE=Y", "en=English"};
-const SettingsList kEnglishMagyar = {"LANG_CHANGE=Y", "en=English", "hu=Magyar"};
+const settings::SettingsList kNoSettings = {};
+const settings::SettingsList kEnglish = {"LANG_CHANGE=Y", "en=English"};
+const settings::SettingsList kEnglishMagyar = {"LANG_CHANGE=Y", "en=English", "hu=Magyar"};
 
 struct ListCase {
   const char* what;
-  SettingsList settings;
+  settings::SettingsList settings;
   Descriptions descriptions;
   const char* expected;
 };
@@ -63,7 +65,7 @@ TEST(AudioList, Table) {
 
 TEST(SubtitleList, Table) {
   const Descriptions worked = {"en", "hu", "en", "de"};
-  const SettingsList magyar = {"LANG_SUB_CHANGE=Y", "hu=Magyar"};
+  const settings::SettingsList magyar = {"LANG_SUB_CHANGE=Y", "hu=Magyar"};
   const ListCase cases[] = {
       {"no translation", kNoSettings, worked, "de hu en "},
       {"hu translated", magyar, worked, "de en Magyar "},
@@ -89,7 +91,7 @@ TEST(ReportLists, EachKindHasItsOwnSwitch) {
   const Descriptions subpicture = {"en"};
   struct SwitchCase {
     const char* what;
-    SettingsList settings;
+    settings::SettingsList settings;
     const char* languages;
     const char* subtitles;
   };
@@ -150,8 +152,8 @@ TEST(AppendReportLines, WholeReportForADrive) {
   descriptions.video = "PAL 720x576 16:9 MPEG-2 25fps";
   descriptions.audio = {"hu AC3 6ch 48kHz", "en AC3 6ch 48kHz", "en AC3 2ch 48kHz"};
   descriptions.subpicture = {"hu", "en", "ar"};
-  const SettingsList settings = {"LANG_CHANGE=Y", "LANG_SUB_CHANGE=Y", "hu=Magyar",
-                                 "COMMENTS=Felvetel: %DATE% %TIME% (%VER%)"};
+  const settings::SettingsList settings = {"LANG_CHANGE=Y", "LANG_SUB_CHANGE=Y", "hu=Magyar",
+                                           "COMMENTS=Felvetel: %DATE% %TIME% (%VER%)"};
   ReportLines lines = {"Length=121"};
   AppendReportLines(descriptions, settings, "2024. 03. 05.", "9:04:07", std::string("[FILM]"), lines);
   const ReportLines expected = {
@@ -199,7 +201,7 @@ TEST(FillReportLines, FixtureTitleSet) {
   const char path[] = "../test/discs/ntsc-mixed/VIDEO_TS/VTS_01_0.IFO";
   const IfoHandle handle = ifoOpen(path, 0);
   ASSERT_NE(handle, 0u) << "cannot open " << path;
-  const SettingsList settings = {"LANG_SUB_CHANGE=Y", "hu=Magyar", "COMMENTS=%DATE%|%TIME%"};
+  const settings::SettingsList settings = {"LANG_SUB_CHANGE=Y", "hu=Magyar", "COMMENTS=%DATE%|%TIME%"};
   ReportLines lines = {"Length=90"};
   // "1:" names no drive: the line is written, with the empty tag.
   FillReportLines(handle, VolumeTag('1'), settings, lines);
@@ -226,3 +228,5 @@ TEST(FillReportLines, FixtureTitleSet) {
 }
 
 }  // namespace
+
+}  // namespace report

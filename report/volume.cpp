@@ -4,6 +4,8 @@
 
 #include "platform/platform.h"
 
+namespace report {
+
 std::string BracketedLabel(unsigned char drive_letter, const std::string& label) {
   // By byte value, not by "is it a letter": "{" or a byte from 128 up lowers,
   // "`" (96) raises, as the drive letters a..z and A..Z do.
@@ -25,3 +27,5 @@ std::string StoredLabelTag(const std::string& label) {
   tag += ']';
   return tag;
 }
+
+}  // namespace report

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace report {
+
 // "[" + label + "]", the label lowered when the letter's byte value is 97
 // ("a") or more and raised otherwise.
 std::string BracketedLabel(unsigned char drive_letter, const std::string& label);
@@ -15,3 +17,5 @@ std::string VolumeTag(unsigned char drive_letter);
 // The label a disc image stores (UTF-8) in square brackets, its case as
 // stored, in the ANSI code page.
 std::string StoredLabelTag(const std::string& label);
+
+}  // namespace report

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace report {
+
 namespace {
 
 struct TagCase {
@@ -27,3 +29,5 @@ TEST(BracketedLabel, CaseFollowsTheLetterByteValue) {
 }
 
 }  // namespace
+
+}  // namespace report

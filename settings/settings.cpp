@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 #include "platform/unicode.h"
 
+namespace settings {
+
 namespace {
 const char kSettingsFileName[] = "Lemezolv.ini";
 }
@@ -72,14 +74,14 @@ void LoadSettings(SettingsList& settings) {
   const platform::Result<platform::FileHandle> file =
       platform::OpenForReading(kSettingsFileName, platform::Sharing::ReadersOnly);
   if (!file) {
-    Raise(ErrorKind::FileOpen, "Cannot open file \"" + platform::FullPathOrName(kSettingsFileName) + "\". " +
-                                   platform::SystemErrorText(file.error));
+    platform::Raise(platform::ErrorKind::FileOpen, "Cannot open file \"" + platform::FullPathOrName(kSettingsFileName) +
+                                                       "\". " + platform::SystemErrorText(file.error));
   }
   const platform::Result<std::string> content = platform::ReadToEnd(*file);
   platform::CloseFile(*file);
   if (!content) {
-    Raise(ErrorKind::InOut, "Cannot read file \"" + platform::FullPathOrName(kSettingsFileName) + "\". " +
-                                platform::SystemErrorText(content.error));
+    platform::Raise(platform::ErrorKind::InOut, "Cannot read file \"" + platform::FullPathOrName(kSettingsFileName) +
+                                                    "\". " + platform::SystemErrorText(content.error));
   }
   settings = SplitSettingsLines(SettingsText(*content, platform::AnsiFromUtf8));
 }
@@ -153,3 +155,5 @@ std::int32_t LookupInteger(const SettingsList& settings, const std::string& name
   std::int32_t value = 0;
   return ParseSettingsNumber(LookupValue(settings, name), value) ? value : fallback;
 }
+
+}  // namespace settings

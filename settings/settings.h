@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace settings {
+
 using SettingsList = std::vector<std::string>;
 
 // Splits settings file content into lines: CR, LF or CR LF end a line, an LF
@@ -33,3 +35,5 @@ bool ParseSettingsNumber(const std::string& text, std::int32_t& value);
 
 // LookupValue read by the number rule, or `fallback` when it is no number.
 std::int32_t LookupInteger(const SettingsList& settings, const std::string& name, std::int32_t fallback);
+
+}  // namespace settings

@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+namespace settings {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -267,3 +269,5 @@ TEST(LookupInteger, DefaultWhenNoNumber) {
 }
 
 }  // namespace
+
+}  // namespace settings

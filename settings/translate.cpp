@@ -1,6 +1,8 @@
 // Code translation through the settings file.
 #include "settings/translate.h"
 
+namespace settings {
+
 bool SwitchIsOn(const std::string& value) {
   return !value.empty() && std::string("yYiItT").find(value) != std::string::npos;
 }
@@ -34,3 +36,5 @@ std::string TranslateCode(const SettingsList& settings, const std::string& code,
   if (on && !name.empty()) return TrimControlAndBlanks(name);
   return code;
 }
+
+}  // namespace settings

@@ -6,6 +6,8 @@
 
 #include "settings/settings.h"
 
+namespace settings {
+
 // Which switch governs a translation.
 enum CodeKind : int {
   kAudioFormatCode = 1,       // AUDIO_CHANGE
@@ -20,3 +22,5 @@ bool SwitchIsOn(const std::string& value);
 // The user's name for `code` when the switch of `kind` is on and the settings
 // give the code a non-empty value (trimmed of bytes up to 32); else the code.
 std::string TranslateCode(const SettingsList& settings, const std::string& code, int kind);
+
+}  // namespace settings

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace settings {
+
 namespace {
 
 TEST(SwitchIsOn, ExactlyTheRunsOfYYiItT) {
@@ -86,3 +88,5 @@ TEST(TranslateCode, Table) {
 }
 
 }  // namespace
+
+}  // namespace settings
