@@ -7,10 +7,11 @@
 # deleted at the end. Run by hand, as root, with access to the Debian mirror;
 # not part of CI (it takes about half an hour).
 #   tools/try-fresh-machine.sh
-# DEBIAN_MIRROR=URL chooses the mirror (default https://deb.debian.org/debian).
+# DEBIAN_MIRROR=URL chooses the mirror (default http://deb.debian.org/debian:
+# apt checks the packages' signatures, and a minimal root has no CA certificates).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-mirror=${DEBIAN_MIRROR:-https://deb.debian.org/debian}
+mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "try-fresh-machine.sh: run it as root (debootstrap and chroot need it)" >&2
