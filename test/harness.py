@@ -19,6 +19,7 @@ A test script ends with `harness.main()`: it runs the named test classes
 test that ran was skipped.
 """
 
+import atexit
 import os
 import re
 import shutil
@@ -200,7 +201,7 @@ def run(work, args, program=None, stdout=subprocess.PIPE, close_stdout=False, en
     standard error."""
     command = build.emulator + [program or build.exe] + args
     if user:
-        command = ["runuser", "-u", user, "--"] + command
+        command = ["runuser", "-u", user, "--"] + [runnable_by_all(program or build.exe)] + args
     kwargs = {}
     if env is not None:
         kwargs["env"] = dict(os.environ, **env)
@@ -210,6 +211,23 @@ def run(work, args, program=None, stdout=subprocess.PIPE, close_stdout=False, en
     result = subprocess.run(command, cwd=work, stdout=stdout, stderr=subprocess.PIPE,
                             stdin=subprocess.DEVNULL, timeout=120, **kwargs)
     return result.returncode, result.stdout or b"", result.stderr
+
+
+_copies_for_all = {}
+
+
+def runnable_by_all(program):
+    """A copy of PROGRAM that any user may run: the build may lie where only
+    its owner can reach it (a clone in root's home folder)."""
+    if program not in _copies_for_all:
+        folder = tempfile.mkdtemp(prefix="lemezolv-program-")
+        atexit.register(shutil.rmtree, folder, True)
+        os.chmod(folder, 0o755)
+        copy = os.path.join(folder, os.path.basename(program))
+        shutil.copy(program, copy)
+        os.chmod(copy, 0o755)
+        _copies_for_all[program] = copy
+    return _copies_for_all[program]
 
 
 # The user whose permissions a run as another user has: root ignores
