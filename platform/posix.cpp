@@ -379,12 +379,10 @@ std::optional<PosixLocaleTexts> PosixLocaleTextsOf(const char* name) {
 
 LocaleValues ReadLocaleValues() {
   // No locale named, or the C one (C.UTF-8 has the same LC_TIME texts in
-  // another character set): the process's own C texts, without loading
-  // anything, not even the locale alias file.
+  // another character set): the C texts' values, without loading anything,
+  // not even the locale alias file.
   const char* name = TimeLocaleName();
-  if (name == nullptr || IsCLocaleName(name)) {
-    return LocaleValuesFromPosix(CurrentTexts());
-  }
+  if (name == nullptr || IsCLocaleName(name)) return CLocaleValues();
   std::optional<PosixLocaleTexts> texts = PosixLocaleTextsOf("");
   return LocaleValuesFromPosix(texts ? std::move(*texts) : CurrentTexts());
 }
