@@ -31,26 +31,33 @@ void SortByName(Disc& disc) {
   std::vector<Entry>& entries = disc.entries;
   std::vector<Keyed> order(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) order[i] = {platform::NameKeyOf(entries[i].name), i};
-  // Stable: of equal names the first listed stays first.
-  std::sort(order.begin(), order.end(), [&entries](const Keyed& a, const Keyed& b) {
+  // Stable: of equal names the first listed stays first. Mastering tools
+  // mostly write a directory in this order already: then nothing moves.
+  const auto by_name = [&entries](const Keyed& a, const Keyed& b) {
     if (!(a.first == b.first)) return a.first < b.first;
-    const int by_name = entries[a.second].name.compare(entries[b.second].name);  // the first 16 bytes agree
-    return by_name != 0 ? by_name < 0 : a.second < b.second;
-  });
-  std::vector<Entry> sorted;
-  sorted.reserve(entries.size());
-  for (const Keyed& keyed : order) sorted.push_back(std::move(entries[keyed.second]));
-  entries = std::move(sorted);
+    const int order_of_names = entries[a.second].name.compare(entries[b.second].name);  // the first 16 bytes agree
+    return order_of_names != 0 ? order_of_names < 0 : a.second < b.second;
+  };
+  if (!std::is_sorted(order.begin(), order.end(), by_name)) {
+    std::sort(order.begin(), order.end(), by_name);
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (const Keyed& keyed : order) sorted.push_back(std::move(entries[keyed.second]));
+    entries = std::move(sorted);
+  }
 
   disc.by_folded_name.resize(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i)
     disc.by_folded_name[i] = {platform::NameKeyOf(entries[i].name, true), i};
-  std::sort(disc.by_folded_name.begin(), disc.by_folded_name.end(), [&entries](const Keyed& a, const Keyed& b) {
+  const auto by_folded_name = [&entries](const Keyed& a, const Keyed& b) {
     if (!(a.first == b.first)) return a.first < b.first;
     if (FoldedLess(entries[a.second].name, entries[b.second].name)) return true;
     if (FoldedLess(entries[b.second].name, entries[a.second].name)) return false;
     return a.second < b.second;
-  });
+  };
+  if (!std::is_sorted(disc.by_folded_name.begin(), disc.by_folded_name.end(), by_folded_name)) {
+    std::sort(disc.by_folded_name.begin(), disc.by_folded_name.end(), by_folded_name);
+  }
 }
 
 }  // namespace
@@ -110,6 +117,7 @@ std::optional<FileData> ReadFileData(const Source& source, const Disc& disc, con
 
 std::optional<View> OpenFile(const Source& source, const Disc& disc, const Entry& entry) {
   if (entry.is_folder) return std::nullopt;
+  if (entry.udf) return udf::ReadFileRun(source, disc.partitions, udf::LbAddr{entry.icb_block, entry.icb_partition});
   const auto data = ReadFileData(source, disc, entry);
   if (!data) return std::nullopt;
   if (data->extents.empty()) return View{0, 0};

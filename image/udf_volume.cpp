@@ -64,32 +64,44 @@ bool ReadIcb(const Source& source, const std::vector<Partition>& partitions, LbA
   return true;
 }
 
-// Where a file entry's data lies. Only recorded extents are followed: a file
-// with unrecorded (sparse) extents or a continuation of its descriptors has
-// no such list, and DVD-Video files never need either.
-std::optional<FileData> Extents(const std::vector<Partition>& partitions, const Node& node) {
+// Where a file entry's data lies, extent by extent into `take` (which
+// returns false to stop with nothing). Only recorded extents are followed: a
+// file with unrecorded (sparse) extents or a continuation of its descriptors
+// has no such list, and DVD-Video files never need either. False when the
+// extents cannot be given.
+template <typename Take>
+bool ForEachExtent(const std::vector<Partition>& partitions, const Node& node, Take&& take) {
   const FileEntry& entry = node.entry;
-  FileData data{entry.information_length, {}};
   if (entry.ad_kind == kEmbedded) {
-    if (entry.information_length > entry.ads_length) return std::nullopt;
-    data.extents.push_back({node.offset + entry.ads_offset, entry.information_length});
-    return data;
+    if (entry.information_length > entry.ads_length) return false;
+    return take(Extent{node.offset + entry.ads_offset, entry.information_length});
   }
-  if (entry.ad_kind != kShortAds && entry.ad_kind != kLongAds) return std::nullopt;
+  if (entry.ad_kind != kShortAds && entry.ad_kind != kLongAds) return false;
   const std::size_t step = entry.ad_kind == kShortAds ? kShortAdSize : kLongAdSize;
   const Bytes ads = Bytes(node.block).subspan(entry.ads_offset, entry.ads_length);
   std::uint64_t remaining = entry.information_length;
+  std::size_t count = 0;
   for (std::size_t at = 0; at + step <= ads.size() && remaining > 0; at += step) {
     const auto ad = entry.ad_kind == kShortAds ? ParseShortAd(ads, at, node.address.partition) : ParseLongAd(ads, at);
     if (!ad || ad->length == 0) break;
-    if (ad->type != kRecorded || data.extents.size() == kMaxExtents) return std::nullopt;
+    if (ad->type != kRecorded || count == kMaxExtents) return false;
     const auto offset = BlockOffset(partitions, ad->location, ad->length);
-    if (!offset) return std::nullopt;
-    const std::uint64_t take = std::min<std::uint64_t>(ad->length, remaining);
-    data.extents.push_back({*offset, take});
-    remaining -= take;
+    if (!offset) return false;
+    const std::uint64_t length = std::min<std::uint64_t>(ad->length, remaining);
+    if (!take(Extent{*offset, length})) return false;
+    ++count;
+    remaining -= length;
   }
-  if (remaining > 0) return std::nullopt;
+  return remaining == 0;
+}
+
+std::optional<FileData> Extents(const std::vector<Partition>& partitions, const Node& node) {
+  FileData data{node.entry.information_length, {}};
+  const bool listed = ForEachExtent(partitions, node, [&data](const Extent& extent) {
+    data.extents.push_back(extent);
+    return true;
+  });
+  if (!listed) return std::nullopt;
   return data;
 }
 
@@ -244,6 +256,31 @@ std::optional<FileData> ReadFileData(const Source& source, const std::vector<Par
   Node node;
   if (!ReadIcb(source, partitions, icb, node)) return std::nullopt;
   return Extents(partitions, node);
+}
+
+std::optional<View> ReadFileRun(const Source& source, const std::vector<Partition>& partitions, LbAddr icb) {
+  Node node;
+  if (!ReadIcb(source, partitions, icb, node)) return std::nullopt;
+  // The extents are checked as they come, none kept: a file opened costs no
+  // allocation.
+  bool any = false;
+  bool joined = true;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  const bool listed = ForEachExtent(partitions, node, [&](const Extent& extent) {
+    if (!any) {
+      any = true;
+      start = end = extent.offset;
+    }
+    // A later extent must start where the one before it ended; none may run
+    // past the image's end.
+    if (extent.offset != end || extent.length > source.size || end > source.size - extent.length) joined = false;
+    end += extent.length;
+    return true;
+  });
+  if (!listed || !joined) return std::nullopt;
+  if (!any) return View{0, 0};
+  return View{start, end - start};
 }
 
 }  // namespace image::udf
