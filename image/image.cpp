@@ -104,6 +104,8 @@ const Entry* FindEntry(const Disc& disc, std::string_view name) {
                        });
   if (found == disc.by_folded_name.end() || found->second >= disc.entries.size()) return nullptr;
   const Entry& entry = disc.entries[found->second];
+  // Mostly asked for in the case the listing holds it.
+  if (entry.name == name) return &entry;
   return platform::EqualIgnoringAsciiCase(entry.name, name) ? &entry : nullptr;
 }
 

@@ -264,3 +264,29 @@ TEST(SourceTest, ReadViewAtItsEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The folded key folds eight bytes at once: byte by byte it must give what
+// LowerAscii gives, for every byte value at every place of the 16, with
+// other bytes around it.
+TEST(NameKeyTest, FoldedKeyIsTheKeyOfTheLowerCaseName) {
+  const std::string fillers[] = {std::string(16, 'A'), std::string(16, 'z'), std::string(16, '\xFF'),
+                                 std::string(16, '@'), std::string(16, '['), "VTS_01_0.IFO\x80Z`{"};
+  for (const std::string& filler : fillers) {
+    for (int value = 0; value < 256; ++value) {
+      for (std::size_t place = 0; place < 16; ++place) {
+        std::string name = filler;
+        name[place] = static_cast<char>(value);
+        std::string lowered = name;
+        for (char& c : lowered) c = platform::LowerAscii(c);
+        EXPECT_EQ(platform::NameKeyOf(name, true), platform::NameKeyOf(lowered)) << value << " at " << place;
+      }
+    }
+  }
+  // Shorter names: zeros past their end, on both sides.
+  EXPECT_EQ(platform::NameKeyOf("Vts_01_0.Ifo", true), platform::NameKeyOf("vts_01_0.ifo"));
+  EXPECT_EQ(platform::NameKeyOf("", true), platform::NameKeyOf(""));
+}
+
+}  // namespace

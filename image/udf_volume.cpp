@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <span>
 
 #include "image/limits.h"
 #include "image/text.h"
@@ -119,12 +121,18 @@ std::optional<std::vector<Child>> ReadDirectory(const Source& source, const std:
   }
   const auto data = Extents(partitions, node);
   if (!data) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
+  // The extents' bytes joined, each read straight into its place (the
+  // directory's length is bounded above).
+  std::uint64_t total = 0;
+  for (const Extent& extent : data->extents) total += extent.length;
+  const std::unique_ptr<std::uint8_t[]> joined(new std::uint8_t[static_cast<std::size_t>(total)]);
+  std::size_t filled = 0;
   for (const Extent& extent : data->extents) {
-    const auto part = ReadExactly(source, extent.offset, static_cast<std::size_t>(extent.length));
-    if (!part) return std::nullopt;
-    bytes.insert(bytes.end(), part->begin(), part->end());
+    const auto length = static_cast<std::size_t>(extent.length);
+    if (!ReadInto(source, extent.offset, std::span(joined.get() + filled, length))) return std::nullopt;
+    filled += length;
   }
+  const Bytes bytes(joined.get(), filled);
   std::vector<Child> children;
   for (std::size_t at = 0; at < bytes.size();) {
     const auto fid = ParseFileIdentifier(bytes, at);
@@ -134,7 +142,7 @@ std::optional<std::vector<Child>> ReadDirectory(const Source& source, const std:
     const auto name = OstaToUtf8(fid->identifier);
     // A name in an unknown compression cannot be matched or shown.
     if (!name || name->empty()) continue;
-    children.push_back({*name, fid->characteristics, fid->icb.location});
+    children.push_back({std::move(*name), fid->characteristics, fid->icb.location});
   }
   return children;
 }
