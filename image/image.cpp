@@ -24,6 +24,31 @@ bool FoldedLess(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+// Sorts `items` by `less`, a strict order of all of them. Mastering tools
+// write a directory nearly in name order (a title set's files together, its
+// .IFO first): an insertion sort puts that right in a few steps a name; once
+// it has moved items more than a few times their number, std::sort does the
+// rest. Either gives the one order `less` allows.
+template <typename Item, typename Less>
+void SortNearlyInOrder(std::vector<Item>& items, const Less& less) {
+  std::size_t moves_left = 4 * items.size();
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    if (!less(items[i], items[i - 1])) continue;
+    Item item = std::move(items[i]);
+    std::size_t j = i;
+    do {
+      items[j] = std::move(items[j - 1]);
+      --j;
+    } while (j > 0 && less(item, items[j - 1]));
+    items[j] = std::move(item);
+    moves_left -= std::min(moves_left, i - j);
+    if (moves_left == 0) {
+      std::sort(items.begin(), items.end(), less);
+      return;
+    }
+  }
+}
+
 // The entries in byte order of their names, and the case-blind index. Both
 // sorts compare keys (platform::NameKeyOf) and move each entry once.
 void SortByName(Disc& disc) {
@@ -31,15 +56,15 @@ void SortByName(Disc& disc) {
   std::vector<Entry>& entries = disc.entries;
   std::vector<Keyed> order(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) order[i] = {platform::NameKeyOf(entries[i].name), i};
-  // Stable: of equal names the first listed stays first. Mastering tools
-  // mostly write a directory in this order already: then nothing moves.
+  // Stable: of equal names the first listed stays first. A listing already
+  // in this order moves nothing.
   const auto by_name = [&entries](const Keyed& a, const Keyed& b) {
     if (!(a.first == b.first)) return a.first < b.first;
     const int order_of_names = entries[a.second].name.compare(entries[b.second].name);  // the first 16 bytes agree
     return order_of_names != 0 ? order_of_names < 0 : a.second < b.second;
   };
   if (!std::is_sorted(order.begin(), order.end(), by_name)) {
-    std::sort(order.begin(), order.end(), by_name);
+    SortNearlyInOrder(order, by_name);
     std::vector<Entry> sorted;
     sorted.reserve(entries.size());
     for (const Keyed& keyed : order) sorted.push_back(std::move(entries[keyed.second]));
@@ -55,9 +80,7 @@ void SortByName(Disc& disc) {
     if (FoldedLess(entries[b.second].name, entries[a.second].name)) return false;
     return a.second < b.second;
   };
-  if (!std::is_sorted(disc.by_folded_name.begin(), disc.by_folded_name.end(), by_folded_name)) {
-    std::sort(disc.by_folded_name.begin(), disc.by_folded_name.end(), by_folded_name);
-  }
+  SortNearlyInOrder(disc.by_folded_name, by_folded_name);
 }
 
 }  // namespace

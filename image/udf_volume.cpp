@@ -18,9 +18,13 @@ namespace {
 
 constexpr std::uint16_t kStrategyDirect = 4;  // ICB strategy type 4: one entry, no indirection
 
-std::optional<std::vector<std::uint8_t>> ReadSector(const Source& source, std::uint64_t sector) {
-  if (sector >= source.size / kSectorSize) return std::nullopt;
-  return ReadExactly(source, sector * kSectorSize, kSectorSize);
+using Sector = std::array<std::uint8_t, kSectorSize>;
+
+// Into `bytes`, without an allocation; false when the sector is not in the
+// image or cannot be read.
+bool ReadSector(const Source& source, std::uint64_t sector, Sector& bytes) {
+  if (sector >= source.size / kSectorSize) return false;
+  return ReadInto(source, sector * kSectorSize, bytes);
 }
 
 // Image offset of `length` bytes at `address`, when they lie inside a usable partition.
@@ -154,10 +158,10 @@ std::optional<AnchorVolumeDescriptorPointer> FindAnchor(const Source& source) {
   const std::uint64_t candidates[] = {kAnchorSector, sectors - 1, sectors - 1 - kAnchorSector};
   for (const std::uint64_t sector : candidates) {
     if (sectors <= kAnchorSector || sector >= sectors || sector < kAnchorSector) continue;
-    const auto bytes = ReadSector(source, sector);
-    if (!bytes) continue;
-    const auto tag = ParseDescriptorTag(*bytes, static_cast<std::uint32_t>(sector));
-    if (tag && tag->identifier == kAnchorVolumeDescriptorPointer) return ParseAnchor(*bytes);
+    Sector bytes;
+    if (!ReadSector(source, sector, bytes)) continue;
+    const auto tag = ParseDescriptorTag(bytes, static_cast<std::uint32_t>(sector));
+    if (tag && tag->identifier == kAnchorVolumeDescriptorPointer) return ParseAnchor(bytes);
   }
   return std::nullopt;
 }
@@ -174,19 +178,19 @@ Sequence ReadSequence(const Source& source, ExtentAd extent) {
   Sequence sequence;
   const auto count =
       static_cast<std::uint32_t>(std::min<std::uint64_t>(extent.length / kSectorSize, kMaxVolumeDescriptors));
+  Sector bytes;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint64_t sector = std::uint64_t{extent.location} + i;
-    const auto bytes = ReadSector(source, sector);
-    if (!bytes) break;
-    const auto tag = ParseDescriptorTag(*bytes, static_cast<std::uint32_t>(sector));
+    if (!ReadSector(source, sector, bytes)) break;
+    const auto tag = ParseDescriptorTag(bytes, static_cast<std::uint32_t>(sector));
     if (!tag || tag->identifier == kTerminatingDescriptor) break;
     if (tag->identifier == kPartitionDescriptor) {
-      const auto pd = ParsePartitionDescriptor(*bytes);
+      const auto pd = ParsePartitionDescriptor(bytes);
       const bool known = pd && std::any_of(sequence.partitions.begin(), sequence.partitions.end(),
                                            [&](const PartitionDescriptor& p) { return p.number == pd->number; });
       if (pd && !known) sequence.partitions.push_back(*pd);
     } else if (tag->identifier == kLogicalVolumeDescriptor && !sequence.logical_volume) {
-      sequence.logical_volume = ParseLogicalVolumeDescriptor(*bytes);
+      sequence.logical_volume = ParseLogicalVolumeDescriptor(bytes);
     }
   }
   return sequence;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/platform.h"
@@ -14,6 +17,33 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The system's error texts are those strerror gives (the run sets no
+// locale), whichever way they are looked up.
+TEST(SystemErrors, TextsAreStrerrors) {
+  TempFolder temp;
+  const std::string file = temp.Folder() + "file";
+  {
+    std::FILE* made = std::fopen(file.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+  }
+  struct Case {
+    const char* what;
+    platform::Result<platform::FileHandle> result;
+    int code;
+  };
+  const Case cases[] = {
+      {"missing", platform::OpenForReading(temp.Folder() + "missing"), ENOENT},
+      {"folder", platform::OpenForReading(temp.Folder()), EISDIR},
+      {"under a file", platform::OpenForReading(file + "/VIDEO_TS"), ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.result) << c.what;
+    EXPECT_EQ(c.result.error.code, c.code) << c.what;
+    EXPECT_EQ(c.result.error.text, std::strerror(c.code)) << c.what;
+  }
+}
 
 TEST(WritingFiles, RewriteRefusesFifo) {
   TempFolder temp;
