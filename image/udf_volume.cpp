@@ -138,6 +138,8 @@ std::optional<std::vector<Child>> ReadDirectory(const Source& source, const std:
   }
   const Bytes bytes(joined.get(), filled);
   std::vector<Child> children;
+  // Room for as many as the bytes hold of the smallest descriptors a name.
+  children.reserve(std::min<std::size_t>(bytes.size() / 40 + 1, kMaxDirectoryEntries));
   for (std::size_t at = 0; at < bytes.size();) {
     const auto fid = ParseFileIdentifier(bytes, at);
     if (!fid || children.size() == kMaxDirectoryEntries) return std::nullopt;
