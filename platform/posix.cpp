@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -334,9 +335,21 @@ std::string ToOemCodePage(const std::string& text) { return text; }
 namespace {
 
 // The locale the environment names for LC_TIME, as the C library picks it.
+// One pass over the environment for the three variables (getenv would
+// make three), each taken where it first appears, as getenv takes it.
 const char* TimeLocaleName() {
-  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
-    const char* value = std::getenv(variable);
+  static const std::string_view kNames[] = {"LC_ALL=", "LC_TIME=", "LANG="};
+  const char* values[3] = {nullptr, nullptr, nullptr};
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const char* text = *entry;
+    if (text[0] != 'L') continue;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (values[i] == nullptr && std::strncmp(text, kNames[i].data(), kNames[i].size()) == 0) {
+        values[i] = text + kNames[i].size();
+      }
+    }
+  }
+  for (const char* value : values) {
     if (value != nullptr && value[0] != '\0') return value;
   }
   return nullptr;

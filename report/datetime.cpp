@@ -24,13 +24,18 @@ constexpr std::array<std::string_view, 7> kDayLong = {"Sunday",   "Monday", "Tue
 
 // The English names, written into `texts` in place.
 void PutEnglishNames(DateTimeTexts& texts) {
+  // Appended to the empty strings: the shortest way to copy a few bytes in.
   for (std::size_t i = 0; i < 12; ++i) {
-    texts.month_short[i] = kMonthShort[i];
-    texts.month_long[i] = kMonthLong[i];
+    texts.month_short[i].clear();
+    texts.month_short[i].append(kMonthShort[i]);
+    texts.month_long[i].clear();
+    texts.month_long[i].append(kMonthLong[i]);
   }
   for (std::size_t i = 0; i < 7; ++i) {
-    texts.day_short[i] = kDayShort[i];
-    texts.day_long[i] = kDayLong[i];
+    texts.day_short[i].clear();
+    texts.day_short[i].append(kDayShort[i]);
+    texts.day_long[i].clear();
+    texts.day_long[i].append(kDayLong[i]);
   }
 }
 
