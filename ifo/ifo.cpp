@@ -154,7 +154,8 @@ void aspi_Done(void) {
 
 IfoHandle ifoOpen(const char* path, std::int32_t flags) {
   if (path == nullptr || open_files.size() >= 0xFFFFFFFFu) return 0;
-  asked_path.assign(path);
+  asked_path.clear();
+  asked_path.append(path);
   if (open_files.empty()) {
     // A disc holds at most 99 title sets: room for them all at the first open.
     open_files.reserve(kTitleSetsOnADisc);

@@ -241,20 +241,24 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
   std::vector<FolderEntry> entries;
   entries.reserve(256);  // a VIDEO_TS folder holds a few dozen files, at most a few hundred
   while (const dirent* entry = readdir(dir)) {
-    const std::string_view entry_name(entry->d_name);
-    if (entry_name == "." || entry_name == ".." || (wanted != nullptr && !wanted(entry_name))) continue;
-    FolderEntry item;
-    item.name = entry_name;
+    const char* const raw_name = entry->d_name;
+    if (raw_name[0] == '.' && (raw_name[1] == '\0' || (raw_name[1] == '.' && raw_name[2] == '\0'))) continue;
+    const std::string_view entry_name(raw_name);
+    if (wanted != nullptr && !wanted(entry_name)) continue;
+    EntryKind kind = EntryKind::Other;
     if (entry->d_type == DT_REG) {
-      item.kind = EntryKind::File;
+      kind = EntryKind::File;
     } else if (entry->d_type == DT_DIR) {
-      item.kind = EntryKind::Folder;
+      kind = EntryKind::Folder;
     } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       // Links are followed; one that leads nowhere is of no kind.
       struct stat info;
-      if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0) item.kind = KindOfMode(info.st_mode);
+      if (fstatat(dirfd(dir), raw_name, &info, 0) == 0) kind = KindOfMode(info.st_mode);
     }
-    entries.push_back(std::move(item));
+    // The name is made in its place: no entry is built only to be moved.
+    FolderEntry& item = entries.emplace_back();
+    item.name.append(entry_name.data(), entry_name.size());
+    item.kind = kind;
   }
   closedir(dir);
   // The directory itself keeps no order worth showing: byte order of the
