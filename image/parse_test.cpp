@@ -88,13 +88,28 @@ TEST(UdfParseTest, Crc) {
       {Image(check.begin(), check.end()), 0x31C3},  // the usual check value of this CRC
       {every_byte, 0x7E55},
       {every_byte_down, 0x6492},
-      // Eight bytes at a time, then the rest one by one: whole steps only,
-      // and steps with one byte or seven bytes left.
+      // Sixteen bytes at a time, then the rest one by one: whole steps only,
+      // and steps with bytes left.
       {Image(every_byte.begin(), every_byte.begin() + 8), 0x26B3},
       {Image(every_byte.begin(), every_byte.begin() + 17), 0x65E5},
       {Image(every_byte.begin() + 200, every_byte.begin() + 255), 0x6F9C},
   };
   for (const auto& c : cases) EXPECT_EQ(image::udf::Crc(c.bytes), c.crc) << c.bytes.size() << " bytes";
+  // Every length up to three whole steps and more, against the CRC taken bit
+  // by bit as the standard defines it.
+  const auto bitwise = [](const Image& bytes) {
+    unsigned crc = 0;
+    for (const std::uint8_t byte : bytes) {
+      crc ^= unsigned{byte} << 8;
+      for (int bit = 0; bit < 8; ++bit)
+        crc = (crc & 0x8000) != 0 ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+    }
+    return static_cast<std::uint16_t>(crc);
+  };
+  for (std::size_t length = 0; length <= 70; ++length) {
+    const Image bytes(every_byte_down.begin() + 3, every_byte_down.begin() + 3 + static_cast<std::ptrdiff_t>(length));
+    EXPECT_EQ(image::udf::Crc(bytes), bitwise(bytes)) << length << " bytes";
+  }
 }
 
 // A file identifier descriptor with an identifier of `length` bytes (the
