@@ -299,6 +299,20 @@ TEST(NameKeyTest, FoldedKeyIsTheKeyOfTheLowerCaseName) {
       }
     }
   }
+  // Every length: the first 16 bytes, big-endian, zeros past the name's end.
+  const std::string long_name = "VTS_01_0.IFO;1\xC3\xA9tc and more";
+  for (std::size_t length = 0; length <= long_name.size(); ++length) {
+    const std::string name = long_name.substr(0, length);
+    platform::NameKey expected;
+    for (std::size_t i = 0; i < 16; ++i) {
+      const std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+      if (i < 8)
+        expected.high |= byte << (56 - 8 * i);
+      else
+        expected.low |= byte << (56 - 8 * (i - 8));
+    }
+    EXPECT_EQ(platform::NameKeyOf(name), expected) << length;
+  }
   // Shorter names: zeros past their end, on both sides.
   EXPECT_EQ(platform::NameKeyOf("Vts_01_0.Ifo", true), platform::NameKeyOf("vts_01_0.ifo"));
   EXPECT_EQ(platform::NameKeyOf("", true), platform::NameKeyOf(""));

@@ -49,8 +49,22 @@ struct NameKey {
 };
 
 inline NameKey NameKeyOf(std::string_view name, bool fold = false) {
+  // The first bytes, up to 16, copied in two overlapping fixed-size pieces
+  // (no call, whatever the length); the rest of `head` stays zero.
   unsigned char head[16] = {};
-  std::memcpy(head, name.data(), name.size() < sizeof head ? name.size() : sizeof head);
+  const std::size_t n = name.size() < sizeof head ? name.size() : sizeof head;
+  const char* text = name.data();
+  if (n >= 8) {
+    std::memcpy(head, text, 8);
+    std::memcpy(head + n - 8, text + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(head, text, 4);
+    std::memcpy(head + n - 4, text + n - 4, 4);
+  } else if (n > 0) {
+    head[0] = static_cast<unsigned char>(text[0]);
+    head[n / 2] = static_cast<unsigned char>(text[n / 2]);
+    head[n - 1] = static_cast<unsigned char>(text[n - 1]);
+  }
   NameKey key;
   std::memcpy(&key.high, head, 8);
   std::memcpy(&key.low, head + 8, 8);
