@@ -257,13 +257,12 @@ std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume
     std::vector<Entry> entries;
     entries.reserve(files->size());
     for (Child& file : *files) {
-      Entry entry;
+      Entry& entry = entries.emplace_back();  // made in its place
       entry.name = std::move(file.name);
       entry.is_folder = (file.characteristics & kDirectory) != 0;
       entry.udf = true;
       entry.icb_partition = file.icb.partition;
       entry.icb_block = file.icb.block;
-      entries.push_back(std::move(entry));
     }
     return entries;
   }
