@@ -2,6 +2,7 @@
 #include "app/console.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -49,14 +50,18 @@ void ConsoleLine(const std::string& text) {
   // Started without standard output (detached, from a scheduled task): the
   // lines have nowhere to go, and the run still does its job.
   if (*g_kind == platform::OutputKind::Missing) return;
-  const std::string line = text + "\r\n";
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const std::size_t room = kBufferSize - g_buffer.size();
-    const std::size_t take = std::min(room, line.size() - done);
-    g_buffer.append(line, done, take);
-    done += take;
-    if (g_buffer.size() == kBufferSize) PassOn(true);
+  // The line's text and then its end go into the buffer, each in as many
+  // pieces as the buffer takes.
+  if (g_buffer.capacity() < kBufferSize) g_buffer.reserve(kBufferSize);
+  for (const std::string_view part : {std::string_view(text), std::string_view("\r\n")}) {
+    std::size_t done = 0;
+    while (done < part.size()) {
+      const std::size_t room = kBufferSize - g_buffer.size();
+      const std::size_t take = std::min(room, part.size() - done);
+      g_buffer.append(part.substr(done, take));
+      done += take;
+      if (g_buffer.size() == kBufferSize) PassOn(true);
+    }
   }
   // A console shows each line as soon as it is complete.
   if (*g_kind == platform::OutputKind::CharacterDevice) PassOn(true);

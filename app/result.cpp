@@ -67,7 +67,10 @@ void RewriteInPlace(const std::string& name, const std::string& target, FileHand
 }  // namespace
 
 std::string ReportText(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
   std::string text;
+  text.reserve(size);
   for (const std::string& line : lines) {
     text += line;
     text += "\r\n";

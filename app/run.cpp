@@ -36,6 +36,10 @@ bool EndsInSeparator(const std::string& text) { return !text.empty() && text.bac
 }  // namespace
 
 std::optional<disc::DiscView> FindDiscView(const std::string& argument) {
+  // A file holds no folder: an image is the only disc it can be, and the
+  // folder paths below it need not be tried one by one.
+  const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(argument);
+  if (kind && *kind == platform::EntryKind::File) return disc::OpenImageView(argument);
   std::string base = argument;
   if (!EndsInSeparator(base)) base += platform::kPathSeparator;
   const std::string sub_folder = base + platform::ResolveName(base, "VIDEO_TS") + platform::kPathSeparator;

@@ -19,12 +19,17 @@ std::optional<DiscView> OpenImageView(const std::string& path) {
   if (view.disc.status != image::Status::Found) return std::nullopt;
   const image::Entry* first = image::FindEntry(view.disc, "VTS_01_0.IFO");
   if (first == nullptr || first->is_folder) return std::nullopt;
-  view.title_set_folder = path + platform::kPathSeparator + "VIDEO_TS" + platform::kPathSeparator;
+  view.title_set_folder.reserve(path.size() + 10);
+  view.title_set_folder.append(path)
+      .append(1, platform::kPathSeparator)
+      .append("VIDEO_TS")
+      .append(1, platform::kPathSeparator);
   return view;
 }
 
 std::vector<std::string> ImageTitleSetFiles(const DiscView& view) {
   std::vector<std::string> names;
+  names.reserve(view.disc.entries.size());
   for (const image::Entry& entry : view.disc.entries) {
     if (!entry.is_folder && IsTitleSetFileName(entry.name)) names.push_back(entry.name);
   }

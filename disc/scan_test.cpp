@@ -53,11 +53,25 @@ TEST(IsTitleSetFileName, ThePatternVtsStarIfo) {
     bool matches;
   };
   const Case cases[] = {
-      {"VTS_01_0.IFO", true},   {"vts_01_0.ifo", true},  // discs mounted on Linux show lower case
-      {"Vts_99_0.Ifo", true},   {"VTS_.IFO", true},      // "*" may stand for nothing
-      {"VTS_01_0.BUP", false},  {"VTS_01_1.VOB", false},     {"VIDEO_TS.IFO", false},
-      {"VTS.IFO", false},       {"VTS_01_0.IFOX", false},  // matches on Windows only through its 8.3 name
-      {"XVTS_01_0.IFO", false}, {"VTS_01_0.IFO.bak", false}, {"", false},
+      {"VTS_01_0.IFO", true},
+      {"vts_01_0.ifo", true},  // discs mounted on Linux show lower case
+      {"Vts_99_0.Ifo", true},
+      {"VTS_.IFO", true},  // "*" may stand for nothing
+      {"VTS_01_0.BUP", false},
+      {"VTS_01_1.VOB", false},
+      {"VIDEO_TS.IFO", false},
+      {"VTS.IFO", false},
+      {"VTS_01_0.IFOX", false},  // matches on Windows only through its 8.3 name
+      {"XVTS_01_0.IFO", false},
+      {"VTS_01_0.IFO.bak", false},
+      {"", false},
+      // Bytes that are no letter but a letter's bits and more.
+      {"VTS_01_0.IF\xCF", false},
+      {"\xD6TS_01_0.IFO", false},
+      {"VTS\x7F"
+       "01_0.IFO",
+       false},
+      {"VTS_01_0\x0EIFO", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsTitleSetFileName(c.name), c.matches) << c.name;
 }

@@ -88,34 +88,58 @@ std::optional<ifo::TitleSet> ReadFile(const std::string& path) {
   const ifo::FileAccess& access = ifo::CurrentFileAccess();
   const auto file = access.open(access.context, path);
   if (!file) return std::nullopt;
-  auto title_set = ifo::ReadTitleSet(access, *file);
-  access.close(access.context, *file);
-  return title_set;
+  // Closed once the reading is made, which goes straight to the caller.
+  struct Closing {
+    const ifo::FileAccess& access;
+    const ifo::File& file;
+    ~Closing() { access.close(access.context, file); }
+  } const closing{access, *file};
+  return ifo::ReadTitleSet(access, *file);
 }
 
-struct Reading {
-  std::string path;
-  ifo::TitleSet title_set;
-};
+// The reading `title_set` of the file at `path` becomes the entry's.
+void Keep(const std::string& path, const ifo::TitleSet& title_set, OpenFile& file) {
+  file.path_at = kept_paths.size();
+  file.path_size = path.size();
+  kept_paths += path;
+  file.title_set = title_set;
+}
 
-// The reading to keep: the .IFO when it shows no damage, else a .BUP without
-// damage (when asked for); a damaged file only without IFO_STRICT, the .IFO
-// before the .BUP. The .BUP is looked for only when the .IFO does not serve.
-std::optional<Reading> ChooseReading(std::string path, bool strict, bool use_backup) {
-  auto main = ReadFile(path);
-  if (main && main->faults == ifo::kFaultNone) return Reading{std::move(path), *main};
+// Into `file`, the reading to keep: the .IFO when it shows no damage, else a
+// .BUP without damage (when asked for); a damaged file only without
+// IFO_STRICT, the .IFO before the .BUP. The .BUP is looked for only when the
+// .IFO does not serve. False when none is kept.
+bool ChooseReading(const std::string& path, bool strict, bool use_backup, OpenFile& file) {
+  const auto main = ReadFile(path);
+  if (main && main->faults == ifo::kFaultNone) {
+    Keep(path, *main, file);
+    return true;
+  }
   std::optional<std::string> backup_path;
   std::optional<ifo::TitleSet> backup;
   if (use_backup) {
     backup_path = BackupPath(path);
     if (backup_path) backup = ReadFile(*backup_path);
   }
-  if (backup && backup->faults == ifo::kFaultNone) return Reading{std::move(*backup_path), *backup};
-  if (strict) return std::nullopt;
-  if (main) return Reading{std::move(path), *main};
-  if (backup) return Reading{std::move(*backup_path), *backup};
-  return std::nullopt;
+  if (backup && backup->faults == ifo::kFaultNone) {
+    Keep(*backup_path, *backup, file);
+    return true;
+  }
+  if (strict) return false;
+  if (main) {
+    Keep(path, *main, file);
+    return true;
+  }
+  if (backup) {
+    Keep(*backup_path, *backup, file);
+    return true;
+  }
+  return false;
 }
+
+// The path ifoOpen was given, kept from one call to the next so that its
+// bytes need no new allocation each time.
+std::string asked_path;
 
 }  // namespace
 
@@ -124,26 +148,26 @@ bool aspi_Init(void) { return true; }
 void aspi_Done(void) {
   open_files = {};
   kept_paths = {};
+  asked_path = {};
   texts = {};
 }
 
 IfoHandle ifoOpen(const char* path, std::int32_t flags) {
-  if (path == nullptr) return 0;
-  const bool strict = (flags & IFO_STRICT) != 0;
-  auto reading = ChooseReading(path, strict, (flags & IFO_USE_BACKUP) != 0);
-  if (!reading || open_files.size() >= 0xFFFFFFFFu) return 0;
-
+  if (path == nullptr || open_files.size() >= 0xFFFFFFFFu) return 0;
+  asked_path.clear();
+  asked_path.append(path);
   if (open_files.empty()) {
     // A disc holds at most 99 title sets: room for them all at the first open.
     open_files.reserve(kTitleSetsOnADisc);
-    kept_paths.reserve(kTitleSetsOnADisc * (reading->path.size() + 8));
+    kept_paths.reserve(kTitleSetsOnADisc * (asked_path.size() + 8));
   }
+  // The entry is filled where it lies; one that is not kept goes again.
   OpenFile& file = open_files.emplace_back();
-  file.path_at = kept_paths.size();
-  file.path_size = reading->path.size();
-  kept_paths += reading->path;
-  file.strict = strict;
-  file.title_set = reading->title_set;
+  file.strict = (flags & IFO_STRICT) != 0;
+  if (!ChooseReading(asked_path, file.strict, (flags & IFO_USE_BACKUP) != 0, file)) {
+    open_files.pop_back();
+    return 0;
+  }
   return static_cast<IfoHandle>(open_files.size());
 }
 

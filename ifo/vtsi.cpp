@@ -85,13 +85,15 @@ std::span<const SubpictureAttributes> VtsiMat::SubpictureStreams() const {
   return std::span(subpictures).first(std::min<std::size_t>(subpicture_count, kMaxSubpictureStreams));
 }
 
-std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
-  if (!Holds(bytes, 0, VtsiMat::kUsedSize)) return std::nullopt;
+namespace {
+
+// ParseVtsiMat into `mat`, which holds zeros; false where it gives nothing.
+bool ParseVtsiMatInto(std::span<const std::uint8_t> bytes, VtsiMat& mat) {
+  if (!Holds(bytes, 0, VtsiMat::kUsedSize)) return false;
   if (std::memcmp(bytes.data() + VtsiMat::kIdentifierAt, kVtsIdentifier.data(), kVtsIdentifier.size()) != 0) {
-    return std::nullopt;
+    return false;
   }
   // kUsedSize covers every field below, so none of these reads can fail.
-  VtsiMat mat;
   mat.vts_pgcit = *read_be32(bytes, VtsiMat::kVtsPgcitAt);
   mat.video = *read_be16(bytes, VtsiMat::kVideoAttributesAt);
   mat.audio_count = *read_be16(bytes, VtsiMat::kAudioCountAt);
@@ -102,6 +104,14 @@ std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
   static_assert(sizeof(mat.subpictures) == kMaxSubpictureStreams * sizeof(SubpictureAttributes));
   std::memcpy(mat.audio.data(), bytes.data() + VtsiMat::kAudioAttributesAt, sizeof(mat.audio));
   std::memcpy(mat.subpictures.data(), bytes.data() + VtsiMat::kSubpictureAttributesAt, sizeof(mat.subpictures));
+  return true;
+}
+
+}  // namespace
+
+std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
+  std::optional<VtsiMat> mat(std::in_place);
+  if (!ParseVtsiMatInto(bytes, *mat)) mat.reset();
   return mat;
 }
 
@@ -140,49 +150,56 @@ bool ChainInTable(const VtsPgcit& table, const VtsPgciSrp& pointer) {
 }
 
 std::optional<TitleSet> ReadTitleSet(const FileAccess& access, const File& file) {
+  // Filled where it is returned: a title set is read many times a run and
+  // never copied here.
+  std::optional<TitleSet> result(std::in_place);
+  TitleSet& title_set = *result;
   const Source source{access, file};
   std::array<std::uint8_t, kSectorSize> sector;
   const auto header = Read(source, 0, sector);
-  const auto mat = header ? ParseVtsiMat(*header) : std::nullopt;
-  if (!mat) return std::nullopt;
-
-  TitleSet title_set;
-  title_set.vtsi_mat = *mat;
-  if (mat->audio_count > kMaxAudioStreams || mat->subpicture_count > kMaxSubpictureStreams) {
+  if (!header || !ParseVtsiMatInto(*header, title_set.vtsi_mat)) {
+    result.reset();
+    return result;
+  }
+  const VtsiMat& mat = title_set.vtsi_mat;
+  if (mat.audio_count > kMaxAudioStreams || mat.subpicture_count > kMaxSubpictureStreams) {
     title_set.faults |= kFaultStreamCount;
   }
 
   // Sector 0 is the VTSI_MAT itself: the table can never start there.
-  const std::uint64_t table_offset = mat->VtsPgcitOffset();
+  const std::uint64_t table_offset = mat.VtsPgcitOffset();
   const std::uint64_t file_size = file.size;
   if (table_offset == 0 || table_offset >= file_size) {
     title_set.faults |= kFaultChainTable;
-    return title_set;
+    return result;
   }
   std::array<std::uint8_t, kVtsPgcitFirstRead> table_start;
   const std::size_t wanted = std::min<std::uint64_t>(table_start.size(), file_size - table_offset);
   const auto at_hand = Read(source, table_offset, std::span(table_start).first(wanted));
   // A file that cannot be read is no title set, as when its header cannot be.
-  if (!at_hand) return std::nullopt;
+  if (!at_hand) {
+    result.reset();
+    return result;
+  }
   const auto table = ParseVtsPgcit(*at_hand);
   // The table's last byte must be in the file, or the table was cut short.
   if (!table || table->end_address >= file_size - table_offset) {
     title_set.faults |= kFaultChainTable;
-    return title_set;
+    return result;
   }
   if (table->chain_count == 0) {
     title_set.vts_pgcit = table;
-    return title_set;
+    return result;
   }
   const auto first = ChainOf(source, table_offset, *table, 0, *at_hand);
   if (!first) {
     title_set.faults |= kFaultChainTable;
-    return title_set;
+    return result;
   }
   title_set.vts_pgcit = table;
   title_set.first_chain = *first;
   if (!IsBcdTime(first->playback_time)) title_set.faults |= kFaultPlaybackTime;
-  return title_set;
+  return result;
 }
 
 std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image) {

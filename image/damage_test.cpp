@@ -12,6 +12,7 @@
 #include "image/fields.h"
 #include "image/image.h"
 #include "image/test_layout.h"
+#include "image/udf.h"
 
 namespace {
 
@@ -132,6 +133,25 @@ TEST(ImageDamageTest, UdfBridgeImage) {
                   }
                 },
                 "found iso9660 SAMPLE 6/6"},
+               // A terminator ends its sequence whether its tag checks out or not.
+               {"both sequences' terminators CRC wrong",
+                [&](Image& image) {
+                  for (std::size_t sector = 32; sector < 64; ++sector) {
+                    if (image::read_le16(image, sector * kSector).value_or(0) == image::udf::kTerminatingDescriptor) {
+                      image[sector * kSector + 100] ^= 1;
+                    }
+                  }
+                },
+                "found udf SAMPLE 6/6"},
+               {"both sequences' terminators checksum wrong",
+                [&](Image& image) {
+                  for (std::size_t sector = 32; sector < 64; ++sector) {
+                    if (image::read_le16(image, sector * kSector).value_or(0) == image::udf::kTerminatingDescriptor) {
+                      image[sector * kSector + 4] ^= 1;
+                    }
+                  }
+                },
+                "found udf SAMPLE 6/6"},
                // The reserve sequence at sector 48 stands in.
                {"main logical volume descriptor CRC wrong", [&](Image& image) { image[udf.logical_volume + 100] ^= 1; },
                 "found udf SAMPLE 6/6"},

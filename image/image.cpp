@@ -24,6 +24,31 @@ bool FoldedLess(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+// Sorts `items` by `less`, a strict order of all of them. Mastering tools
+// write a directory nearly in name order (a title set's files together, its
+// .IFO first): an insertion sort puts that right in a few steps a name; once
+// it has moved items more than a few times their number, std::sort does the
+// rest. Either gives the one order `less` allows.
+template <typename Item, typename Less>
+void SortNearlyInOrder(std::vector<Item>& items, const Less& less) {
+  std::size_t moves_left = 4 * items.size();
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    if (!less(items[i], items[i - 1])) continue;
+    Item item = std::move(items[i]);
+    std::size_t j = i;
+    do {
+      items[j] = std::move(items[j - 1]);
+      --j;
+    } while (j > 0 && less(item, items[j - 1]));
+    items[j] = std::move(item);
+    moves_left -= std::min(moves_left, i - j);
+    if (moves_left == 0) {
+      std::sort(items.begin(), items.end(), less);
+      return;
+    }
+  }
+}
+
 // The entries in byte order of their names, and the case-blind index. Both
 // sorts compare keys (platform::NameKeyOf) and move each entry once.
 void SortByName(Disc& disc) {
@@ -31,26 +56,31 @@ void SortByName(Disc& disc) {
   std::vector<Entry>& entries = disc.entries;
   std::vector<Keyed> order(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) order[i] = {platform::NameKeyOf(entries[i].name), i};
-  // Stable: of equal names the first listed stays first.
-  std::sort(order.begin(), order.end(), [&entries](const Keyed& a, const Keyed& b) {
+  // Stable: of equal names the first listed stays first. A listing already
+  // in this order moves nothing.
+  const auto by_name = [&entries](const Keyed& a, const Keyed& b) {
     if (!(a.first == b.first)) return a.first < b.first;
-    const int by_name = entries[a.second].name.compare(entries[b.second].name);  // the first 16 bytes agree
-    return by_name != 0 ? by_name < 0 : a.second < b.second;
-  });
-  std::vector<Entry> sorted;
-  sorted.reserve(entries.size());
-  for (const Keyed& keyed : order) sorted.push_back(std::move(entries[keyed.second]));
-  entries = std::move(sorted);
+    const int order_of_names = entries[a.second].name.compare(entries[b.second].name);  // the first 16 bytes agree
+    return order_of_names != 0 ? order_of_names < 0 : a.second < b.second;
+  };
+  if (!std::is_sorted(order.begin(), order.end(), by_name)) {
+    SortNearlyInOrder(order, by_name);
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (const Keyed& keyed : order) sorted.push_back(std::move(entries[keyed.second]));
+    entries = std::move(sorted);
+  }
 
   disc.by_folded_name.resize(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i)
     disc.by_folded_name[i] = {platform::NameKeyOf(entries[i].name, true), i};
-  std::sort(disc.by_folded_name.begin(), disc.by_folded_name.end(), [&entries](const Keyed& a, const Keyed& b) {
+  const auto by_folded_name = [&entries](const Keyed& a, const Keyed& b) {
     if (!(a.first == b.first)) return a.first < b.first;
     if (FoldedLess(entries[a.second].name, entries[b.second].name)) return true;
     if (FoldedLess(entries[b.second].name, entries[a.second].name)) return false;
     return a.second < b.second;
-  });
+  };
+  SortNearlyInOrder(disc.by_folded_name, by_folded_name);
 }
 
 }  // namespace
@@ -97,6 +127,8 @@ const Entry* FindEntry(const Disc& disc, std::string_view name) {
                        });
   if (found == disc.by_folded_name.end() || found->second >= disc.entries.size()) return nullptr;
   const Entry& entry = disc.entries[found->second];
+  // Mostly asked for in the case the listing holds it.
+  if (entry.name == name) return &entry;
   return platform::EqualIgnoringAsciiCase(entry.name, name) ? &entry : nullptr;
 }
 
@@ -110,6 +142,7 @@ std::optional<FileData> ReadFileData(const Source& source, const Disc& disc, con
 
 std::optional<View> OpenFile(const Source& source, const Disc& disc, const Entry& entry) {
   if (entry.is_folder) return std::nullopt;
+  if (entry.udf) return udf::ReadFileRun(source, disc.partitions, udf::LbAddr{entry.icb_block, entry.icb_partition});
   const auto data = ReadFileData(source, disc, entry);
   if (!data) return std::nullopt;
   if (data->extents.empty()) return View{0, 0};

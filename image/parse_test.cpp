@@ -88,13 +88,28 @@ TEST(UdfParseTest, Crc) {
       {Image(check.begin(), check.end()), 0x31C3},  // the usual check value of this CRC
       {every_byte, 0x7E55},
       {every_byte_down, 0x6492},
-      // Eight bytes at a time, then the rest one by one: whole steps only,
-      // and steps with one byte or seven bytes left.
+      // Sixteen bytes at a time, then the rest one by one: whole steps only,
+      // and steps with bytes left.
       {Image(every_byte.begin(), every_byte.begin() + 8), 0x26B3},
       {Image(every_byte.begin(), every_byte.begin() + 17), 0x65E5},
       {Image(every_byte.begin() + 200, every_byte.begin() + 255), 0x6F9C},
   };
   for (const auto& c : cases) EXPECT_EQ(image::udf::Crc(c.bytes), c.crc) << c.bytes.size() << " bytes";
+  // Every length up to three whole steps and more, against the CRC taken bit
+  // by bit as the standard defines it.
+  const auto bitwise = [](const Image& bytes) {
+    unsigned crc = 0;
+    for (const std::uint8_t byte : bytes) {
+      crc ^= unsigned{byte} << 8;
+      for (int bit = 0; bit < 8; ++bit)
+        crc = (crc & 0x8000) != 0 ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+    }
+    return static_cast<std::uint16_t>(crc);
+  };
+  for (std::size_t length = 0; length <= 70; ++length) {
+    const Image bytes(every_byte_down.begin() + 3, every_byte_down.begin() + 3 + static_cast<std::ptrdiff_t>(length));
+    EXPECT_EQ(image::udf::Crc(bytes), bitwise(bytes)) << length << " bytes";
+  }
 }
 
 // A file identifier descriptor with an identifier of `length` bytes (the
@@ -261,6 +276,46 @@ TEST(SourceTest, ReadViewAtItsEdges) {
   EXPECT_EQ(counted, 5u);
   EXPECT_FALSE(image::ReadExactly(source, 39, 2)) << "a range past the image's end";
   EXPECT_FALSE(image::ReadExactly(source, ~std::uint64_t{0}, 2)) << "an offset that would wrap";
+}
+
+}  // namespace
+
+namespace {
+
+// The folded key folds eight bytes at once: byte by byte it must give what
+// LowerAscii gives, for every byte value at every place of the 16, with
+// other bytes around it.
+TEST(NameKeyTest, FoldedKeyIsTheKeyOfTheLowerCaseName) {
+  const std::string fillers[] = {std::string(16, 'A'), std::string(16, 'z'), std::string(16, '\xFF'),
+                                 std::string(16, '@'), std::string(16, '['), "VTS_01_0.IFO\x80Z`{"};
+  for (const std::string& filler : fillers) {
+    for (int value = 0; value < 256; ++value) {
+      for (std::size_t place = 0; place < 16; ++place) {
+        std::string name = filler;
+        name[place] = static_cast<char>(value);
+        std::string lowered = name;
+        for (char& c : lowered) c = platform::LowerAscii(c);
+        EXPECT_EQ(platform::NameKeyOf(name, true), platform::NameKeyOf(lowered)) << value << " at " << place;
+      }
+    }
+  }
+  // Every length: the first 16 bytes, big-endian, zeros past the name's end.
+  const std::string long_name = "VTS_01_0.IFO;1\xC3\xA9tc and more";
+  for (std::size_t length = 0; length <= long_name.size(); ++length) {
+    const std::string name = long_name.substr(0, length);
+    platform::NameKey expected;
+    for (std::size_t i = 0; i < 16; ++i) {
+      const std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+      if (i < 8)
+        expected.high |= byte << (56 - 8 * i);
+      else
+        expected.low |= byte << (56 - 8 * (i - 8));
+    }
+    EXPECT_EQ(platform::NameKeyOf(name), expected) << length;
+  }
+  // Shorter names: zeros past their end, on both sides.
+  EXPECT_EQ(platform::NameKeyOf("Vts_01_0.Ifo", true), platform::NameKeyOf("vts_01_0.ifo"));
+  EXPECT_EQ(platform::NameKeyOf("", true), platform::NameKeyOf(""));
 }
 
 }  // namespace

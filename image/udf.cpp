@@ -47,11 +47,11 @@ std::optional<ExtentAd> ParseExtentAd(Bytes bytes, std::size_t offset) {
   return ExtentAd{*length, *location};
 }
 
-// The CRC of each byte value followed by k zero bytes, k from 0 to 7:
-// checking a descriptor then takes eight lookups for eight bytes instead of
-// eight shifts and tests a byte (every descriptor read is checked).
-constexpr std::array<std::array<std::uint16_t, 256>, 8> kCrcTables = [] {
-  std::array<std::array<std::uint16_t, 256>, 8> tables{};
+// The CRC of each byte value followed by k zero bytes, k from 0 to 15:
+// checking a descriptor then takes sixteen lookups for sixteen bytes instead
+// of eight shifts and tests a byte (every descriptor read is checked).
+constexpr std::array<std::array<std::uint16_t, 256>, 16> kCrcTables = [] {
+  std::array<std::array<std::uint16_t, 256>, 16> tables{};
   for (unsigned value = 0; value < 256; ++value) {
     unsigned crc = value << 8;
     for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1;
@@ -72,10 +72,11 @@ std::uint16_t Crc(Bytes bytes) {
   const auto& t = kCrcTables;
   unsigned crc = 0;
   std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
+  for (; at + 16 <= bytes.size(); at += 16) {
     const std::uint8_t* b = bytes.data() + at;
-    crc = t[7][(crc >> 8) ^ b[0]] ^ t[6][(crc & 0xFF) ^ b[1]] ^ t[5][b[2]] ^ t[4][b[3]] ^ t[3][b[4]] ^ t[2][b[5]] ^
-          t[1][b[6]] ^ t[0][b[7]];
+    crc = t[15][(crc >> 8) ^ b[0]] ^ t[14][(crc & 0xFF) ^ b[1]] ^ t[13][b[2]] ^ t[12][b[3]] ^ t[11][b[4]] ^
+          t[10][b[5]] ^ t[9][b[6]] ^ t[8][b[7]] ^ t[7][b[8]] ^ t[6][b[9]] ^ t[5][b[10]] ^ t[4][b[11]] ^ t[3][b[12]] ^
+          t[2][b[13]] ^ t[1][b[14]] ^ t[0][b[15]];
   }
   for (; at < bytes.size(); ++at) crc = ((crc << 8) ^ t[0][((crc >> 8) ^ bytes[at]) & 0xFF]) & 0xFFFF;
   return static_cast<std::uint16_t>(crc);
@@ -83,26 +84,35 @@ std::uint16_t Crc(Bytes bytes) {
 
 std::uint8_t TagChecksum(Bytes tag) {
   unsigned sum = 0;
-  for (std::size_t i = 0; i < kTagSize && i < tag.size(); ++i) {
+  if (tag.size() >= kTagSize) {
+    const std::uint8_t* b = tag.data();
+    sum = b[0] + b[1] + b[2] + b[3] + b[5] + b[6] + b[7] + b[8] + b[9] + b[10] + b[11] + b[12] + b[13] + b[14] + b[15];
+    return static_cast<std::uint8_t>(sum);
+  }
+  for (std::size_t i = 0; i < tag.size(); ++i) {
     if (i != kTagChecksumOffset) sum += tag[i];
   }
   return static_cast<std::uint8_t>(sum);
 }
 
 std::optional<DescriptorTag> ParseDescriptorTag(Bytes bytes, std::optional<std::uint32_t> location) {
-  if (!Holds(bytes, 0, kTagSize)) return std::nullopt;
+  // Every descriptor read is checked here: the 16 bytes once held, their
+  // fields are read straight.
+  if (bytes.size() < kTagSize) return std::nullopt;
+  const std::uint8_t* b = bytes.data();
+  const auto le16 = [b](std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); };
+  if (b[kTagChecksumOffset] != TagChecksum(bytes.first(kTagSize))) return std::nullopt;
   DescriptorTag tag;
-  tag.identifier = read_le16(bytes, 0).value_or(0);
-  tag.version = read_le16(bytes, 2).value_or(0);
-  const auto checksum = read_u8(bytes, kTagChecksumOffset);
-  tag.crc = read_le16(bytes, 8).value_or(0);
-  tag.crc_length = read_le16(bytes, 10).value_or(0);
-  tag.location = read_le32(bytes, 12).value_or(0);
-  if (checksum != TagChecksum(bytes.first(kTagSize))) return std::nullopt;
+  tag.identifier = le16(0);
+  tag.version = le16(2);
+  tag.crc = le16(8);
+  tag.crc_length = le16(10);
+  tag.location = static_cast<std::uint32_t>(le16(12)) | static_cast<std::uint32_t>(le16(14)) << 16;
   if (tag.version != 2 && tag.version != 3) return std::nullopt;
-  const auto covered = read_span(bytes, kTagSize, tag.crc_length);
-  if (!covered || Crc(*covered) != tag.crc) return std::nullopt;
   if (location && tag.location != *location) return std::nullopt;
+  if (tag.crc_length > bytes.size() - kTagSize || Crc(bytes.subspan(kTagSize, tag.crc_length)) != tag.crc) {
+    return std::nullopt;
+  }
   return tag;
 }
 
@@ -204,23 +214,32 @@ std::optional<AllocationDescriptor> ParseLongAd(Bytes bytes, std::size_t offset)
 }
 
 std::optional<FileIdentifierDescriptor> ParseFileIdentifier(Bytes bytes, std::size_t offset) {
+  // A directory holds one of these a file: the fixed part once held, its
+  // fields are read straight.
   if (offset > bytes.size()) return std::nullopt;
   const Bytes rest = bytes.subspan(offset);
-  const auto characteristics = read_u8(rest, kFidCharacteristicsOffset);
-  const auto identifier_length = read_u8(rest, kFidIdentifierLengthOffset);
-  const auto icb = ParseLongAd(rest, kFidIcbOffset);
-  const auto implementation_length = read_le16(rest, kFidImplementationLengthOffset);
-  if (!characteristics || !identifier_length || !icb || !implementation_length) return std::nullopt;
-  const std::size_t used = kFidFixedSize + *implementation_length + *identifier_length;
+  if (rest.size() < kFidFixedSize) return std::nullopt;
+  const std::uint8_t* b = rest.data();
+  const std::uint8_t characteristics = b[kFidCharacteristicsOffset];
+  const std::uint8_t identifier_length = b[kFidIdentifierLengthOffset];
+  const std::size_t implementation_length = b[kFidImplementationLengthOffset] | b[kFidImplementationLengthOffset + 1]
+                                                                                    << 8;
+  const std::size_t used = kFidFixedSize + implementation_length + identifier_length;
   const std::size_t size = (used + 3) / 4 * 4;
+  if (used > rest.size()) return std::nullopt;
   // The tag's CRC may cover the descriptor only as far as the bytes go.
-  const auto whole = read_span(rest, 0, std::min(size, rest.size()));
-  if (!Holds(rest, 0, used) || !whole) return std::nullopt;
-  const auto tag = ParseDescriptorTag(*whole, std::nullopt);
+  const auto tag = ParseDescriptorTag(rest.first(std::min(size, rest.size())), std::nullopt);
   if (!tag || tag->identifier != kFileIdentifierDescriptor) return std::nullopt;
-  const auto identifier = read_span(rest, kFidFixedSize + *implementation_length, *identifier_length);
-  if (!identifier) return std::nullopt;
-  return FileIdentifierDescriptor{*characteristics, *icb, *identifier, size};
+  const auto le32 = [b](std::size_t at) {
+    return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<std::uint32_t>(b[at + 3])
+                                                                                      << 24;
+  };
+  const std::uint32_t length = le32(kFidIcbOffset);
+  const AllocationDescriptor icb{
+      length & kLengthMask, static_cast<std::uint8_t>(length >> 30),
+      LbAddr{le32(kFidIcbOffset + 4), static_cast<std::uint16_t>(b[kFidIcbOffset + 8] | b[kFidIcbOffset + 9] << 8)}};
+  return FileIdentifierDescriptor{characteristics, icb,
+                                  rest.subspan(kFidFixedSize + implementation_length, identifier_length), size};
 }
 
 }  // namespace image::udf

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <span>
 
 #include "image/limits.h"
 #include "image/text.h"
@@ -16,9 +18,13 @@ namespace {
 
 constexpr std::uint16_t kStrategyDirect = 4;  // ICB strategy type 4: one entry, no indirection
 
-std::optional<std::vector<std::uint8_t>> ReadSector(const Source& source, std::uint64_t sector) {
-  if (sector >= source.size / kSectorSize) return std::nullopt;
-  return ReadExactly(source, sector * kSectorSize, kSectorSize);
+using Sector = std::array<std::uint8_t, kSectorSize>;
+
+// Into `bytes`, without an allocation; false when the sector is not in the
+// image or cannot be read.
+bool ReadSector(const Source& source, std::uint64_t sector, Sector& bytes) {
+  if (sector >= source.size / kSectorSize) return false;
+  return ReadInto(source, sector * kSectorSize, bytes);
 }
 
 // Image offset of `length` bytes at `address`, when they lie inside a usable partition.
@@ -64,32 +70,44 @@ bool ReadIcb(const Source& source, const std::vector<Partition>& partitions, LbA
   return true;
 }
 
-// Where a file entry's data lies. Only recorded extents are followed: a file
-// with unrecorded (sparse) extents or a continuation of its descriptors has
-// no such list, and DVD-Video files never need either.
-std::optional<FileData> Extents(const std::vector<Partition>& partitions, const Node& node) {
+// Where a file entry's data lies, extent by extent into `take` (which
+// returns false to stop with nothing). Only recorded extents are followed: a
+// file with unrecorded (sparse) extents or a continuation of its descriptors
+// has no such list, and DVD-Video files never need either. False when the
+// extents cannot be given.
+template <typename Take>
+bool ForEachExtent(const std::vector<Partition>& partitions, const Node& node, Take&& take) {
   const FileEntry& entry = node.entry;
-  FileData data{entry.information_length, {}};
   if (entry.ad_kind == kEmbedded) {
-    if (entry.information_length > entry.ads_length) return std::nullopt;
-    data.extents.push_back({node.offset + entry.ads_offset, entry.information_length});
-    return data;
+    if (entry.information_length > entry.ads_length) return false;
+    return take(Extent{node.offset + entry.ads_offset, entry.information_length});
   }
-  if (entry.ad_kind != kShortAds && entry.ad_kind != kLongAds) return std::nullopt;
+  if (entry.ad_kind != kShortAds && entry.ad_kind != kLongAds) return false;
   const std::size_t step = entry.ad_kind == kShortAds ? kShortAdSize : kLongAdSize;
   const Bytes ads = Bytes(node.block).subspan(entry.ads_offset, entry.ads_length);
   std::uint64_t remaining = entry.information_length;
+  std::size_t count = 0;
   for (std::size_t at = 0; at + step <= ads.size() && remaining > 0; at += step) {
     const auto ad = entry.ad_kind == kShortAds ? ParseShortAd(ads, at, node.address.partition) : ParseLongAd(ads, at);
     if (!ad || ad->length == 0) break;
-    if (ad->type != kRecorded || data.extents.size() == kMaxExtents) return std::nullopt;
+    if (ad->type != kRecorded || count == kMaxExtents) return false;
     const auto offset = BlockOffset(partitions, ad->location, ad->length);
-    if (!offset) return std::nullopt;
-    const std::uint64_t take = std::min<std::uint64_t>(ad->length, remaining);
-    data.extents.push_back({*offset, take});
-    remaining -= take;
+    if (!offset) return false;
+    const std::uint64_t length = std::min<std::uint64_t>(ad->length, remaining);
+    if (!take(Extent{*offset, length})) return false;
+    ++count;
+    remaining -= length;
   }
-  if (remaining > 0) return std::nullopt;
+  return remaining == 0;
+}
+
+std::optional<FileData> Extents(const std::vector<Partition>& partitions, const Node& node) {
+  FileData data{node.entry.information_length, {}};
+  const bool listed = ForEachExtent(partitions, node, [&data](const Extent& extent) {
+    data.extents.push_back(extent);
+    return true;
+  });
+  if (!listed) return std::nullopt;
   return data;
 }
 
@@ -107,13 +125,21 @@ std::optional<std::vector<Child>> ReadDirectory(const Source& source, const std:
   }
   const auto data = Extents(partitions, node);
   if (!data) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
+  // The extents' bytes joined, each read straight into its place (the
+  // directory's length is bounded above).
+  std::uint64_t total = 0;
+  for (const Extent& extent : data->extents) total += extent.length;
+  const std::unique_ptr<std::uint8_t[]> joined(new std::uint8_t[static_cast<std::size_t>(total)]);
+  std::size_t filled = 0;
   for (const Extent& extent : data->extents) {
-    const auto part = ReadExactly(source, extent.offset, static_cast<std::size_t>(extent.length));
-    if (!part) return std::nullopt;
-    bytes.insert(bytes.end(), part->begin(), part->end());
+    const auto length = static_cast<std::size_t>(extent.length);
+    if (!ReadInto(source, extent.offset, std::span(joined.get() + filled, length))) return std::nullopt;
+    filled += length;
   }
+  const Bytes bytes(joined.get(), filled);
   std::vector<Child> children;
+  // Room for as many as the bytes hold of the smallest descriptors a name.
+  children.reserve(std::min<std::size_t>(bytes.size() / 40 + 1, kMaxDirectoryEntries));
   for (std::size_t at = 0; at < bytes.size();) {
     const auto fid = ParseFileIdentifier(bytes, at);
     if (!fid || children.size() == kMaxDirectoryEntries) return std::nullopt;
@@ -122,7 +148,7 @@ std::optional<std::vector<Child>> ReadDirectory(const Source& source, const std:
     const auto name = OstaToUtf8(fid->identifier);
     // A name in an unknown compression cannot be matched or shown.
     if (!name || name->empty()) continue;
-    children.push_back({*name, fid->characteristics, fid->icb.location});
+    children.push_back({std::move(*name), fid->characteristics, fid->icb.location});
   }
   return children;
 }
@@ -134,10 +160,10 @@ std::optional<AnchorVolumeDescriptorPointer> FindAnchor(const Source& source) {
   const std::uint64_t candidates[] = {kAnchorSector, sectors - 1, sectors - 1 - kAnchorSector};
   for (const std::uint64_t sector : candidates) {
     if (sectors <= kAnchorSector || sector >= sectors || sector < kAnchorSector) continue;
-    const auto bytes = ReadSector(source, sector);
-    if (!bytes) continue;
-    const auto tag = ParseDescriptorTag(*bytes, static_cast<std::uint32_t>(sector));
-    if (tag && tag->identifier == kAnchorVolumeDescriptorPointer) return ParseAnchor(*bytes);
+    Sector bytes;
+    if (!ReadSector(source, sector, bytes)) continue;
+    const auto tag = ParseDescriptorTag(bytes, static_cast<std::uint32_t>(sector));
+    if (tag && tag->identifier == kAnchorVolumeDescriptorPointer) return ParseAnchor(bytes);
   }
   return std::nullopt;
 }
@@ -154,19 +180,23 @@ Sequence ReadSequence(const Source& source, ExtentAd extent) {
   Sequence sequence;
   const auto count =
       static_cast<std::uint32_t>(std::min<std::uint64_t>(extent.length / kSectorSize, kMaxVolumeDescriptors));
+  Sector bytes;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint64_t sector = std::uint64_t{extent.location} + i;
-    const auto bytes = ReadSector(source, sector);
-    if (!bytes) break;
-    const auto tag = ParseDescriptorTag(*bytes, static_cast<std::uint32_t>(sector));
+    if (!ReadSector(source, sector, bytes)) break;
+    // A terminator ends the sequence, and so does a tag that fails its
+    // checks: bytes that name a terminator end it either way, so their CRC
+    // (over some 500 bytes) decides nothing.
+    if ((bytes[0] | bytes[1] << 8) == kTerminatingDescriptor) break;
+    const auto tag = ParseDescriptorTag(bytes, static_cast<std::uint32_t>(sector));
     if (!tag || tag->identifier == kTerminatingDescriptor) break;
     if (tag->identifier == kPartitionDescriptor) {
-      const auto pd = ParsePartitionDescriptor(*bytes);
+      const auto pd = ParsePartitionDescriptor(bytes);
       const bool known = pd && std::any_of(sequence.partitions.begin(), sequence.partitions.end(),
                                            [&](const PartitionDescriptor& p) { return p.number == pd->number; });
       if (pd && !known) sequence.partitions.push_back(*pd);
     } else if (tag->identifier == kLogicalVolumeDescriptor && !sequence.logical_volume) {
-      sequence.logical_volume = ParseLogicalVolumeDescriptor(*bytes);
+      sequence.logical_volume = ParseLogicalVolumeDescriptor(bytes);
     }
   }
   return sequence;
@@ -227,13 +257,12 @@ std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume
     std::vector<Entry> entries;
     entries.reserve(files->size());
     for (Child& file : *files) {
-      Entry entry;
+      Entry& entry = entries.emplace_back();  // made in its place
       entry.name = std::move(file.name);
       entry.is_folder = (file.characteristics & kDirectory) != 0;
       entry.udf = true;
       entry.icb_partition = file.icb.partition;
       entry.icb_block = file.icb.block;
-      entries.push_back(std::move(entry));
     }
     return entries;
   }
@@ -244,6 +273,31 @@ std::optional<FileData> ReadFileData(const Source& source, const std::vector<Par
   Node node;
   if (!ReadIcb(source, partitions, icb, node)) return std::nullopt;
   return Extents(partitions, node);
+}
+
+std::optional<View> ReadFileRun(const Source& source, const std::vector<Partition>& partitions, LbAddr icb) {
+  Node node;
+  if (!ReadIcb(source, partitions, icb, node)) return std::nullopt;
+  // The extents are checked as they come, none kept: a file opened costs no
+  // allocation.
+  bool any = false;
+  bool joined = true;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  const bool listed = ForEachExtent(partitions, node, [&](const Extent& extent) {
+    if (!any) {
+      any = true;
+      start = end = extent.offset;
+    }
+    // A later extent must start where the one before it ended; none may run
+    // past the image's end.
+    if (extent.offset != end || extent.length > source.size || end > source.size - extent.length) joined = false;
+    end += extent.length;
+    return true;
+  });
+  if (!listed || !joined) return std::nullopt;
+  if (!any) return View{0, 0};
+  return View{start, end - start};
 }
 
 }  // namespace image::udf

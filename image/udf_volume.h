@@ -30,4 +30,9 @@ std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume
 // Where the file whose ICB is at `icb` keeps its bytes.
 std::optional<FileData> ReadFileData(const Source& source, const std::vector<Partition>& partitions, LbAddr icb);
 
+// The file whose ICB is at `icb` as one run of the image's bytes, as
+// image::OpenFile gives it: nothing when its extents cannot be read, do not
+// follow one another or run past the image's end.
+std::optional<View> ReadFileRun(const Source& source, const std::vector<Partition>& partitions, LbAddr icb);
+
 }  // namespace image::udf

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -28,7 +29,16 @@ const char kPathSeparator = '/';
 
 namespace {
 
-SystemError ErrorOf(int code) { return {code, std::strerror(code)}; }
+// The run never sets a locale, so the texts are the C library's English ones:
+// where the library gives them straight (glibc 2.32 and later), they are
+// taken without strerror's look-up of a translation. Failed calls are
+// common on the way to a disc image (its path tried as a folder first).
+SystemError ErrorOf(int code) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+  if (const char* text = strerrordesc_np(code)) return {code, text};
+#endif
+  return {code, std::strerror(code)};
+}
 
 template <typename T>
 Result<T> Failed(int code) {
@@ -231,20 +241,24 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
   std::vector<FolderEntry> entries;
   entries.reserve(256);  // a VIDEO_TS folder holds a few dozen files, at most a few hundred
   while (const dirent* entry = readdir(dir)) {
-    const std::string_view entry_name(entry->d_name);
-    if (entry_name == "." || entry_name == ".." || (wanted != nullptr && !wanted(entry_name))) continue;
-    FolderEntry item;
-    item.name = entry_name;
+    const char* const raw_name = entry->d_name;
+    if (raw_name[0] == '.' && (raw_name[1] == '\0' || (raw_name[1] == '.' && raw_name[2] == '\0'))) continue;
+    const std::string_view entry_name(raw_name);
+    if (wanted != nullptr && !wanted(entry_name)) continue;
+    EntryKind kind = EntryKind::Other;
     if (entry->d_type == DT_REG) {
-      item.kind = EntryKind::File;
+      kind = EntryKind::File;
     } else if (entry->d_type == DT_DIR) {
-      item.kind = EntryKind::Folder;
+      kind = EntryKind::Folder;
     } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       // Links are followed; one that leads nowhere is of no kind.
       struct stat info;
-      if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0) item.kind = KindOfMode(info.st_mode);
+      if (fstatat(dirfd(dir), raw_name, &info, 0) == 0) kind = KindOfMode(info.st_mode);
     }
-    entries.push_back(std::move(item));
+    // The name is made in its place: no entry is built only to be moved.
+    FolderEntry& item = entries.emplace_back();
+    item.name.append(entry_name.data(), entry_name.size());
+    item.kind = kind;
   }
   closedir(dir);
   // The directory itself keeps no order worth showing: byte order of the
@@ -325,9 +339,21 @@ std::string ToOemCodePage(const std::string& text) { return text; }
 namespace {
 
 // The locale the environment names for LC_TIME, as the C library picks it.
+// One pass over the environment for the three variables (getenv would
+// make three), each taken where it first appears, as getenv takes it.
 const char* TimeLocaleName() {
-  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
-    const char* value = std::getenv(variable);
+  static const std::string_view kNames[] = {"LC_ALL=", "LC_TIME=", "LANG="};
+  const char* values[3] = {nullptr, nullptr, nullptr};
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const char* text = *entry;
+    if (text[0] != 'L') continue;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (values[i] == nullptr && std::strncmp(text, kNames[i].data(), kNames[i].size()) == 0) {
+        values[i] = text + kNames[i].size();
+      }
+    }
+  }
+  for (const char* value : values) {
     if (value != nullptr && value[0] != '\0') return value;
   }
   return nullptr;
@@ -379,12 +405,10 @@ std::optional<PosixLocaleTexts> PosixLocaleTextsOf(const char* name) {
 
 LocaleValues ReadLocaleValues() {
   // No locale named, or the C one (C.UTF-8 has the same LC_TIME texts in
-  // another character set): the process's own C texts, without loading
-  // anything, not even the locale alias file.
+  // another character set): the C texts' values, without loading anything,
+  // not even the locale alias file.
   const char* name = TimeLocaleName();
-  if (name == nullptr || IsCLocaleName(name)) {
-    return LocaleValuesFromPosix(CurrentTexts());
-  }
+  if (name == nullptr || IsCLocaleName(name)) return CLocaleValues();
   std::optional<PosixLocaleTexts> texts = PosixLocaleTextsOf("");
   return LocaleValuesFromPosix(texts ? std::move(*texts) : CurrentTexts());
 }

@@ -244,4 +244,17 @@ LocaleValues LocaleValuesFromPosix(PosixLocaleTexts texts) {
   return values;
 }
 
+LocaleValues CLocaleValues() {
+  LocaleValues values;
+  values.short_date = "mm/dd/yy";  // "%m/%d/%y"
+  values.itime = 1;                // "%H:%M:%S"
+  values.itlzero = 1;
+  values.itimemarkposn = 0;
+  values.s1159 = "AM";
+  values.s2359 = "PM";
+  values.date_separator = "/";
+  values.time_separator = ":";
+  return values;
+}
+
 }  // namespace platform

@@ -23,6 +23,11 @@ struct PosixLocaleTexts {
 // Takes the texts by value: their names move into the result.
 LocaleValues LocaleValuesFromPosix(PosixLocaleTexts texts);
 
+// What LocaleValuesFromPosix gives for the C locale's texts, without reading
+// them: the run's usual case. The names are left empty, as the English ones
+// the date and time texts start from are the C locale's.
+LocaleValues CLocaleValues();
+
 // The LC_TIME texts of the named locale ("" for the one the environment
 // names); nothing when the C library has no such locale. POSIX builds only.
 std::optional<PosixLocaleTexts> PosixLocaleTextsOf(const char* name);

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/platform.h"
 #include "test/temp_folder.h"
@@ -14,6 +20,83 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Which variable names the locale of the date and time: LC_ALL, else
+// LC_TIME, else LANG, an empty one counted as unset. A C locale name gives the
+// prebuilt C values (no names: the English ones stand); any other is looked
+// up (an unknown one falls back on the C library's own texts, names and all).
+TEST(ReadLocaleValues, VariableThatNamesTheLocale) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_time;
+    const char* lang;
+    bool prebuilt;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, true},
+      {nullptr, nullptr, "C", true},
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, "xx_YY.UTF-8", false},
+      {"C", nullptr, "xx_YY.UTF-8", true},
+      {"", "xx_YY", "C", false},
+      {nullptr, "POSIX", "xx_YY", true},
+      {"xx_YY", "C", "C", false},
+      {"", "", "", true},
+  };
+  const char* const names[] = {"LC_ALL", "LC_TIME", "LANG"};
+  std::optional<std::string> saved[3];
+  for (int i = 0; i < 3; ++i) {
+    if (const char* value = std::getenv(names[i])) saved[i] = value;
+  }
+  setenv("LANGUAGE", "xx_YY", 1);  // begins like LANG, names nothing here
+  for (const Case& c : cases) {
+    const char* values[] = {c.lc_all, c.lc_time, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] == nullptr)
+        unsetenv(names[i]);
+      else
+        setenv(names[i], values[i], 1);
+    }
+    const platform::LocaleValues values_read = platform::ReadLocaleValues();
+    const char* what = c.lc_all ? c.lc_all : c.lc_time ? c.lc_time : c.lang ? c.lang : "(none)";
+    EXPECT_EQ(values_read.month_long.empty(), c.prebuilt) << what;
+    EXPECT_EQ(values_read.short_date, std::optional<std::string>("mm/dd/yy")) << what;
+  }
+  unsetenv("LANGUAGE");
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i])
+      setenv(names[i], saved[i]->c_str(), 1);
+    else
+      unsetenv(names[i]);
+  }
+}
+
+// The system's error texts are those strerror gives (the run sets no
+// locale), whichever way they are looked up.
+TEST(SystemErrors, TextsAreStrerrors) {
+  TempFolder temp;
+  const std::string file = temp.Folder() + "file";
+  {
+    std::FILE* made = std::fopen(file.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+  }
+  struct Case {
+    const char* what;
+    platform::Result<platform::FileHandle> result;
+    int code;
+  };
+  const Case cases[] = {
+      {"missing", platform::OpenForReading(temp.Folder() + "missing"), ENOENT},
+      {"folder", platform::OpenForReading(temp.Folder()), EISDIR},
+      {"under a file", platform::OpenForReading(file + "/VIDEO_TS"), ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.result) << c.what;
+    EXPECT_EQ(c.result.error.code, c.code) << c.what;
+    EXPECT_EQ(c.result.error.text, std::strerror(c.code)) << c.what;
+  }
+}
 
 TEST(WritingFiles, RewriteRefusesFifo) {
   TempFolder temp;

@@ -24,21 +24,21 @@ constexpr std::array<std::string_view, 7> kDayShort = {"Sun", "Mon", "Tue", "Wed
 constexpr std::array<std::string_view, 7> kDayLong = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                       "Thursday", "Friday", "Saturday"};
 
-// The English texts, built once: every formats value starts as a copy.
-const DateTimeTexts& English() {
-  static const DateTimeTexts texts = [] {
-    DateTimeTexts english;
-    for (std::size_t i = 0; i < 12; ++i) {
-      english.month_short[i] = kMonthShort[i];
-      english.month_long[i] = kMonthLong[i];
-    }
-    for (std::size_t i = 0; i < 7; ++i) {
-      english.day_short[i] = kDayShort[i];
-      english.day_long[i] = kDayLong[i];
-    }
-    return english;
-  }();
-  return texts;
+// The English names, written into `texts` in place.
+void PutEnglishNames(DateTimeTexts& texts) {
+  // Appended to the empty strings: the shortest way to copy a few bytes in.
+  for (std::size_t i = 0; i < 12; ++i) {
+    texts.month_short[i].clear();
+    texts.month_short[i].append(kMonthShort[i]);
+    texts.month_long[i].clear();
+    texts.month_long[i].append(kMonthLong[i]);
+  }
+  for (std::size_t i = 0; i < 7; ++i) {
+    texts.day_short[i].clear();
+    texts.day_short[i].append(kDayShort[i]);
+    texts.day_long[i].clear();
+    texts.day_long[i].append(kDayLong[i]);
+  }
 }
 
 // Fills the names the locale gives over the English ones, name by name.
@@ -123,20 +123,28 @@ std::size_t DayIndex(const platform::LocalTime& time) {
 
 }  // namespace
 
-DateTimeTexts EnglishDateTimeTexts() { return English(); }
+DateTimeTexts EnglishDateTimeTexts() {
+  DateTimeTexts texts;
+  PutEnglishNames(texts);
+  return texts;
+}
 
-DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values) {
-  DateTimeFormats formats{values.short_date.value_or("m/d/yy"), std::string(), English()};
+namespace {
+
+// BuildDateTimeFormats into `formats`, which holds the defaults.
+void FillDateTimeFormats(const platform::LocaleValues& values, DateTimeFormats& formats) {
+  formats.short_date = values.short_date.value_or("m/d/yy");
 
   // A number that cannot be read counts as 0: 12-hour clock, no leading
   // zero, designator after the time.
   const bool leading_zero = values.itlzero.value_or(0) != 0;
   const bool twelve_hour = values.itime.value_or(0) == 0;
   const bool mark_in_front = values.itimemarkposn.value_or(0) != 0;
-  formats.long_time = std::string(leading_zero ? "hh" : "h") + ":mm:ss";
+  formats.long_time = leading_zero ? "hh:mm:ss" : "h:mm:ss";
   if (twelve_hour) formats.long_time = mark_in_front ? "AMPM " + formats.long_time : formats.long_time + " AMPM";
 
   DateTimeTexts& texts = formats.texts;
+  PutEnglishNames(texts);
   if (values.s1159) texts.am = *values.s1159;
   if (values.s2359) texts.pm = *values.s2359;
   if (values.date_separator) texts.date_separator = *values.date_separator;
@@ -145,17 +153,58 @@ DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values) {
   TakeNames(values.month_long, texts.month_long);
   TakeNames(values.day_short, texts.day_short);
   TakeNames(values.day_long, texts.day_long);
+}
+
+// Three two-digit numbers and the separator between them, as "mm/dd/yy"
+// and "hh:mm:ss" (the C locale's pictures) give them: written here without
+// taking the picture apart. False for any other picture, or a number that
+// does not fit in two digits; the general formatter then writes it.
+bool FormatTwoDigitPicture(const std::string& picture, const platform::LocalTime& time, const DateTimeTexts& texts,
+                           std::string& out) {
+  int fields[3];
+  char separator = 0;
+  if (picture == "mm/dd/yy" && texts.date_separator.size() == 1) {
+    fields[0] = time.month;
+    fields[1] = time.day;
+    fields[2] = time.year % 100;
+    separator = texts.date_separator[0];
+  } else if (picture == "hh:mm:ss" && texts.time_separator.size() == 1) {
+    fields[0] = time.hour;
+    fields[1] = time.minute;
+    fields[2] = time.second;
+    separator = texts.time_separator[0];
+  } else {
+    return false;
+  }
+  char text[8];
+  for (int i = 0; i < 3; ++i) {
+    if (fields[i] < 0 || fields[i] > 99) return false;
+    text[i * 3] = static_cast<char>('0' + fields[i] / 10);
+    text[i * 3 + 1] = static_cast<char>('0' + fields[i] % 10);
+    if (i < 2) text[i * 3 + 2] = separator;
+  }
+  out.assign(text, sizeof text);
+  return true;
+}
+
+}  // namespace
+
+DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values) {
+  DateTimeFormats formats;
+  FillDateTimeFormats(values, formats);
   return formats;
 }
 
 std::string FormatDateTime(const std::string& picture, const platform::LocalTime& time, const DateTimeTexts& texts) {
+  std::string out;
+  if (FormatTwoDigitPicture(picture, time, texts, out)) return out;
+
   // An AMPM anywhere in the picture puts the hours on the 12-hour clock.
   bool twelve_hour = false;
   for (std::size_t pos = 0; pos < picture.size() && !twelve_hour;) {
     twelve_hour = NextPiece(picture, pos, texts).kind == 'A';
   }
 
-  std::string out;
   char last_letter = 0;  // kind of the nearest letter run before, for the minute rule
   for (std::size_t pos = 0; pos < picture.size();) {
     const Piece piece = NextPiece(picture, pos, texts);
@@ -204,7 +253,8 @@ std::optional<DateTimeFormats>& ProcessFormats() {
 }  // namespace
 
 void InitDateTimeFormats() {
-  DateTimeFormats& formats = ProcessFormats().emplace(BuildDateTimeFormats(platform::ReadLocaleValues()));
+  DateTimeFormats& formats = ProcessFormats().emplace();
+  FillDateTimeFormats(platform::ReadLocaleValues(), formats);
   formats.texts.is_lead_byte = platform::IsLeadByte;
 }
 

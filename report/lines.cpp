@@ -87,14 +87,22 @@ void AppendReportLines(const StreamDescriptions& descriptions, const settings::S
                        const std::string& date_text, const std::string& time_text,
                        const std::optional<std::string>& disk_tag, ReportLines& lines) {
   const std::string& video = descriptions.video;
-  lines.push_back("VideoFormat=" + Field(video, 1) + " " + Field(video, 3) + " " + Field(video, 4));
-  lines.push_back("Resolution=" + Field(video, 2));
-  lines.push_back("Languages=" + AudioList(descriptions.audio, settings));
-  lines.push_back("Subtitles=" + SubtitleList(descriptions.subpicture, settings));
-  lines.push_back("Comments=" + FillCommentTemplate(settings::LookupValue(settings, "COMMENTS"), date_text, time_text));
-  lines.push_back("DATE=" + date_text);
-  lines.push_back("TIME=" + time_text);
-  lines.push_back(std::string("VER=") + kVersionText);
+  lines.reserve(lines.size() + 9);
+  // Each line is made in its own string, the name first.
+  const auto line = [&lines](const char* name) -> std::string& { return lines.emplace_back(name); };
+  std::string& video_format = line("VideoFormat=");
+  video_format += Field(video, 1);
+  video_format += ' ';
+  video_format += Field(video, 3);
+  video_format += ' ';
+  video_format += Field(video, 4);
+  line("Resolution=") += Field(video, 2);
+  line("Languages=") += AudioList(descriptions.audio, settings);
+  line("Subtitles=") += SubtitleList(descriptions.subpicture, settings);
+  line("Comments=") += FillCommentTemplate(settings::LookupValue(settings, "COMMENTS"), date_text, time_text);
+  line("DATE=") += date_text;
+  line("TIME=") += time_text;
+  line("VER=") += kVersionText;
   if (disk_tag) lines.push_back("DISK_NAME=" + *disk_tag);
 }
 
