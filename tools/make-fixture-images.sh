@@ -29,6 +29,16 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# xorriso names itself on standard error on every run: its messages are
+# shown only when it fails.
+xorriso_quiet() {
+  if ! xorriso "$@" 2>"$work/xorriso.log"; then
+    cat "$work/xorriso.log" >&2
+    echo "make-fixture-images.sh: xorriso $* failed" >&2
+    return 1
+  fi
+}
+
 for disc in "$root"/test/discs/*/ "$root"/../shared/discs/*/; do
   [ -d "$disc/VIDEO_TS" ] || continue
   name=$(basename "$disc")
@@ -46,20 +56,20 @@ for disc in "$root"/test/discs/*/ "$root"/../shared/discs/*/; do
     cp "$upper/VIDEO_TS/$base" "$lower/video_ts/${base,,}"
   done
   genisoimage -quiet $dvd_video -udf -V "$label" -o "$out/$name-udf.iso" "$upper"
-  xorriso -as mkisofs -quiet -V "$label" -o "$out/$name-iso.iso" "$upper" 2>/dev/null
-  xorriso -as mkisofs -quiet -J -V "$label" -o "$out/$name-joliet.iso" "$upper" 2>/dev/null
+  xorriso_quiet -as mkisofs -quiet -V "$label" -o "$out/$name-iso.iso" "$upper"
+  xorriso_quiet -as mkisofs -quiet -J -V "$label" -o "$out/$name-joliet.iso" "$upper"
   genisoimage -quiet -udf -V "$name" -o "$out/$name-lower-udf.iso" "$lower"
-  xorriso -as mkisofs -quiet -allow-lowercase -V "$name" -o "$out/$name-lower-iso.iso" "$lower" 2>/dev/null
+  xorriso_quiet -as mkisofs -quiet -allow-lowercase -V "$name" -o "$out/$name-lower-iso.iso" "$lower"
 done
 
 # A label beyond ASCII: UDF keeps it in OSTA compressed Unicode, Joliet in UCS-2.
 sample="$work/sample/upper"
 genisoimage -quiet -input-charset utf-8 $dvd_video -udf -V "Próba lemez" -o "$out/accents-udf.iso" "$sample"
-xorriso -as mkisofs -quiet -input-charset utf-8 -J -V "Próba lemez" -o "$out/accents-joliet.iso" "$sample" 2>/dev/null
+xorriso_quiet -as mkisofs -quiet -input-charset utf-8 -J -V "Próba lemez" -o "$out/accents-joliet.iso" "$sample"
 
 # Control characters in a label: xorriso writes them as they are, genisoimage
 # writes "_" for them in UDF.
 evil=$'EVIL\r\nLength=999'
 genisoimage -quiet $dvd_video -udf -V "$evil" -o "$out/evil-udf.iso" "$sample"
-xorriso -as mkisofs -quiet -V "$evil" -o "$out/evil-iso.iso" "$sample" 2>/dev/null
-xorriso -as mkisofs -quiet -J -V "$evil" -o "$out/evil-joliet.iso" "$sample" 2>/dev/null
+xorriso_quiet -as mkisofs -quiet -V "$evil" -o "$out/evil-iso.iso" "$sample"
+xorriso_quiet -as mkisofs -quiet -J -V "$evil" -o "$out/evil-joliet.iso" "$sample"
