@@ -6,44 +6,19 @@
 # again, and the root is deleted. Run by hand, as root, with network access
 # to the Debian mirror; not part of CI.
 #   tools/try-deb-install.sh [PACKAGE.deb]    (default: dist/, from tools/release.sh)
-# DEBIAN_MIRROR=URL chooses the mirror (default https://deb.debian.org/debian).
+# DEBIAN_MIRROR=URL chooses the mirror (tools/debian-root.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 version=$(sed -n 's/^project(Lemezolv VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 package=$(realpath "${1:-$root/dist/lemezolv_${version}_amd64.deb}")
-mirror=${DEBIAN_MIRROR:-https://deb.debian.org/debian}
+# shellcheck source=tools/debian-root.sh
+. "$root/tools/debian-root.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "try-deb-install.sh: run it as root (debootstrap and chroot need it)" >&2
-  exit 1
-fi
 if [ ! -f "$package" ]; then
   echo "try-deb-install.sh: no $package: tools/release.sh makes it" >&2
   exit 1
 fi
-if ! command -v debootstrap >/dev/null; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
-fi
-
-target=$(mktemp -d /tmp/lemezolv-debian.XXXXXX)
-# The root of the new system: apt's and man-db's own users must reach into it.
-chmod 755 "$target"
-cleanup() {
-  for mount in "$target/proc" "$target/dev/pts" "$target/dev"; do
-    if mountpoint -q "$mount"; then umount -l "$mount"; fi
-  done
-  rm -rf --one-file-system "$target"
-}
-trap cleanup EXIT
-
-echo "=== debootstrap bookworm (minbase, man-db) into $target ==="
-debootstrap --variant=minbase --include=man-db bookworm "$target" "$mirror" >"$target.log" 2>&1 ||
-  { tail -20 "$target.log"; rm -f "$target.log"; exit 1; }
-rm -f "$target.log"
-mount --bind /proc "$target/proc"
-mount --bind /dev "$target/dev"
-mount --bind /dev/pts "$target/dev/pts"
+make_debian_root --include=man-db
 in_root() { chroot "$target" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
 
 echo "=== apt install ./$(basename "$package") ==="

@@ -7,39 +7,13 @@
 # deleted at the end. Run by hand, as root, with access to the Debian mirror;
 # not part of CI (it takes about half an hour).
 #   tools/try-fresh-machine.sh
-# DEBIAN_MIRROR=URL chooses the mirror (default http://deb.debian.org/debian:
-# apt checks the packages' signatures, and a minimal root has no CA certificates).
+# DEBIAN_MIRROR=URL chooses the mirror (tools/debian-root.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# shellcheck source=tools/debian-root.sh
+. "$root/tools/debian-root.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "try-fresh-machine.sh: run it as root (debootstrap and chroot need it)" >&2
-  exit 1
-fi
-if ! command -v debootstrap >/dev/null; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
-fi
-
-target=$(mktemp -d /tmp/lemezolv-fresh.XXXXXX)
-chmod 755 "$target"
-cleanup() {
-  for mount in "$target/proc" "$target/sys" "$target/dev/pts" "$target/dev"; do
-    if mountpoint -q "$mount"; then umount -l "$mount"; fi
-  done
-  rm -rf --one-file-system "$target"
-}
-trap cleanup EXIT
-
-echo "=== debootstrap bookworm (minbase) into $target ==="
-debootstrap --variant=minbase bookworm "$target" "$mirror" >"$target.log" 2>&1 ||
-  { tail -20 "$target.log"; rm -f "$target.log"; exit 1; }
-rm -f "$target.log"
-mount --bind /proc "$target/proc"
-mount --bind /sys "$target/sys"
-mount --bind /dev "$target/dev"
-mount --bind /dev/pts "$target/dev/pts"
+make_debian_root
 # No locale variables at all, as a fresh container or `env -i` has.
 in_root() { chroot "$target" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
 
