@@ -55,6 +55,16 @@ std::string Outcome(const Image& damaged, const Image& intact) {
   return "found " + fs + " " + disc.label + " " + std::to_string(disc.entries.size()) + "/" + std::to_string(same);
 }
 
+// Flips the byte at `offset` of every terminating descriptor of the volume
+// descriptor sequences (sectors 32 to 63).
+void FlipInTerminators(Image& image, std::size_t offset) {
+  for (std::size_t sector = 32; sector < 64; ++sector) {
+    if (image::read_le16(image, sector * kSector).value_or(0) == image::udf::kTerminatingDescriptor) {
+      image[sector * kSector + offset] ^= 1;
+    }
+  }
+}
+
 void Fill(Image& image, std::size_t offset, std::size_t count, std::uint8_t value) {
   for (std::size_t i = offset; i < offset + count && i < image.size(); ++i) image[i] = value;
 }
@@ -134,23 +144,9 @@ TEST(ImageDamageTest, UdfBridgeImage) {
                 },
                 "found iso9660 SAMPLE 6/6"},
                // A terminator ends its sequence whether its tag checks out or not.
-               {"both sequences' terminators CRC wrong",
-                [&](Image& image) {
-                  for (std::size_t sector = 32; sector < 64; ++sector) {
-                    if (image::read_le16(image, sector * kSector).value_or(0) == image::udf::kTerminatingDescriptor) {
-                      image[sector * kSector + 100] ^= 1;
-                    }
-                  }
-                },
+               {"both sequences' terminators CRC wrong", [&](Image& image) { FlipInTerminators(image, 100); },
                 "found udf SAMPLE 6/6"},
-               {"both sequences' terminators checksum wrong",
-                [&](Image& image) {
-                  for (std::size_t sector = 32; sector < 64; ++sector) {
-                    if (image::read_le16(image, sector * kSector).value_or(0) == image::udf::kTerminatingDescriptor) {
-                      image[sector * kSector + 4] ^= 1;
-                    }
-                  }
-                },
+               {"both sequences' terminators checksum wrong", [&](Image& image) { FlipInTerminators(image, 4); },
                 "found udf SAMPLE 6/6"},
                // The reserve sequence at sector 48 stands in.
                {"main logical volume descriptor CRC wrong", [&](Image& image) { image[udf.logical_volume + 100] ^= 1; },
