@@ -83,55 +83,57 @@ std::optional<std::string> BackupPath(const std::string& path) {
   return path.substr(0, stem_end) + ".BUP";
 }
 
-// Nothing when the file does not open or holds no title-set header.
-std::optional<ifo::TitleSet> ReadFile(const std::string& path) {
+// Reads the file at `path` into `title_set`, which holds a default TitleSet;
+// false when the file does not open or holds no title-set header.
+bool ReadFile(const std::string& path, ifo::TitleSet& title_set) {
   const ifo::FileAccess& access = ifo::CurrentFileAccess();
   const auto file = access.open(access.context, path);
-  if (!file) return std::nullopt;
-  // Closed once the reading is made, which goes straight to the caller.
-  struct Closing {
-    const ifo::FileAccess& access;
-    const ifo::File& file;
-    ~Closing() { access.close(access.context, file); }
-  } const closing{access, *file};
-  return ifo::ReadTitleSet(access, *file);
+  if (!file) return false;
+  const bool read = ifo::ReadTitleSetInto(access, *file, title_set);
+  access.close(access.context, *file);
+  return read;
 }
 
-// The reading `title_set` of the file at `path` becomes the entry's.
-void Keep(const std::string& path, const ifo::TitleSet& title_set, OpenFile& file) {
+// The entry's reading came from the file at `path`.
+void KeepPath(const std::string& path, OpenFile& file) {
   file.path_at = kept_paths.size();
   file.path_size = path.size();
   kept_paths += path;
-  file.title_set = title_set;
 }
 
 // Into `file`, the reading to keep: the .IFO when it shows no damage, else a
 // .BUP without damage (when asked for); a damaged file only without
-// IFO_STRICT, the .IFO before the .BUP. The .BUP is looked for only when the
-// .IFO does not serve. False when none is kept.
+// IFO_STRICT, the .IFO before the .BUP. The .IFO is read into the entry
+// itself, so the usual title set is never copied; the .BUP is looked for only
+// when the .IFO does not serve. False when none is kept.
 bool ChooseReading(const std::string& path, bool strict, bool use_backup, OpenFile& file) {
-  const auto main = ReadFile(path);
-  if (main && main->faults == ifo::kFaultNone) {
-    Keep(path, *main, file);
+  const bool main = ReadFile(path, file.title_set);
+  if (main && file.title_set.faults == ifo::kFaultNone) {
+    KeepPath(path, file);
     return true;
   }
   std::optional<std::string> backup_path;
   std::optional<ifo::TitleSet> backup;
   if (use_backup) {
     backup_path = BackupPath(path);
-    if (backup_path) backup = ReadFile(*backup_path);
+    if (backup_path) {
+      backup.emplace();
+      if (!ReadFile(*backup_path, *backup)) backup.reset();
+    }
   }
   if (backup && backup->faults == ifo::kFaultNone) {
-    Keep(*backup_path, *backup, file);
+    KeepPath(*backup_path, file);
+    file.title_set = *backup;
     return true;
   }
   if (strict) return false;
   if (main) {
-    Keep(path, *main, file);
+    KeepPath(path, file);
     return true;
   }
   if (backup) {
-    Keep(*backup_path, *backup, file);
+    KeepPath(*backup_path, file);
+    file.title_set = *backup;
     return true;
   }
   return false;

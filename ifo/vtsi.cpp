@@ -149,17 +149,12 @@ bool ChainInTable(const VtsPgcit& table, const VtsPgciSrp& pointer) {
          std::uint64_t{pointer.pgc_offset} + PgcGi::kUsedSize <= std::uint64_t{table.end_address} + 1;
 }
 
-std::optional<TitleSet> ReadTitleSet(const FileAccess& access, const File& file) {
-  // Filled where it is returned: a title set is read many times a run and
-  // never copied here.
-  std::optional<TitleSet> result(std::in_place);
-  TitleSet& title_set = *result;
+bool ReadTitleSetInto(const FileAccess& access, const File& file, TitleSet& title_set) {
   const Source source{access, file};
   std::array<std::uint8_t, kSectorSize> sector;
   const auto header = Read(source, 0, sector);
   if (!header || !ParseVtsiMatInto(*header, title_set.vtsi_mat)) {
-    result.reset();
-    return result;
+    return false;
   }
   const VtsiMat& mat = title_set.vtsi_mat;
   if (mat.audio_count > kMaxAudioStreams || mat.subpicture_count > kMaxSubpictureStreams) {
@@ -171,34 +166,40 @@ std::optional<TitleSet> ReadTitleSet(const FileAccess& access, const File& file)
   const std::uint64_t file_size = file.size;
   if (table_offset == 0 || table_offset >= file_size) {
     title_set.faults |= kFaultChainTable;
-    return result;
+    return true;
   }
   std::array<std::uint8_t, kVtsPgcitFirstRead> table_start;
   const std::size_t wanted = std::min<std::uint64_t>(table_start.size(), file_size - table_offset);
   const auto at_hand = Read(source, table_offset, std::span(table_start).first(wanted));
   // A file that cannot be read is no title set, as when its header cannot be.
   if (!at_hand) {
-    result.reset();
-    return result;
+    return false;
   }
   const auto table = ParseVtsPgcit(*at_hand);
   // The table's last byte must be in the file, or the table was cut short.
   if (!table || table->end_address >= file_size - table_offset) {
     title_set.faults |= kFaultChainTable;
-    return result;
+    return true;
   }
   if (table->chain_count == 0) {
     title_set.vts_pgcit = table;
-    return result;
+    return true;
   }
   const auto first = ChainOf(source, table_offset, *table, 0, *at_hand);
   if (!first) {
     title_set.faults |= kFaultChainTable;
-    return result;
+    return true;
   }
   title_set.vts_pgcit = table;
   title_set.first_chain = *first;
   if (!IsBcdTime(first->playback_time)) title_set.faults |= kFaultPlaybackTime;
+  return true;
+}
+
+std::optional<TitleSet> ReadTitleSet(const FileAccess& access, const File& file) {
+  // Filled where it is returned: never copied here.
+  std::optional<TitleSet> result(std::in_place);
+  if (!ReadTitleSetInto(access, file, *result)) result.reset();
   return result;
 }
 

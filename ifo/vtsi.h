@@ -151,6 +151,11 @@ inline constexpr std::size_t kVtsPgcitFirstRead = 256;  // bytes
 // worked around.
 std::optional<TitleSet> ReadTitleSet(const FileAccess& access, const File& file);
 
+// ReadTitleSet into `title_set`, which holds a default TitleSet, so that a
+// caller keeps the reading where it lies; false where ReadTitleSet gives
+// nothing (`title_set` then holds what was read before the failure).
+bool ReadTitleSetInto(const FileAccess& access, const File& file, TitleSet& title_set);
+
 // ReadTitleSet on a whole file image held in memory.
 std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image);
 
