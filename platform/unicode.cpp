@@ -1,7 +1,7 @@
 // UTF-8 and UTF-16 for Windows paths, written out by hand: the system's own
 // converters would replace a lone surrogate, and a file whose name holds one
-// could then not be opened again. Settings text uses the same code, with lone
-// surrogates replaced.
+// could then not be opened again. Settings files and the names and labels of
+// disc images use the same code, with lone surrogates replaced.
 #include "platform/unicode.h"
 
 #include <cstdint>
@@ -120,6 +120,17 @@ void AppendUtf8(std::string& text, char32_t code) {
 std::string Utf8FromUtf16(const std::u16string& units) { return Utf8FromUnits(units, true); }
 
 std::string Utf8FromUtf16Text(const std::u16string& units) { return Utf8FromUnits(units, false); }
+
+std::u16string Utf16FromBytes(const unsigned char* bytes, std::size_t size, bool big_endian) {
+  std::u16string units;
+  units.reserve(size / 2 + 1);
+  for (std::size_t pos = 0; pos + 1 < size; pos += 2) {
+    const unsigned first = bytes[pos];
+    const unsigned second = bytes[pos + 1];
+    units += static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first);
+  }
+  return units;
+}
 
 std::u16string Utf16FromUtf8(const std::string& text) {
   std::u16string units;

@@ -4,6 +4,7 @@
 // functions, built on every system so that the tests run everywhere.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -19,6 +20,10 @@ std::string Utf8FromUtf16(const std::u16string& units);
 // UTF-8 (with lone surrogates as Utf8FromUtf16 writes them) as UTF-16 units;
 // a byte that starts no valid sequence becomes U+FFFD.
 std::u16string Utf16FromUtf8(const std::string& text);
+
+// UTF-16 units from bytes, two a unit in the given byte order; an odd last
+// byte is left out.
+std::u16string Utf16FromBytes(const unsigned char* bytes, std::size_t size, bool big_endian);
 
 // UTF-16 units of a text file as UTF-8: as Utf8FromUtf16, except that a
 // surrogate without its partner, which no editor writes, becomes U+FFFD.

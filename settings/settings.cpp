@@ -42,13 +42,8 @@ bool HasByteFrom0x80(const std::string& bytes) {
 // UTF-16 bytes after the mark as UTF-8; an odd last byte is half a character
 // and becomes U+FFFD.
 std::string Utf8FromUtf16Bytes(const std::string& bytes, bool big_endian) {
-  std::u16string units;
-  units.reserve(bytes.size() / 2 + 1);
-  for (std::size_t pos = 0; pos + 1 < bytes.size(); pos += 2) {
-    const auto first = static_cast<unsigned char>(bytes[pos]);
-    const auto second = static_cast<unsigned char>(bytes[pos + 1]);
-    units += static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first);
-  }
+  std::u16string units =
+      platform::Utf16FromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), big_endian);
   if (bytes.size() % 2 != 0) units += u'\uFFFD';
   return platform::Utf8FromUtf16Text(units);
 }
