@@ -19,14 +19,14 @@ bool Holds(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t 
   return offset <= bytes.size() && count <= bytes.size() - offset;
 }
 
-// Reads `buffer.size()` bytes at `offset` (fewer at the end of the file);
-// the bytes read, or nothing when the read fails.
 // The file a reading goes through.
 struct Source {
   const FileAccess& access;
   const File& file;
 };
 
+// Reads `buffer.size()` bytes at `offset` (fewer at the end of the file);
+// the bytes read, or nothing when the read fails.
 std::optional<std::span<const std::uint8_t>> Read(const Source& source, std::uint64_t offset,
                                                   std::span<std::uint8_t> buffer) {
   const auto got = source.access.read(source.access.context, source.file, offset, buffer);

@@ -61,8 +61,7 @@ struct View {
 };
 
 // Up to `count` bytes at `offset` inside the view: fewer at the view's end,
-// none past it; nothing when the image cannot be read there. The same shape
-// as the IFO reader's range reader, so a view can stand in for a file.
+// none past it; nothing when the image cannot be read there.
 std::optional<std::vector<std::uint8_t>> ReadView(const Source& source, const View& view, std::uint64_t offset,
                                                   std::size_t count);
 
