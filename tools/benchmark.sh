@@ -8,6 +8,8 @@
 #    discs of 10 to 99 title sets made here from its files, with the cost of
 #    each title set more;
 #  - opens, reads and bytes read of the disc's files (strace);
+#  - the drive model (tools/drive-model.py): seeks and modelled time in a DVD
+#    drive of the tool and lsdvd on images laid out as pressed discs;
 #  - the Windows build under Wine beside a trivial MinGW-w64 program (wall
 #    clock, medians of interleaved runs);
 #  - each target as met or not met, with its figure;
@@ -30,8 +32,8 @@ wine_runs=${LEMEZOLV_BENCH_WINE_RUNS:-31}
 
 # Programs, each with the Debian package that brings it.
 missing=()
-for pair in strace:strace valgrind:valgrind lsdvd:lsdvd genisoimage:genisoimage gcc:gcc /usr/bin/time:time \
-  cmake:cmake ninja:ninja-build x86_64-w64-mingw32-gcc:gcc-mingw-w64-x86-64 wine:wine /usr/lib/wine/wine64:wine64; do
+for pair in python3:python3 strace:strace valgrind:valgrind lsdvd:lsdvd genisoimage:genisoimage \
+  gcc:gcc /usr/bin/time:time cmake:cmake ninja:ninja-build x86_64-w64-mingw32-gcc:gcc-mingw-w64-x86-64 wine:wine /usr/lib/wine/wine64:wine64; do
   command -v "${pair%%:*}" >/dev/null || missing+=("${pair#*:}")
 done
 if [ ${#missing[@]} -ne 0 ]; then
@@ -284,6 +286,12 @@ printf "$format" reads "$limit_reads" "$tool_reads" "$image_reads" "$lsdvd_reads
 # shellcheck disable=SC2059
 printf "$format" "bytes read" "$(group "$limit_bytes")" "$(group "$tool_bytes")" "$(group "$image_bytes")" \
   "$(group "$lsdvd_bytes")"
+
+# In a DVD drive: the seeks and modelled time of the tool's reads of an image
+# laid out as a pressed disc, beside lsdvd's and the best order of the same
+# reads (tools/drive-model.py says the model).
+echo
+python3 "$root/tools/drive-model.py" --tool "$tool" --disc "$real_disc" --work "$work/drive"
 
 # Under Wine: the sample disc against a program that does nothing, runs of
 # the two taking turns (which goes first alternates) in one prefix with one
