@@ -51,7 +51,9 @@ void SortNearlyInOrder(std::vector<Item>& items, const Less& less) {
 
 // The entries in byte order of their names, and the case-blind index. Both
 // sorts compare keys (platform::NameKeyOf) and move each entry once.
-void SortByName(Disc& disc) {
+}  // namespace
+
+void SortListing(Disc& disc) {
   using Keyed = std::pair<platform::NameKey, std::size_t>;
   std::vector<Entry>& entries = disc.entries;
   std::vector<Keyed> order(entries.size());
@@ -83,8 +85,6 @@ void SortByName(Disc& disc) {
   SortNearlyInOrder(disc.by_folded_name, by_folded_name);
 }
 
-}  // namespace
-
 Disc ReadDisc(const Source& source) {
   Disc disc;
   if (const auto volume = udf::ReadVolume(source)) {
@@ -94,7 +94,7 @@ Disc ReadDisc(const Source& source) {
     if (auto entries = udf::ListVideoTs(source, *volume)) {
       disc.status = Status::Found;
       disc.entries = std::move(*entries);
-      SortByName(disc);
+      SortListing(disc);
       return disc;
     }
   }
@@ -109,7 +109,7 @@ Disc ReadDisc(const Source& source) {
       disc.label = volume.label;
       disc.partitions.clear();
       disc.entries = std::move(*entries);
-      SortByName(disc);
+      SortListing(disc);
       return disc;
     }
   }

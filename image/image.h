@@ -39,6 +39,11 @@ struct Disc {
 // ISO 9660 (Joliet's tree first, then the primary one).
 Disc ReadDisc(const Source& source);
 
+// Puts `disc.entries`, as the directory lists them, in byte order of their
+// names (of equal names the first listed stays first) and builds
+// `by_folded_name`. ReadDisc does this to every listing it reads.
+void SortListing(Disc& disc);
+
 // The entry whose name equals `name` without regard to ASCII case; the first
 // such in the listing's order. Null when there is none. A binary search of
 // by_folded_name: every name costs the same, however long the listing.

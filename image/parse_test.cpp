@@ -1,10 +1,14 @@
 // The parse functions on hand-made bytes: descriptor tags, file identifiers
-// with the longest names, directory records, and name decoding.
+// with the longest names, directory records, name decoding, and the
+// listing's order and case-blind lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "image/image.h"
 #include "image/iso9660.h"
 #include "image/source.h"
 #include "image/test_layout.h"
@@ -282,40 +286,73 @@ TEST(SourceTest, ReadViewAtItsEdges) {
 
 namespace {
 
-// The folded key folds eight bytes at once: byte by byte it must give what
-// LowerAscii gives, for every byte value at every place of the 16, with
-// other bytes around it.
-TEST(NameKeyTest, FoldedKeyIsTheKeyOfTheLowerCaseName) {
-  const std::string fillers[] = {std::string(16, 'A'), std::string(16, 'z'), std::string(16, '\xFF'),
-                                 std::string(16, '@'), std::string(16, '['), "VTS_01_0.IFO\x80Z`{"};
-  for (const std::string& filler : fillers) {
-    for (int value = 0; value < 256; ++value) {
-      for (std::size_t place = 0; place < 16; ++place) {
-        std::string name = filler;
-        name[place] = static_cast<char>(value);
-        std::string lowered = name;
-        for (char& c : lowered) c = platform::LowerAscii(c);
-        EXPECT_EQ(platform::NameKeyOf(name, true), platform::NameKeyOf(lowered)) << value << " at " << place;
+// The listing's order and the case-blind lookup, against the standard
+// library: the entries in byte order of their names, of equal names the
+// first listed first (std::stable_sort); FindEntry gives, of the names equal
+// to the asked one but for ASCII case, the first in that order, or nothing.
+TEST(ListingTest, OrderAndLookupAsStableSortGives) {
+  std::vector<std::string> pressed;  // as a mastering tool writes a directory: a title set's files together
+  for (int number = 99; number >= 0; --number) {
+    const std::string set = number == 0 ? "VIDEO_TS" : "VTS_" + std::to_string(100 + number).substr(1) + "_0";
+    pressed.insert(pressed.begin(), {set + ".IFO", set + ".VOB", set + ".BUP"});
+  }
+  const std::vector<std::vector<std::string>> listings = {
+      {},
+      {"VTS_01_0.IFO"},
+      pressed,
+      std::vector<std::string>(pressed.rbegin(), pressed.rend()),
+      // Equal names, and names equal but for case.
+      {"vts_01_0.ifo", "VTS_01_0.IFO", "Vts_01_0.Ifo", "VTS_01_0.IFO", "vts_01_0.ifo", "VTS_01_0.BUP"},
+      // Differing only after 16 bytes, or in length.
+      {"VTS_01_0.IFO.long.name.b", "VTS_01_0.IFO.LONG.NAME.A", "VTS_01_0.IFO.long.name.a", "VTS_01_0.IFO.long.name",
+       "VTS_01_0.IFO.long.nameS", "VTS_01_0.IFO.long.name_", "VTS_01_0.IFO", "VTS_01_0.IF"},
+      // Bytes around the letters and from 128 up: "@" "[" "_" "`" "{" fold to themselves.
+      {"a",    "A",    "ab", "Ab", "aB", "@", "[", "_", "`", "{", "z", "Z", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89",
+       "\xFF", "\x7F", "",   "Z_", "z@", "zA"},
+  };
+  std::mt19937 random(2026);
+  for (const std::vector<std::string>& listing : listings) {
+    std::vector<std::vector<std::string>> orders = {listing};
+    for (int i = 0; i < 5; ++i) {
+      orders.push_back(listing);
+      std::shuffle(orders.back().begin(), orders.back().end(), random);
+    }
+    for (const std::vector<std::string>& order : orders) {
+      image::Disc disc;
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        image::Entry& entry = disc.entries.emplace_back();
+        entry.name = order[i];
+        entry.icb_block = static_cast<std::uint32_t>(i);  // which listed entry it is
+      }
+      std::vector<image::Entry> expected = disc.entries;
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const image::Entry& a, const image::Entry& b) { return a.name < b.name; });
+      image::SortListing(disc);
+      ASSERT_EQ(disc.entries.size(), expected.size());
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(disc.entries[i].name, expected[i].name) << i;
+        EXPECT_EQ(disc.entries[i].icb_block, expected[i].icb_block) << expected[i].name;
+      }
+      std::vector<std::string> asked = {"VTS_02_0.IFO", "VTS_01_0.IFOX", "vts_01_0.ifo.", "A@", "\xC3\xA9"};
+      for (const std::string& name : order) {
+        asked.push_back(name);
+        asked.push_back(platform::LowerAsciiText(name));
+        asked.push_back(platform::UpperAsciiText(name));
+      }
+      for (const std::string& name : asked) {
+        const auto first = std::find_if(expected.begin(), expected.end(), [&name](const image::Entry& entry) {
+          return platform::EqualIgnoringAsciiCase(entry.name, name);
+        });
+        const image::Entry* found = image::FindEntry(disc, name);
+        if (first == expected.end()) {
+          EXPECT_EQ(found, nullptr) << name;
+        } else {
+          ASSERT_NE(found, nullptr) << name;
+          EXPECT_EQ(found->icb_block, first->icb_block) << name;
+        }
       }
     }
   }
-  // Every length: the first 16 bytes, big-endian, zeros past the name's end.
-  const std::string long_name = "VTS_01_0.IFO;1\xC3\xA9tc and more";
-  for (std::size_t length = 0; length <= long_name.size(); ++length) {
-    const std::string name = long_name.substr(0, length);
-    platform::NameKey expected;
-    for (std::size_t i = 0; i < 16; ++i) {
-      const std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
-      if (i < 8)
-        expected.high |= byte << (56 - 8 * i);
-      else
-        expected.low |= byte << (56 - 8 * (i - 8));
-    }
-    EXPECT_EQ(platform::NameKeyOf(name), expected) << length;
-  }
-  // Shorter names: zeros past their end, on both sides.
-  EXPECT_EQ(platform::NameKeyOf("Vts_01_0.Ifo", true), platform::NameKeyOf("vts_01_0.ifo"));
-  EXPECT_EQ(platform::NameKeyOf("", true), platform::NameKeyOf(""));
 }
 
 }  // namespace
