@@ -12,77 +12,28 @@ namespace image {
 
 namespace {
 
-// Byte order of the names with ASCII letters in lower case, for names whose
-// folded keys are equal: their first 16 bytes agree already.
-bool FoldedLess(std::string_view a, std::string_view b) {
-  const std::size_t end = std::min(a.size(), b.size());
-  for (std::size_t i = std::min<std::size_t>(end, 16); i < end; ++i) {
-    const auto x = static_cast<unsigned char>(platform::LowerAscii(a[i]));
-    const auto y = static_cast<unsigned char>(platform::LowerAscii(b[i]));
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
-
-// Sorts `items` by `less`, a strict order of all of them. Mastering tools
-// write a directory nearly in name order (a title set's files together, its
-// .IFO first): an insertion sort puts that right in a few steps a name; once
-// it has moved items more than a few times their number, std::sort does the
-// rest. Either gives the one order `less` allows.
+// A stable sort by `less` that takes a step for each place an item moves:
+// mastering tools write a directory nearly in name order (a title set's
+// files together, its .IFO first), which it puts right in a few steps a name.
 template <typename Item, typename Less>
-void SortNearlyInOrder(std::vector<Item>& items, const Less& less) {
-  std::size_t moves_left = 4 * items.size();
+void InsertionSort(std::vector<Item>& items, const Less& less) {
   for (std::size_t i = 1; i < items.size(); ++i) {
-    if (!less(items[i], items[i - 1])) continue;
-    Item item = std::move(items[i]);
-    std::size_t j = i;
-    do {
-      items[j] = std::move(items[j - 1]);
-      --j;
-    } while (j > 0 && less(item, items[j - 1]));
-    items[j] = std::move(item);
-    moves_left -= std::min(moves_left, i - j);
-    if (moves_left == 0) {
-      std::sort(items.begin(), items.end(), less);
-      return;
-    }
+    for (std::size_t j = i; j > 0 && less(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
   }
 }
 
-// The entries in byte order of their names, and the case-blind index. Both
-// sorts compare keys (platform::NameKeyOf) and move each entry once.
 }  // namespace
 
 void SortListing(Disc& disc) {
-  using Keyed = std::pair<platform::NameKey, std::size_t>;
   std::vector<Entry>& entries = disc.entries;
-  std::vector<Keyed> order(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) order[i] = {platform::NameKeyOf(entries[i].name), i};
-  // Stable: of equal names the first listed stays first. A listing already
-  // in this order moves nothing.
-  const auto by_name = [&entries](const Keyed& a, const Keyed& b) {
-    if (!(a.first == b.first)) return a.first < b.first;
-    const int order_of_names = entries[a.second].name.compare(entries[b.second].name);  // the first 16 bytes agree
-    return order_of_names != 0 ? order_of_names < 0 : a.second < b.second;
-  };
-  if (!std::is_sorted(order.begin(), order.end(), by_name)) {
-    SortNearlyInOrder(order, by_name);
-    std::vector<Entry> sorted;
-    sorted.reserve(entries.size());
-    for (const Keyed& keyed : order) sorted.push_back(std::move(entries[keyed.second]));
-    entries = std::move(sorted);
-  }
-
-  disc.by_folded_name.resize(entries.size());
+  InsertionSort(entries, [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  // Each name in lower case with its place: of names equal so, the first
+  // in `entries` comes first.
+  disc.by_folded_name.clear();
+  disc.by_folded_name.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i)
-    disc.by_folded_name[i] = {platform::NameKeyOf(entries[i].name, true), i};
-  const auto by_folded_name = [&entries](const Keyed& a, const Keyed& b) {
-    if (!(a.first == b.first)) return a.first < b.first;
-    if (FoldedLess(entries[a.second].name, entries[b.second].name)) return true;
-    if (FoldedLess(entries[b.second].name, entries[a.second].name)) return false;
-    return a.second < b.second;
-  };
-  SortNearlyInOrder(disc.by_folded_name, by_folded_name);
+    disc.by_folded_name.emplace_back(platform::LowerAsciiText(entries[i].name), i);
+  InsertionSort(disc.by_folded_name, [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 Disc ReadDisc(const Source& source) {
@@ -118,18 +69,13 @@ Disc ReadDisc(const Source& source) {
 }
 
 const Entry* FindEntry(const Disc& disc, std::string_view name) {
-  const platform::NameKey key = platform::NameKeyOf(name, true);
-  const auto found =
-      std::lower_bound(disc.by_folded_name.begin(), disc.by_folded_name.end(), name,
-                       [&disc, &key](const std::pair<platform::NameKey, std::size_t>& keyed, std::string_view wanted) {
-                         if (!(keyed.first == key)) return keyed.first < key;
-                         return FoldedLess(disc.entries[keyed.second].name, wanted);
-                       });
-  if (found == disc.by_folded_name.end() || found->second >= disc.entries.size()) return nullptr;
-  const Entry& entry = disc.entries[found->second];
-  // Mostly asked for in the case the listing holds it.
-  if (entry.name == name) return &entry;
-  return platform::EqualIgnoringAsciiCase(entry.name, name) ? &entry : nullptr;
+  const std::string folded = platform::LowerAsciiText(std::string(name));
+  const auto found = std::lower_bound(
+      disc.by_folded_name.begin(), disc.by_folded_name.end(), folded,
+      [](const std::pair<std::string, std::size_t>& item, const std::string& wanted) { return item.first < wanted; });
+  if (found == disc.by_folded_name.end() || found->first != folded || found->second >= disc.entries.size())
+    return nullptr;
+  return &disc.entries[found->second];
 }
 
 std::optional<FileData> ReadFileData(const Source& source, const Disc& disc, const Entry& entry) {

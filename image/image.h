@@ -3,6 +3,7 @@
 // its files, and opens a file as a view of the image's bytes.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,6 @@
 
 #include "image/entry.h"
 #include "image/source.h"
-#include "platform/ascii.h"
 
 namespace image {
 
@@ -28,9 +28,9 @@ struct Disc {
   FileSystem file_system = FileSystem::None;  // the one VIDEO_TS was read from, else the first recognized
   std::string label;                          // UTF-8, no trailing blanks, no control characters
   std::vector<Entry> entries;                 // of VIDEO_TS, in byte order of their names
-  // The entries by name without ASCII case (of equal names the first in
-  // `entries` first): each its folded key (platform::NameKeyOf) and index.
-  std::vector<std::pair<platform::NameKey, std::size_t>> by_folded_name;
+  // The names with ASCII letters in lower case, each with its index in
+  // `entries`, in order: of names equal so, the first in `entries` first.
+  std::vector<std::pair<std::string, std::size_t>> by_folded_name;
   std::vector<Partition> partitions;  // UDF only
 };
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <compare>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -234,6 +236,30 @@ Result<EntryKind> KindOfEntry(const std::string& path) {
   return Succeeded(KindOfMode(info.st_mode));
 }
 
+namespace {
+
+// The first 16 bytes of a name as two numbers, the first byte highest and
+// zeros past the name's end: names in byte order have keys in the same
+// order, so sorting a listing compares two numbers a pair of names, and
+// their bytes only where the first 16 agree.
+struct NameKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  friend auto operator<=>(const NameKey&, const NameKey&) = default;
+};
+
+NameKey KeyOf(std::string_view name) {
+  NameKey key;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+    std::uint64_t& half = i < 8 ? key.high : key.low;
+    half = half << 8 | byte;
+  }
+  return key;
+}
+
+}  // namespace
+
 Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilter wanted) {
   const std::string name = folder.empty() ? "." : folder;
   DIR* dir = opendir(name.c_str());
@@ -262,20 +288,20 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
   }
   closedir(dir);
   // The directory itself keeps no order worth showing: byte order of the
-  // names, found on their keys (NameKeyOf), so each entry moves once.
-  struct Key {
-    NameKey name;
+  // names, sorted on their keys so that each entry moves once.
+  struct Keyed {
+    NameKey key;
     std::size_t index = 0;
   };
-  std::vector<Key> keys(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) keys[i] = Key{NameKeyOf(entries[i].name), i};
-  std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
-    if (!(a.name == b.name)) return a.name < b.name;
-    return entries[a.index].name < entries[b.index].name;
+  std::vector<Keyed> order(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) order[i] = Keyed{KeyOf(entries[i].name), i};
+  std::sort(order.begin(), order.end(), [&entries](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return entries[a.index].name < entries[b.index].name;  // the first 16 bytes agree
   });
   std::vector<FolderEntry> sorted;
   sorted.reserve(entries.size());
-  for (const Key& key : keys) sorted.push_back(std::move(entries[key.index]));
+  for (const Keyed& keyed : order) sorted.push_back(std::move(entries[keyed.index]));
   return Succeeded(std::move(sorted));
 }
 
