@@ -83,36 +83,27 @@ std::uint16_t Crc(Bytes bytes) {
 }
 
 std::uint8_t TagChecksum(Bytes tag) {
+  const Bytes bytes = tag.first(std::min(tag.size(), kTagSize));
   unsigned sum = 0;
-  if (tag.size() >= kTagSize) {
-    const std::uint8_t* b = tag.data();
-    sum = b[0] + b[1] + b[2] + b[3] + b[5] + b[6] + b[7] + b[8] + b[9] + b[10] + b[11] + b[12] + b[13] + b[14] + b[15];
-    return static_cast<std::uint8_t>(sum);
-  }
-  for (std::size_t i = 0; i < tag.size(); ++i) {
-    if (i != kTagChecksumOffset) sum += tag[i];
-  }
+  for (const std::uint8_t byte : bytes) sum += byte;
+  if (bytes.size() > kTagChecksumOffset) sum -= bytes[kTagChecksumOffset];
   return static_cast<std::uint8_t>(sum);
 }
 
 std::optional<DescriptorTag> ParseDescriptorTag(Bytes bytes, std::optional<std::uint32_t> location) {
-  // Every descriptor read is checked here: the 16 bytes once held, their
-  // fields are read straight.
-  if (bytes.size() < kTagSize) return std::nullopt;
-  const std::uint8_t* b = bytes.data();
-  const auto le16 = [b](std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); };
-  if (b[kTagChecksumOffset] != TagChecksum(bytes.first(kTagSize))) return std::nullopt;
+  if (!Holds(bytes, 0, kTagSize)) return std::nullopt;
   DescriptorTag tag;
-  tag.identifier = le16(0);
-  tag.version = le16(2);
-  tag.crc = le16(8);
-  tag.crc_length = le16(10);
-  tag.location = static_cast<std::uint32_t>(le16(12)) | static_cast<std::uint32_t>(le16(14)) << 16;
+  tag.identifier = read_le16(bytes, 0).value_or(0);
+  tag.version = read_le16(bytes, 2).value_or(0);
+  const auto checksum = read_u8(bytes, kTagChecksumOffset);
+  tag.crc = read_le16(bytes, 8).value_or(0);
+  tag.crc_length = read_le16(bytes, 10).value_or(0);
+  tag.location = read_le32(bytes, 12).value_or(0);
+  if (checksum != TagChecksum(bytes.first(kTagSize))) return std::nullopt;
   if (tag.version != 2 && tag.version != 3) return std::nullopt;
   if (location && tag.location != *location) return std::nullopt;
-  if (tag.crc_length > bytes.size() - kTagSize || Crc(bytes.subspan(kTagSize, tag.crc_length)) != tag.crc) {
-    return std::nullopt;
-  }
+  const auto covered = read_span(bytes, kTagSize, tag.crc_length);
+  if (!covered || Crc(*covered) != tag.crc) return std::nullopt;
   return tag;
 }
 
@@ -214,32 +205,22 @@ std::optional<AllocationDescriptor> ParseLongAd(Bytes bytes, std::size_t offset)
 }
 
 std::optional<FileIdentifierDescriptor> ParseFileIdentifier(Bytes bytes, std::size_t offset) {
-  // A directory holds one of these a file: the fixed part once held, its
-  // fields are read straight.
   if (offset > bytes.size()) return std::nullopt;
   const Bytes rest = bytes.subspan(offset);
-  if (rest.size() < kFidFixedSize) return std::nullopt;
-  const std::uint8_t* b = rest.data();
-  const std::uint8_t characteristics = b[kFidCharacteristicsOffset];
-  const std::uint8_t identifier_length = b[kFidIdentifierLengthOffset];
-  const std::size_t implementation_length = b[kFidImplementationLengthOffset] | b[kFidImplementationLengthOffset + 1]
-                                                                                    << 8;
-  const std::size_t used = kFidFixedSize + implementation_length + identifier_length;
+  const auto characteristics = read_u8(rest, kFidCharacteristicsOffset);
+  const auto identifier_length = read_u8(rest, kFidIdentifierLengthOffset);
+  const auto icb = ParseLongAd(rest, kFidIcbOffset);
+  const auto implementation_length = read_le16(rest, kFidImplementationLengthOffset);
+  if (!characteristics || !identifier_length || !icb || !implementation_length) return std::nullopt;
+  const std::size_t used = kFidFixedSize + *implementation_length + *identifier_length;
   const std::size_t size = (used + 3) / 4 * 4;
-  if (used > rest.size()) return std::nullopt;
+  if (!Holds(rest, 0, used)) return std::nullopt;
   // The tag's CRC may cover the descriptor only as far as the bytes go.
   const auto tag = ParseDescriptorTag(rest.first(std::min(size, rest.size())), std::nullopt);
   if (!tag || tag->identifier != kFileIdentifierDescriptor) return std::nullopt;
-  const auto le32 = [b](std::size_t at) {
-    return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<std::uint32_t>(b[at + 3])
-                                                                                      << 24;
-  };
-  const std::uint32_t length = le32(kFidIcbOffset);
-  const AllocationDescriptor icb{
-      length & kLengthMask, static_cast<std::uint8_t>(length >> 30),
-      LbAddr{le32(kFidIcbOffset + 4), static_cast<std::uint16_t>(b[kFidIcbOffset + 8] | b[kFidIcbOffset + 9] << 8)}};
-  return FileIdentifierDescriptor{characteristics, icb,
-                                  rest.subspan(kFidFixedSize + implementation_length, identifier_length), size};
+  const auto identifier = read_span(rest, kFidFixedSize + *implementation_length, *identifier_length);
+  if (!identifier) return std::nullopt;
+  return FileIdentifierDescriptor{*characteristics, *icb, *identifier, size};
 }
 
 }  // namespace image::udf
