@@ -13,12 +13,11 @@ namespace disc {
 bool IsTitleSetFileName(std::string_view name) {
   // Every name of the folder passes here: the last byte first, which sets
   // the .VOB and .BUP files apart at once.
-  // A letter in either case, with 0x20 set, is its lower case: no other
-  // byte gives that.
-  const auto is = [](char c, char lower) { return (c | 0x20) == lower; };
+  const auto upper = [](char c) { return platform::UpperAscii(c); };
   const std::size_t n = name.size();
-  return n >= 8 && is(name[n - 1], 'o') && is(name[n - 2], 'f') && is(name[n - 3], 'i') && name[n - 4] == '.' &&
-         is(name[0], 'v') && is(name[1], 't') && is(name[2], 's') && name[3] == '_';
+  return n >= 8 && upper(name[n - 1]) == 'O' && upper(name[n - 2]) == 'F' && upper(name[n - 3]) == 'I' &&
+         name[n - 4] == '.' && upper(name[0]) == 'V' && upper(name[1]) == 'T' && upper(name[2]) == 'S' &&
+         name[3] == '_';
 }
 
 std::int32_t OpenFlagsFromSetting(std::int32_t mode) {

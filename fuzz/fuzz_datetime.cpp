@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/posix_locale.h"
 #include "report/datetime.h"
+#include "report/datetime_posix.h"
 
 namespace {
 
@@ -93,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FormatBoth(report::BuildDateTimeFormats(values), time);
 
   // The C library's texts, turned into values and written.
-  FormatBoth(report::BuildDateTimeFormats(platform::LocaleValuesFromPosix(posix)), time);
+  FormatBoth(report::BuildDateTimeFormats(report::LocaleValuesFromPosix(posix)), time);
   return 0;
 }

@@ -29,8 +29,20 @@ std::string UpperAnsi(const std::string& text);
 // unchanged where there is no such code page (POSIX).
 std::string ToOemCodePage(const std::string& text);
 
+// The C library's LC_TIME texts (nl_langinfo), as a POSIX system gives them.
+struct PosixLocaleTexts {
+  std::string d_fmt;       // strftime picture of the date, e.g. "%m/%d/%y"
+  std::string t_fmt;       // strftime picture of the time, e.g. "%H:%M:%S"
+  std::string t_fmt_ampm;  // 12-hour time picture, e.g. "%I:%M:%S %p"
+  std::string am, pm;
+  std::vector<std::string> abmon, mon;  // 12 each
+  std::vector<std::string> abday, day;  // 7 each, from Sunday
+};
+
 // Raw locale values used for the date and time texts; a value that cannot be
-// read stays unset and the caller takes its default.
+// read stays unset and the caller takes its default. Windows gives the
+// values; POSIX gives its C library's texts in `posix_texts` instead, which
+// the date and time texts turn into values (report/datetime_posix.h).
 struct LocaleValues {
   std::optional<std::string> short_date;  // picture, e.g. "yyyy. MM. dd."
   std::optional<int> itime;               // 0: 12-hour clock
@@ -40,6 +52,7 @@ struct LocaleValues {
   std::optional<std::string> date_separator, time_separator;
   std::vector<std::string> month_short, month_long;  // 12 each, or empty
   std::vector<std::string> day_short, day_long;      // 7 each from Sunday, or empty
+  std::optional<PosixLocaleTexts> posix_texts;
 };
 LocaleValues ReadLocaleValues();
 

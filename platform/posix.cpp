@@ -249,12 +249,11 @@ struct NameKey {
 };
 
 NameKey KeyOf(std::string_view name) {
+  unsigned char head[16] = {};
+  std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
   NameKey key;
-  for (std::size_t i = 0; i < 16; ++i) {
-    const std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
-    std::uint64_t& half = i < 8 ? key.high : key.low;
-    half = half << 8 | byte;
-  }
+  for (std::size_t i = 0; i < 8; ++i) key.high = key.high << 8 | head[i];
+  for (std::size_t i = 8; i < 16; ++i) key.low = key.low << 8 | head[i];
   return key;
 }
 
@@ -365,21 +364,9 @@ std::string ToOemCodePage(const std::string& text) { return text; }
 namespace {
 
 // The locale the environment names for LC_TIME, as the C library picks it.
-// One pass over the environment for the three variables (getenv would
-// make three), each taken where it first appears, as getenv takes it.
 const char* TimeLocaleName() {
-  static const std::string_view kNames[] = {"LC_ALL=", "LC_TIME=", "LANG="};
-  const char* values[3] = {nullptr, nullptr, nullptr};
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const char* text = *entry;
-    if (text[0] != 'L') continue;
-    for (std::size_t i = 0; i < 3; ++i) {
-      if (values[i] == nullptr && std::strncmp(text, kNames[i].data(), kNames[i].size()) == 0) {
-        values[i] = text + kNames[i].size();
-      }
-    }
-  }
-  for (const char* value : values) {
+  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* value = std::getenv(variable);
     if (value != nullptr && value[0] != '\0') return value;
   }
   return nullptr;
@@ -431,12 +418,14 @@ std::optional<PosixLocaleTexts> PosixLocaleTextsOf(const char* name) {
 
 LocaleValues ReadLocaleValues() {
   // No locale named, or the C one (C.UTF-8 has the same LC_TIME texts in
-  // another character set): the C texts' values, without loading anything,
-  // not even the locale alias file.
+  // another character set): the process's own C texts, without loading
+  // anything, not even the locale alias file.
+  LocaleValues values;
   const char* name = TimeLocaleName();
-  if (name == nullptr || IsCLocaleName(name)) return CLocaleValues();
-  std::optional<PosixLocaleTexts> texts = PosixLocaleTextsOf("");
-  return LocaleValuesFromPosix(texts ? std::move(*texts) : CurrentTexts());
+  std::optional<PosixLocaleTexts> texts;
+  if (name != nullptr && !IsCLocaleName(name)) texts = PosixLocaleTextsOf("");
+  values.posix_texts = texts ? std::move(*texts) : CurrentTexts();
+  return values;
 }
 
 LocalTime LocalNow() {

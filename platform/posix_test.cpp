@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix_locale.h"
 #include "test/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -22,33 +23,37 @@ namespace fs = std::filesystem;
 namespace {
 
 // Which variable names the locale of the date and time: LC_ALL, else
-// LC_TIME, else LANG, an empty one counted as unset. A C locale name gives the
-// prebuilt C values (no names: the English ones stand); any other is looked
-// up (an unknown one falls back on the C library's own texts, names and all).
+// LC_TIME, else LANG, an empty one counted as unset. A C locale name, none,
+// or one the C library does not have gives the C library's own C texts;
+// another is looked up.
 TEST(ReadLocaleValues, VariableThatNamesTheLocale) {
+  const char* const german = "de_DE.UTF-8";
+  const std::optional<platform::PosixLocaleTexts> german_texts = platform::PosixLocaleTextsOf(german);
+  if (!german_texts || german_texts->d_fmt == "%m/%d/%y") GTEST_SKIP() << "no locale " << german << " here";
   struct Case {
     const char* lc_all;
     const char* lc_time;
     const char* lang;
-    bool prebuilt;
+    bool german;
   };
   const Case cases[] = {
-      {nullptr, nullptr, nullptr, true},
-      {nullptr, nullptr, "C", true},
-      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, "C.UTF-8", false},
       {nullptr, nullptr, "xx_YY.UTF-8", false},
-      {"C", nullptr, "xx_YY.UTF-8", true},
-      {"", "xx_YY", "C", false},
-      {nullptr, "POSIX", "xx_YY", true},
-      {"xx_YY", "C", "C", false},
-      {"", "", "", true},
+      {nullptr, nullptr, german, true},
+      {"C", nullptr, german, false},
+      {"", german, "C", true},
+      {nullptr, "POSIX", german, false},
+      {german, "C", "C", true},
+      {"", "", "", false},
   };
   const char* const names[] = {"LC_ALL", "LC_TIME", "LANG"};
   std::optional<std::string> saved[3];
   for (int i = 0; i < 3; ++i) {
     if (const char* value = std::getenv(names[i])) saved[i] = value;
   }
-  setenv("LANGUAGE", "xx_YY", 1);  // begins like LANG, names nothing here
+  setenv("LANGUAGE", german, 1);  // begins like LANG, names nothing here
   for (const Case& c : cases) {
     const char* values[] = {c.lc_all, c.lc_time, c.lang};
     for (int i = 0; i < 3; ++i) {
@@ -59,8 +64,9 @@ TEST(ReadLocaleValues, VariableThatNamesTheLocale) {
     }
     const platform::LocaleValues values_read = platform::ReadLocaleValues();
     const char* what = c.lc_all ? c.lc_all : c.lc_time ? c.lc_time : c.lang ? c.lang : "(none)";
-    EXPECT_EQ(values_read.month_long.empty(), c.prebuilt) << what;
-    EXPECT_EQ(values_read.short_date, std::optional<std::string>("mm/dd/yy")) << what;
+    ASSERT_TRUE(values_read.posix_texts) << what;
+    EXPECT_EQ(values_read.posix_texts->d_fmt, c.german ? german_texts->d_fmt : "%m/%d/%y") << what;
+    EXPECT_EQ(values_read.posix_texts->mon.at(2), c.german ? german_texts->mon.at(2) : "March") << what;
   }
   unsetenv("LANGUAGE");
   for (int i = 0; i < 3; ++i) {

@@ -4,9 +4,11 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ascii.h"
+#include "report/datetime_posix.h"
 
 namespace report {
 
@@ -24,20 +26,14 @@ constexpr std::array<std::string_view, 7> kDayShort = {"Sun", "Mon", "Tue", "Wed
 constexpr std::array<std::string_view, 7> kDayLong = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                       "Thursday", "Friday", "Saturday"};
 
-// The English names, written into `texts` in place.
 void PutEnglishNames(DateTimeTexts& texts) {
-  // Appended to the empty strings: the shortest way to copy a few bytes in.
   for (std::size_t i = 0; i < 12; ++i) {
-    texts.month_short[i].clear();
-    texts.month_short[i].append(kMonthShort[i]);
-    texts.month_long[i].clear();
-    texts.month_long[i].append(kMonthLong[i]);
+    texts.month_short[i] = kMonthShort[i];
+    texts.month_long[i] = kMonthLong[i];
   }
   for (std::size_t i = 0; i < 7; ++i) {
-    texts.day_short[i].clear();
-    texts.day_short[i].append(kDayShort[i]);
-    texts.day_long[i].clear();
-    texts.day_long[i].append(kDayLong[i]);
+    texts.day_short[i] = kDayShort[i];
+    texts.day_long[i] = kDayLong[i];
   }
 }
 
@@ -129,10 +125,10 @@ DateTimeTexts EnglishDateTimeTexts() {
   return texts;
 }
 
-namespace {
-
-// BuildDateTimeFormats into `formats`, which holds the defaults.
-void FillDateTimeFormats(const platform::LocaleValues& values, DateTimeFormats& formats) {
+DateTimeFormats BuildDateTimeFormats(platform::LocaleValues values) {
+  // A POSIX system gives its C library's texts, which stand for the values.
+  if (values.posix_texts) values = LocaleValuesFromPosix(std::move(*values.posix_texts));
+  DateTimeFormats formats;
   formats.short_date = values.short_date.value_or("m/d/yy");
 
   // A number that cannot be read counts as 0: 12-hour clock, no leading
@@ -153,52 +149,11 @@ void FillDateTimeFormats(const platform::LocaleValues& values, DateTimeFormats& 
   TakeNames(values.month_long, texts.month_long);
   TakeNames(values.day_short, texts.day_short);
   TakeNames(values.day_long, texts.day_long);
-}
-
-// Three two-digit numbers and the separator between them, as "mm/dd/yy"
-// and "hh:mm:ss" (the C locale's pictures) give them: written here without
-// taking the picture apart. False for any other picture, or a number that
-// does not fit in two digits; the general formatter then writes it.
-bool FormatTwoDigitPicture(const std::string& picture, const platform::LocalTime& time, const DateTimeTexts& texts,
-                           std::string& out) {
-  int fields[3];
-  char separator = 0;
-  if (picture == "mm/dd/yy" && texts.date_separator.size() == 1) {
-    fields[0] = time.month;
-    fields[1] = time.day;
-    fields[2] = time.year % 100;
-    separator = texts.date_separator[0];
-  } else if (picture == "hh:mm:ss" && texts.time_separator.size() == 1) {
-    fields[0] = time.hour;
-    fields[1] = time.minute;
-    fields[2] = time.second;
-    separator = texts.time_separator[0];
-  } else {
-    return false;
-  }
-  char text[8];
-  for (int i = 0; i < 3; ++i) {
-    if (fields[i] < 0 || fields[i] > 99) return false;
-    text[i * 3] = static_cast<char>('0' + fields[i] / 10);
-    text[i * 3 + 1] = static_cast<char>('0' + fields[i] % 10);
-    if (i < 2) text[i * 3 + 2] = separator;
-  }
-  out.assign(text, sizeof text);
-  return true;
-}
-
-}  // namespace
-
-DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values) {
-  DateTimeFormats formats;
-  FillDateTimeFormats(values, formats);
   return formats;
 }
 
 std::string FormatDateTime(const std::string& picture, const platform::LocalTime& time, const DateTimeTexts& texts) {
   std::string out;
-  if (FormatTwoDigitPicture(picture, time, texts, out)) return out;
-
   // An AMPM anywhere in the picture puts the hours on the 12-hour clock.
   bool twelve_hour = false;
   for (std::size_t pos = 0; pos < picture.size() && !twelve_hour;) {
@@ -253,8 +208,7 @@ std::optional<DateTimeFormats>& ProcessFormats() {
 }  // namespace
 
 void InitDateTimeFormats() {
-  DateTimeFormats& formats = ProcessFormats().emplace();
-  FillDateTimeFormats(platform::ReadLocaleValues(), formats);
+  DateTimeFormats& formats = ProcessFormats().emplace(BuildDateTimeFormats(platform::ReadLocaleValues()));
   formats.texts.is_lead_byte = platform::IsLeadByte;
 }
 

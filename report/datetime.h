@@ -31,10 +31,11 @@ struct DateTimeFormats {
 // English month and day names, for a locale that gives none.
 DateTimeTexts EnglishDateTimeTexts();
 
-// The two formats and their texts from raw locale values; an unset value
-// takes its default (date "m/d/yy", numbers 0, "am", "pm", "/", ":", English
+// The two formats and their texts from raw locale values, or from the C
+// library's texts where `values.posix_texts` holds them; an unset value takes
+// its default (date "m/d/yy", numbers 0, "am", "pm", "/", ":", English
 // names).
-DateTimeFormats BuildDateTimeFormats(const platform::LocaleValues& values);
+DateTimeFormats BuildDateTimeFormats(platform::LocaleValues values);
 
 // Writes `picture` for the instant, token by token (a token is a run of one
 // letter, either case): d dd ddd dddd, m mm mmm mmmm, y yy yyyy, h hh, n nn,

@@ -11,8 +11,7 @@ std::string PickField(const std::string& text, const std::string& delimiters, st
   std::int32_t field = 1;
   std::size_t begin = 0;
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    // Mostly one delimiter, compared straight.
-    if (set.size() == 1 ? text[pos] != set[0] : set.find(text[pos]) == std::string_view::npos) continue;
+    if (set.find(text[pos]) == std::string_view::npos) continue;
     if (field == n) return text.substr(begin, pos - begin);
     ++field;
     begin = pos + 1;

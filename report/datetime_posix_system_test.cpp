@@ -11,6 +11,7 @@
 
 #include "platform/posix_locale.h"
 #include "report/datetime.h"
+#include "report/datetime_posix.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(SystemLocales, DateAndTimeTextsAreTextOfTheLocale) {
     const std::string codeset = nl_langinfo_l(CODESET, locale);
     const std::optional<platform::PosixLocaleTexts> texts = platform::PosixLocaleTextsOf(name.c_str());
     ASSERT_TRUE(texts) << name;
-    const report::DateTimeFormats formats = report::BuildDateTimeFormats(platform::LocaleValuesFromPosix(*texts));
+    const report::DateTimeFormats formats = report::BuildDateTimeFormats(report::LocaleValuesFromPosix(*texts));
     const locale_t previous = uselocale(locale);
     // Every month and weekday name, and a time before and after noon.
     for (int month = 1; month <= 12; ++month) {
@@ -90,25 +91,6 @@ TEST(SystemLocales, DateAndTimeTextsAreTextOfTheLocale) {
     ++checked;
   }
   std::printf("%d locales checked\n", checked);
-}
-
-// The C locale's values, prebuilt for the run's usual case, give the formats
-// that the C library's own C texts give.
-TEST(SystemLocales, CLocaleValuesAreThoseOfTheLibrary) {
-  const std::optional<platform::PosixLocaleTexts> texts = platform::PosixLocaleTextsOf("C");
-  ASSERT_TRUE(texts);
-  const report::DateTimeFormats from_library = report::BuildDateTimeFormats(platform::LocaleValuesFromPosix(*texts));
-  const report::DateTimeFormats prebuilt = report::BuildDateTimeFormats(platform::CLocaleValues());
-  EXPECT_EQ(from_library.short_date, prebuilt.short_date);
-  EXPECT_EQ(from_library.long_time, prebuilt.long_time);
-  EXPECT_EQ(from_library.texts.am, prebuilt.texts.am);
-  EXPECT_EQ(from_library.texts.pm, prebuilt.texts.pm);
-  EXPECT_EQ(from_library.texts.date_separator, prebuilt.texts.date_separator);
-  EXPECT_EQ(from_library.texts.time_separator, prebuilt.texts.time_separator);
-  EXPECT_EQ(from_library.texts.month_short, prebuilt.texts.month_short);
-  EXPECT_EQ(from_library.texts.month_long, prebuilt.texts.month_long);
-  EXPECT_EQ(from_library.texts.day_short, prebuilt.texts.day_short);
-  EXPECT_EQ(from_library.texts.day_long, prebuilt.texts.day_long);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The C library's locale texts mapped to locale values: pictures, clock
 // numbers and separators for the C locale and for pictures real locales use.
-#include "platform/posix_locale.h"
+#include "report/datetime_posix.h"
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace report {
 namespace {
+
+using platform::LocaleValues;
+using platform::PosixLocaleTexts;
 
 PosixLocaleTexts Texts(const char* d_fmt, const char* t_fmt, const char* t_fmt_ampm = "%I:%M:%S %p") {
   PosixLocaleTexts texts;
@@ -112,4 +115,4 @@ TEST(LocaleValuesFromPosix, DesignatorsAndNames) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace report

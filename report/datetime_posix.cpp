@@ -1,10 +1,18 @@
 // The C library's LC_TIME texts (strftime pictures, AM/PM strings, names)
 // turned into the locale values that Windows would give for the same locale.
-#include "platform/posix_locale.h"
+#include "report/datetime_posix.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/ascii.h"
 
-namespace platform {
+namespace report {
+
+using platform::IsAsciiLetter;
+using platform::LocaleValues;
+using platform::PosixLocaleTexts;
 
 namespace {
 
@@ -244,17 +252,4 @@ LocaleValues LocaleValuesFromPosix(PosixLocaleTexts texts) {
   return values;
 }
 
-LocaleValues CLocaleValues() {
-  LocaleValues values;
-  values.short_date = "mm/dd/yy";  // "%m/%d/%y"
-  values.itime = 1;                // "%H:%M:%S"
-  values.itlzero = 1;
-  values.itimemarkposn = 0;
-  values.s1159 = "AM";
-  values.s2359 = "PM";
-  values.date_separator = "/";
-  values.time_separator = ":";
-  return values;
-}
-
-}  // namespace platform
+}  // namespace report
