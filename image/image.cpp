@@ -12,13 +12,23 @@ namespace image {
 
 namespace {
 
-// A stable sort by `less` that takes a step for each place an item moves:
-// mastering tools write a directory nearly in name order (a title set's
-// files together, its .IFO first), which it puts right in a few steps a name.
+// Sorts `items` by `less`, keeping equal items in the order they came
+// (stable). Mastering tools write a directory nearly in name order (a title
+// set's files together, its .IFO first), which an insertion sort puts right
+// in a step or two a name. A listing far from that order, where it would take
+// steps by the million (4096 names reversed: 8 million), goes to
+// std::stable_sort once the steps pass four a name.
 template <typename Item, typename Less>
-void InsertionSort(std::vector<Item>& items, const Less& less) {
+void SortNearlyInOrder(std::vector<Item>& items, const Less& less) {
+  std::size_t steps_left = 4 * items.size();
   for (std::size_t i = 1; i < items.size(); ++i) {
-    for (std::size_t j = i; j > 0 && less(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+    for (std::size_t j = i; j > 0 && less(items[j], items[j - 1]); --j) {
+      if (steps_left-- == 0) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+      }
+      std::swap(items[j], items[j - 1]);
+    }
   }
 }
 
@@ -26,14 +36,14 @@ void InsertionSort(std::vector<Item>& items, const Less& less) {
 
 void SortListing(Disc& disc) {
   std::vector<Entry>& entries = disc.entries;
-  InsertionSort(entries, [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  SortNearlyInOrder(entries, [](const Entry& a, const Entry& b) { return a.name < b.name; });
   // Each name in lower case with its place: of names equal so, the first
   // in `entries` comes first.
   disc.by_folded_name.clear();
   disc.by_folded_name.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i)
     disc.by_folded_name.emplace_back(platform::LowerAsciiText(entries[i].name), i);
-  InsertionSort(disc.by_folded_name, [](const auto& a, const auto& b) { return a.first < b.first; });
+  SortNearlyInOrder(disc.by_folded_name, [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 Disc ReadDisc(const Source& source) {

@@ -31,16 +31,7 @@ const char kPathSeparator = '/';
 
 namespace {
 
-// The run never sets a locale, so the texts are the C library's English ones:
-// where the library gives them straight (glibc 2.32 and later), they are
-// taken without strerror's look-up of a translation. Failed calls are
-// common on the way to a disc image (its path tried as a folder first).
-SystemError ErrorOf(int code) {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
-  if (const char* text = strerrordesc_np(code)) return {code, text};
-#endif
-  return {code, std::strerror(code)};
-}
+SystemError ErrorOf(int code) { return {code, std::strerror(code)}; }
 
 template <typename T>
 Result<T> Failed(int code) {
