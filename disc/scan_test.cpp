@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ifo/files.h"
 #include "ifo/ifo.h"
 #include "ifo/test_images.h"
 #include "image/image.h"
@@ -270,6 +271,9 @@ TEST(ScanTitleSets, InsideAnImageWithTheBackupFallback) {
     EXPECT_EQ(lines.empty() ? "none" : lines[0] + " " + languages, c.chosen) << c.open_mode << " " << c.read_fails;
     EXPECT_EQ(lines.back(), "DISK_NAME=[sample]");
     EXPECT_EQ(fake::CallCounts().open_handles, 0);
+    // The reader reads plain files again once the scan is over.
+    EXPECT_EQ(ifo::CurrentFileAccess().open, ifo::PlainFiles().open);
+    EXPECT_EQ(ifo::CurrentFileAccess().context, nullptr);
   }
 }
 
