@@ -201,16 +201,18 @@ TEST(WritingFiles, RewriteInPlace) {
   EXPECT_EQ(temp.Read("Lemezolv.out"), "new");
 }
 
+bool FollowAny(long, const platform::FolderFacts&) { return true; }
+
 // Windows asks the open file for its final path: any path of the same file.
 TEST(LinkTarget, AFileThatIsNoLink) {
   TempFolder temp;
   temp.Write("Lemezolv.out", "x");
-  const std::string target = platform::LinkTarget(temp.Folder() + "Lemezolv.out");
+  const std::string target = *platform::LinkTarget(temp.Folder() + "Lemezolv.out", FollowAny);
   const platform::Result<platform::FileHandle> file = platform::OpenForReading(target);
   ASSERT_TRUE(file) << target;
   EXPECT_EQ(*platform::ReadToEnd(*file), "x") << target;
   platform::CloseFile(*file);
-  EXPECT_EQ(platform::LinkTarget(temp.Folder() + "missing"), temp.Folder() + "missing");
+  EXPECT_EQ(*platform::LinkTarget(temp.Folder() + "missing", FollowAny), temp.Folder() + "missing");
 }
 
 TEST(AnsiFromUtf8, AsciiAndNulStayAsTheyAre) {
