@@ -89,8 +89,7 @@ bool WriteAndClose(FileHandle file, const std::string& bytes) {
 // space; where even that fails, or the file may not be written in place,
 // nothing more can be done.
 void LeaveEmpty(const std::string& target, bool in_place) {
-  const platform::Result<std::optional<FileHandle>> earlier =
-      Retrying([&] { return platform::OpenToRewrite(target); });
+  const platform::Result<std::optional<FileHandle>> earlier = Retrying([&] { return platform::OpenToRewrite(target); });
   if (!earlier) return;
   if (!*earlier) {
     const platform::Result<FileHandle> created = Retrying([&] { return platform::CreateNewFile(target); });
@@ -168,8 +167,7 @@ void ReplaceFileContent(const std::string& name, const std::string& bytes) {
   const std::string target = *linked;
   // A file that may not be written (read-only, held open by another
   // program) or a folder in its place keeps what it holds.
-  const platform::Result<std::optional<FileHandle>> earlier =
-      Retrying([&] { return platform::OpenToRewrite(target); });
+  const platform::Result<std::optional<FileHandle>> earlier = Retrying([&] { return platform::OpenToRewrite(target); });
   if (!earlier) RaiseCreateError(name, earlier.error);
   const std::optional<FileHandle> existing = *earlier;
   const platform::Result<platform::FolderFacts> folder_facts = platform::FolderFactsOf(target);
