@@ -13,6 +13,7 @@ import pwd
 import re
 import shutil
 import stat
+import struct
 import subprocess
 import unittest
 
@@ -540,6 +541,21 @@ class DiscImages(harness.ProgramTest):
 SAMPLE_REPORT = Reports.DISC_REPORTS[0][3]
 
 
+# The tags of an access control list's entries, and the version of the
+# list as Linux keeps it in the extended attribute system.posix_acl_access.
+ACL_USER_OBJ, ACL_USER, ACL_GROUP_OBJ, ACL_MASK, ACL_OTHER = 0x01, 0x02, 0x04, 0x10, 0x20
+ACL_VERSION = 2
+
+
+def posix_acl(entries):
+    """The bytes of an access control list of (tag, permission bits, user
+    or None) entries, in the order Linux wants them (by tag, then user)."""
+    data = struct.pack("<I", ACL_VERSION)
+    for tag, permissions, user in entries:
+        data += struct.pack("<HHI", tag, permissions, 0xFFFFFFFF if user is None else user)
+    return data
+
+
 class HeldOpen:
     """Windows only: another program holds a file open while the tool runs."""
 
@@ -653,6 +669,173 @@ class Files(harness.ProgramTest):
                 self.expect_entries(["disc", "import", "Lemezolv.out"])
                 self.expect_entries(["film.out"], os.path.join(self.work, "import"))
                 os.remove(os.path.join(self.work, target))
+
+    def shared_folder(self, name="shared"):
+        """A folder of root's that is sticky and writable by all, as /tmp is,
+        in a test folder any user may enter."""
+        folder = self.subfolder(name)
+        os.chmod(folder, 0o1777)
+        os.chmod(self.work, 0o755)
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(folder, "disc"))
+        return folder
+
+    def test_names_planted_in_a_shared_folder(self):
+        # In a folder where anyone may put a name, a link another user put
+        # there, or a second name of root's own file, must not lead root's
+        # run to write that file: the run fails and the file stays as it was.
+        # (A second name for a file that is not theirs no user can make where
+        # the kernel protects hard links; root makes it here in their stead.)
+        if BUILD.windows:
+            self.skipTest("Windows has no sticky folders")
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        nobody = pwd.getpwnam(harness.OTHER_USER)
+        victim = os.path.join(self.work, "victim")
+        for what in ("a link of another user's", "a second name of root's file"):
+            with self.subTest(what):
+                folder = self.shared_folder(what.replace(" ", "-").replace("'", ""))
+                write(self.work, "victim", OLD_RESULT)
+                path = os.path.join(folder, "Lemezolv.out")
+                if what.startswith("a link"):
+                    os.symlink(victim, path)
+                    os.lchown(path, nobody.pw_uid, nobody.pw_gid)
+                else:
+                    os.link(victim, path)
+                self.expect_failure(self.run_program(["disc"], work=folder), "EFCreateError",
+                                    self.file_error(b"create", path))
+                self.assertEqual(read_bytes(victim), OLD_RESULT, "the file the name leads to")
+                self.assertEqual(os.path.islink(path), what.startswith("a link"), "the name")
+                self.expect_entries(["disc", "Lemezolv.out"], folder)
+
+    def test_own_links_in_a_shared_folder(self):
+        # The user's own link there is followed as anywhere else, for root
+        # and for another user.
+        if BUILD.windows:
+            self.skipTest("Windows has no sticky folders")
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        nobody = pwd.getpwnam(harness.OTHER_USER)
+        for user in (None, harness.OTHER_USER):
+            with self.subTest(user=user or "root"):
+                folder = self.shared_folder(user or "root")
+                target = os.path.join(folder, "film.out")
+                write(folder, "film.out", OLD_RESULT)
+                path = os.path.join(folder, "Lemezolv.out")
+                os.symlink("film.out", path)
+                if user:
+                    os.lchown(path, nobody.pw_uid, nobody.pw_gid)
+                    os.chown(target, nobody.pw_uid, nobody.pw_gid)
+                self.expect_report(["disc"], SAMPLE_REPORT, work=folder, user=user)
+                self.assertTrue(os.path.islink(path), "Lemezolv.out is no longer a link")
+                self.assertEqual(mask_clock(read_bytes(target)), SAMPLE_REPORT)
+                self.assertEqual(os.stat(target).st_uid, nobody.pw_uid if user else 0, "owner")
+                self.expect_entries(["disc", "film.out", "Lemezolv.out"], folder)
+
+    def test_link_planted_under_the_temporary_name(self):
+        # The temporary file's name holds the process number, which another
+        # user can guess: links planted under the names of the next few
+        # hundred processes are never followed (taken for leftovers and
+        # removed, and the file is made only where no name is).
+        if BUILD.windows:
+            self.skipTest("the next process number is Linux's to tell (/proc/sys/kernel/ns_last_pid)")
+        try:
+            with open("/proc/sys/kernel/ns_last_pid", encoding="ascii") as last:
+                next_process = int(last.read()) + 1
+        except OSError as error:
+            self.skipTest("the last process number cannot be read: %s" % error)
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        write(self.work, "victim", OLD_RESULT)
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        for number in range(next_process, next_process + 500):
+            os.symlink("victim", os.path.join(self.work, "Lemezolv.out.%d.tmp" % number))
+        self.expect_report(["disc"], SAMPLE_REPORT)
+        self.assertEqual(read_bytes(os.path.join(self.work, "victim")), OLD_RESULT, "the planted links' file")
+        # Those under the numbers of processes that run meanwhile (other
+        # programs') are left alone, as a run's own temporary file would be.
+        left = [name for name in os.listdir(self.work) if name.endswith(".tmp")]
+        self.assertTrue(all(os.path.islink(os.path.join(self.work, name)) for name in left), left)
+        self.assertLess(len(left), 50, "planted links left")
+        self.expect_entries(["disc", "Lemezolv.out", "victim"] + left)
+
+    def test_hard_linked_result(self):
+        # A user who gave Lemezolv.out a second name in the catalogue's import
+        # folder sees the new result under both: it is written in place.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        os.makedirs(os.path.join(self.work, "import"))
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        other = os.path.join(self.work, "import", "film.out")
+        os.link(os.path.join(self.work, "Lemezolv.out"), other)
+        before = os.stat(other)
+        self.expect_report(["disc"], SAMPLE_REPORT)
+        self.assertEqual(mask_clock(read_bytes(other)), SAMPLE_REPORT, "the other name")
+        after = os.stat(os.path.join(self.work, "Lemezolv.out"))
+        self.assertEqual((after.st_ino, after.st_nlink), (before.st_ino, 2), "the same file, two names")
+        self.expect_entries(["disc", "import", "Lemezolv.out"])
+
+    def test_replaced_result_keeps_extended_attributes_and_acl(self):
+        # What the file carries besides its bytes stays with it: an access
+        # control list that lets another user read it (as setfacl -m
+        # u:nobody:r makes it), and an extended attribute of the user's.
+        if BUILD.windows:
+            self.skipTest("extended attributes and access control lists here are POSIX's")
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        nobody = pwd.getpwnam(harness.OTHER_USER)
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        os.chmod(self.work, 0o755)
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        path = os.path.join(self.work, "Lemezolv.out")
+        os.chmod(path, 0o600)
+        acl = posix_acl([(ACL_USER_OBJ, 6, None), (ACL_USER, 4, nobody.pw_uid), (ACL_GROUP_OBJ, 0, None),
+                         (ACL_MASK, 4, None), (ACL_OTHER, 0, None)])
+        try:
+            os.setxattr(path, "user.catalogue", b"import me")
+            os.setxattr(path, "system.posix_acl_access", acl)
+        except OSError as error:
+            self.skipTest("this file system keeps no user extended attributes or access control lists: %s" % error)
+
+        def readable_by_nobody():
+            return subprocess.run(["runuser", "-u", harness.OTHER_USER, "--", "cat", path], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0
+
+        self.assertTrue(readable_by_nobody(), "the list lets nobody read before the run")
+        before = os.stat(path)
+        self.expect_report(["disc"], SAMPLE_REPORT)
+        after = os.stat(path)
+        self.assertNotEqual(after.st_ino, before.st_ino, "replaced, not written in place")
+        self.assertEqual(os.getxattr(path, "user.catalogue"), b"import me")
+        self.assertEqual(os.getxattr(path, "system.posix_acl_access"), acl)
+        self.assertTrue(readable_by_nobody(), "the list lets nobody read after the run")
+        self.assertEqual(stat.S_IMODE(after.st_mode), stat.S_IMODE(before.st_mode), "mode")
+        self.expect_entries(["disc", "Lemezolv.out"])
+
+    def test_killed_run_leaves_nothing_for_good(self):
+        # A run killed while it puts the result in place leaves its
+        # temporary file; the next run in the folder removes it. Killed
+        # before the new file has a name (Linux), it leaves nothing at all.
+        if BUILD.windows:
+            self.skipTest("strace follows the Linux build")
+        if not shutil.which("strace"):
+            self.skipTest("strace is missing (tools/install-packages.sh test installs it)")
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        program = harness.runnable_by_all(BUILD.exe)
+        for call, leftover in (("rename", True), ("linkat", False)):
+            with self.subTest(killed_at=call):
+                write(self.work, "Lemezolv.out", OLD_RESULT)
+                killed = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                         "inject=" + call + ":signal=KILL", program, "disc"], cwd=self.work,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
+                if killed.returncode in (0, 1) and b"inject" in killed.stderr:
+                    self.skipTest("strace cannot inject here: %s" % killed.stderr.decode(errors="replace"))
+                self.assertNotEqual(killed.returncode, 0, "the run was killed")
+                self.check_result(OLD_RESULT)
+                left = [name for name in os.listdir(self.work) if name.endswith(".tmp")]
+                self.assertEqual(len(left), 1 if leftover else 0, "temporary files after the kill: %r" % left)
+                self.expect_report(["disc"], SAMPLE_REPORT)
+                self.expect_entries(["disc", "Lemezolv.out"])
 
     def test_read_only_result_file(self):
         # The user's own Lemezolv.out without write permission keeps its
