@@ -941,6 +941,58 @@ class Files(harness.ProgramTest):
         self.check_result(OLD_RESULT)
         self.expect_entries(["disc", "Lemezolv.out"])
 
+    def test_scanner_opens_result_for_moments(self):
+        # A virus scanner, the search indexer or a backup agent opens a file
+        # for a moment right after it is written, letting others only read
+        # it. Each step of the replace waits for it; every run ends with this
+        # disc's film, or (where it never let go) an empty file, never the
+        # film of the run before.
+        if not BUILD.windows:
+            self.skipTest("POSIX has no sharing modes that could keep a file from being replaced")
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        path = os.path.join(self.work, "Lemezolv.out")
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        scanner = subprocess.Popen(BUILD.emulator + [BUILD.win_helper, "scan", BUILD.native_path(path)],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        outcomes = []
+        try:
+            self.assertEqual(scanner.stdout.readline().strip(), b"scanning")
+            for _ in range(30):
+                write(self.work, "Lemezolv.out", OLD_RESULT)
+                code, _, err = self.run_program(["disc"])
+                outcomes.append((code, mask_clock(read_bytes(path)), err))
+        finally:
+            scanner.stdin.close()
+            opens = scanner.stdout.read().strip()
+            scanner.wait(timeout=60)
+        self.assertGreater(int(opens or b"0"), 100, "the scanner's opens")
+        for code, content, err in outcomes:
+            self.assertNotEqual(content, OLD_RESULT, "the film of the run before")
+            self.assertIn(content, (SAMPLE_REPORT, b""))
+            self.assertEqual(code, 0 if content else 1, err)
+        films = sum(1 for _, content, _ in outcomes if content)
+        print("scanner: %d of %d runs wrote the film, the others an empty file; %s opens" %
+              (films, len(outcomes), opens.decode()))
+        self.expect_entries(["disc", "Lemezolv.out"])
+
+    def test_hidden_result_stays_hidden(self):
+        if not BUILD.windows:
+            self.skipTest("the hidden attribute is Windows'")
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        path = BUILD.native_path(os.path.join(self.work, "Lemezolv.out"))
+
+        def attributes():
+            code, out, _ = self.run_program(["attributes", path], program=BUILD.win_helper)
+            self.assertEqual(code, 0)
+            return int(out.strip(), 16)
+
+        self.assertEqual(self.run_program(["hide", path], program=BUILD.win_helper)[0], 0, "hide")
+        self.assertTrue(attributes() & 0x2, "hidden before the run")
+        self.expect_report(["disc"], SAMPLE_REPORT)
+        self.assertTrue(attributes() & 0x2, "hidden after the run")
+        self.expect_entries(["disc", "Lemezolv.out"])
+
     def test_settings_file_is_a_fifo(self):
         # A FIFO named Lemezolv.ini, which nothing ever writes to, ends the run
         # at once with the failure report instead of waiting for a writer.
