@@ -57,14 +57,12 @@ bool Trusted(long owner, const platform::FolderFacts& folder) {
 
 bool MayFollowLink(long link_owner, const platform::FolderFacts& folder) { return Trusted(link_owner, folder); }
 
-// Whether the earlier file (already open) may be written in place. A file
-// with several names in a shared folder never is: which name came first
-// and who made the others, the system does not say, and a name made there
-// by another user for a file of the user's own would pass the owner rule.
-bool MayWriteInPlace(FileHandle file, const platform::FolderFacts& folder) {
-  const platform::Result<platform::FileFacts> facts = platform::FileFactsOf(file);
-  if (!facts) return !folder.shared;
-  return Trusted(facts.value->owner, folder) && (facts.value->names == 1 || !folder.shared);
+// Whether the earlier file may be written in place. A file with several
+// names in a shared folder never is: who made the other names the system
+// does not say, and a name made there by another user for a file of the
+// user's own (root's, in the worst case) would pass the owner rule.
+bool MayWriteInPlace(const platform::FileFacts& file, const platform::FolderFacts& folder) {
+  return Trusted(file.owner, folder) && (file.names == 1 || !folder.shared);
 }
 
 // Whether all of `bytes` reached the open file.
@@ -170,21 +168,25 @@ void ReplaceFileContent(const std::string& name, const std::string& bytes) {
   const platform::Result<std::optional<FileHandle>> earlier = Retrying([&] { return platform::OpenToRewrite(target); });
   if (!earlier) RaiseCreateError(name, earlier.error);
   const std::optional<FileHandle> existing = *earlier;
+  // Facts that cannot be had count as those of a shared folder and of a
+  // file of nobody's.
   const platform::Result<platform::FolderFacts> folder_facts = platform::FolderFactsOf(target);
   const platform::FolderFacts folder = folder_facts ? *folder_facts : platform::FolderFacts{-1, true};
-  const bool in_place = existing && MayWriteInPlace(*existing, folder);
+  platform::FileFacts facts;
   if (existing) {
-    // A file with other names (hard links, one in the catalogue's import
-    // folder) is written in place, so that every name shows the new result.
-    const platform::Result<platform::FileFacts> facts = platform::FileFactsOf(*existing);
-    if (facts && facts.value->names > 1) {
-      if (!in_place) {
-        platform::CloseFile(*existing);
-        RaiseCreateError(name, platform::AccessDenied());
-      }
-      RewriteInPlace(name, target, *existing, bytes);
-      return;
+    const platform::Result<platform::FileFacts> file_facts = platform::FileFactsOf(*existing);
+    if (file_facts) facts = *file_facts;
+  }
+  const bool in_place = existing && MayWriteInPlace(facts, folder);
+  // A file with other names (hard links, one in the catalogue's import
+  // folder) is written in place, so that every name shows the new result.
+  if (existing && facts.names > 1) {
+    if (!in_place) {
+      platform::CloseFile(*existing);
+      RaiseCreateError(name, platform::AccessDenied());
     }
+    RewriteInPlace(name, target, *existing, bytes);
+    return;
   }
   RemoveLeftovers(target);
   // Beside the target, so that taking its place is a rename within one
