@@ -36,18 +36,25 @@ int Hold(const char* path, DWORD access) {
   return 0;
 }
 
-// Whether standard input (a pipe) has ended.
-bool InputEnded() {
-  DWORD waiting = 0;
-  if (!PeekNamedPipe(GetStdHandle(STD_INPUT_HANDLE), nullptr, 0, nullptr, &waiting, nullptr)) return true;
-  return waiting > 0;
+// Set once standard input has ended.
+volatile LONG g_input_ended = 0;
+
+DWORD WINAPI WaitForEndOfInput(void*) {
+  char buffer[64];
+  DWORD got = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  }
+  InterlockedExchange(&g_input_ended, 1);
+  return 0;
 }
 
 int Scan(const char* path) {
   std::printf("scanning\n");
   std::fflush(stdout);
   unsigned long opened = 0;
-  while (!InputEnded()) {
+  const HANDLE waiter = CreateThread(nullptr, 0, WaitForEndOfInput, nullptr, 0, nullptr);
+  if (waiter == nullptr) return 2;
+  while (InterlockedCompareExchange(&g_input_ended, 0, 0) == 0) {
     const HANDLE file =
         CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -57,6 +64,8 @@ int Scan(const char* path) {
     }
     Sleep(3);
   }
+  WaitForSingleObject(waiter, INFINITE);
+  CloseHandle(waiter);
   std::printf("%lu\n", opened);
   return 0;
 }
