@@ -328,6 +328,15 @@ Result<std::string> LinkTarget(const std::string& path, LinkCheck) {
   return Succeeded(Utf8FromWide(buffer.data(), length));
 }
 
+// A rename that replaces. ReplaceFileW would keep the target's attributes
+// and security itself, but where another program holds the target it
+// leaves a backup file ("rf*.tmp") beside it on every failed try (measured
+// under Wine with a scanner opening the file every 4 ms), and the tool
+// writes nowhere else. A rename through SetFileInformationByHandle
+// (FileRenameInfo, ReplaceIfExists) failed as often as MoveFileExW there
+// (about a third of the renames without waiting, none with it) and needs
+// one more open of the new file: MoveFileExW stays, and the attributes are
+// given to the new file before (TakeExtendedAttributes).
 Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
   // Fails, and leaves `to` as it was, while another program holds it open.
   if (!MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
