@@ -837,6 +837,18 @@ class Files(harness.ProgramTest):
                 self.expect_report(["disc"], SAMPLE_REPORT)
                 self.expect_entries(["disc", "Lemezolv.out"])
 
+    def test_leftover_of_a_killed_run_removed(self):
+        # A temporary file under the number of a process that runs no more
+        # (4194301: above Linux's highest, and no Windows process number,
+        # which are multiples of 4) is a killed run's: the next run removes it.
+        # Files of other names stay.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        write(self.work, "Lemezolv.out.4194301.tmp", b"Length=107\r\n")
+        write(self.work, "Lemezolv.out.4194301.tmp.keep", b"the user's")
+        self.expect_report(["disc"], SAMPLE_REPORT)
+        self.expect_entries(["disc", "Lemezolv.out", "Lemezolv.out.4194301.tmp.keep"])
+
     def test_read_only_result_file(self):
         # The user's own Lemezolv.out without write permission keeps its
         # content and its mode, even in a folder where the user could put
