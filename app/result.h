@@ -13,8 +13,8 @@ std::string ReportText(const std::vector<std::string>& lines);
 // link, the file it leads to gets them and the link stays. They are written
 // to a new temporary file beside that file (made only where no entry has its
 // name; on Linux unnamed until it is whole), which takes the earlier file's
-// owner, permissions and extended attributes (Windows: its hidden, system
-// and archive attributes) and then its place in one step. The earlier file
+// owner, permissions and extended attributes (Windows: its hidden and
+// system attributes) and then its place in one step. The earlier file
 // is emptied and written in place instead where no temporary file can be
 // made (a folder the user may not write), the new file cannot take what the
 // earlier one carries, or the earlier file has more than one name (hard

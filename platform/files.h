@@ -101,7 +101,8 @@ Result<Done> TakeOwnerAndMode(FileHandle file, FileHandle model);
 // POSIX: gives the open `file` the extended attributes of the open `model`,
 // its access control list among them; fails where one cannot be copied (a
 // file system without them, or one the user may not set). Windows: its
-// hidden, system and archive attributes.
+// hidden and system attributes (the archive attribute the new file has
+// anyway, as a file just written).
 Result<Done> TakeExtendedAttributes(FileHandle file, FileHandle model);
 
 // Who may add names to a folder: what the rules for shared folders ask.

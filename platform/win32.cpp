@@ -278,8 +278,12 @@ Result<Done> EmptyFile(FileHandle file) {
 // as the files the tool makes always had.
 Result<Done> TakeOwnerAndMode(FileHandle, FileHandle) { return Succeeded(Done{}); }
 
+// Hidden and system are kept. The archive attribute the new file has, as
+// every file just written has it: it tells backup programs that the content
+// changed, which it has, also where a backup had cleared it on the earlier
+// file.
 Result<Done> TakeExtendedAttributes(FileHandle file, FileHandle model) {
-  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   FILE_BASIC_INFO want{};
   FILE_BASIC_INFO have{};
   if (!GetFileInformationByHandleEx(HandleOf(model), FileBasicInfo, &want, sizeof want) ||
