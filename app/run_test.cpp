@@ -170,6 +170,17 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
               "Cannot create file \"/current/Lemezolv.out\". The process cannot access the file."),
        kEarlierResult,
        1},
+      // A virus scanner holds it only for a moment: waited for.
+      {"the result file is held by another program for a moment",
+       {"lemezolv", "/disc"},
+       [] {
+         fake::FailOpen("Lemezolv.out", {32, "The process cannot access the file.", true}, {0, 3});
+         fake::FailRename("Lemezolv.out", {32, "The process cannot access the file.", true}, {0, 3});
+       },
+       kBanner + kResult + "\r\n",
+       "",
+       kResult,
+       0},
       {"a folder in the place of the result file",
        {"lemezolv", "/disc"},
        [] { fake::AddFolder("Lemezolv.out"); },
