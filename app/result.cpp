@@ -4,6 +4,7 @@
 #include "app/result.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 #include "app/console.h"
@@ -84,9 +85,9 @@ bool WriteAndClose(FileHandle file, const std::string& bytes) {
 // taken over when its run ended, and the catalogue must not take it for
 // this disc's, so the file is left empty (or made empty), waiting for
 // another program that holds it as every step does. Emptying needs no free
-// space; where even that fails, or the file may not be written in place,
-// nothing more can be done.
-void LeaveEmpty(const std::string& target, bool in_place) {
+// space; where even that fails, or the file may not be written in place
+// (`may_empty` false), nothing more can be done.
+void LeaveEmpty(const std::string& target, bool may_empty) {
   const platform::Result<std::optional<FileHandle>> earlier = Retrying([&] { return platform::OpenToRewrite(target); });
   if (!earlier) return;
   if (!*earlier) {
@@ -94,7 +95,7 @@ void LeaveEmpty(const std::string& target, bool in_place) {
     if (created) platform::StoreAndClose(*created);
     return;
   }
-  if (in_place) platform::EmptyFile(**earlier);
+  if (may_empty) platform::EmptyFile(**earlier);
   platform::StoreAndClose(**earlier);
 }
 
@@ -134,9 +135,11 @@ void RemoveLeftovers(const std::string& target) {
   const std::size_t suffix = std::string_view(".tmp").size();
   for (const platform::FolderEntry& entry : *entries.value) {
     if (entry.kind == platform::EntryKind::Folder || !entry.name.starts_with(prefix)) continue;
-    const std::string digits = entry.name.substr(prefix.size(), entry.name.size() - prefix.size() - suffix);
-    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    const unsigned long process = std::stoul(digits);
+    if (entry.name.size() <= prefix.size() + suffix) continue;
+    const std::string_view digits(entry.name.data() + prefix.size(), entry.name.size() - prefix.size() - suffix);
+    unsigned long process = 0;
+    const std::from_chars_result read = std::from_chars(digits.data(), digits.data() + digits.size(), process);
+    if (read.ec != std::errc() || read.ptr != digits.data() + digits.size()) continue;
     if (process == platform::ProcessNumber() || !platform::ProcessRunning(process)) {
       platform::RemoveFile(folder + entry.name);
     }

@@ -317,11 +317,15 @@ TEST(ReplaceFileContent, LeftoversOfKilledRuns) {
   fake::AddFile("Other.out.77.tmp", "not ours");
   fake::AddFile("Lemezolv.out.x77.tmp", "not ours");
   fake::AddFile("Lemezolv.out.77.tmp.bak", "not ours");
+  fake::AddFile("Lemezolv.out.99999999999999999999999.tmp", "not ours");  // no process number
+  fake::AddFile("Lemezolv.out..tmp", "not ours");
+  fake::AddFile("Lemezolv.out.tmp", "not ours");
   ReplaceFileContent(kName, kNew);
   EXPECT_EQ(fake::FileContent(kName), kNew);
   EXPECT_EQ(fake::FileContent(dead), "<none>");
   EXPECT_EQ(fake::FileContent(running), "being written");
-  for (const char* kept : {"Other.out.77.tmp", "Lemezolv.out.x77.tmp", "Lemezolv.out.77.tmp.bak"}) {
+  for (const char* kept : {"Other.out.77.tmp", "Lemezolv.out.x77.tmp", "Lemezolv.out.77.tmp.bak",
+                           "Lemezolv.out.99999999999999999999999.tmp", "Lemezolv.out..tmp", "Lemezolv.out.tmp"}) {
     EXPECT_EQ(fake::FileContent(kept), "not ours") << kept;
   }
 }
