@@ -12,6 +12,7 @@ import os
 import pwd
 import re
 import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -820,17 +821,19 @@ class Files(harness.ProgramTest):
             self.skipTest("strace follows the Linux build")
         if not shutil.which("strace"):
             self.skipTest("strace is missing (tools/install-packages.sh test installs it)")
+        probe = subprocess.run(["strace", "-o", "/dev/null", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if probe.returncode != 0:
+            self.skipTest("strace cannot trace here: %s" % probe.stderr.decode(errors="replace").strip())
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
-        program = harness.runnable_by_all(BUILD.exe)
         for call, leftover in (("rename", True), ("linkat", False)):
             with self.subTest(killed_at=call):
                 write(self.work, "Lemezolv.out", OLD_RESULT)
                 killed = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
-                                         "inject=" + call + ":signal=KILL", program, "disc"], cwd=self.work,
+                                         "inject=" + call + ":signal=KILL", BUILD.exe, "disc"], cwd=self.work,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
-                if killed.returncode in (0, 1) and b"inject" in killed.stderr:
-                    self.skipTest("strace cannot inject here: %s" % killed.stderr.decode(errors="replace"))
-                self.assertNotEqual(killed.returncode, 0, "the run was killed")
+                if call == "linkat" and killed.returncode == 0:
+                    self.skipTest("this file system has no unnamed files (O_TMPFILE): nothing was linked")
+                self.assertEqual(killed.returncode, -signal.SIGKILL, "the run was killed: %r" % killed.stderr)
                 self.check_result(OLD_RESULT)
                 left = [name for name in os.listdir(self.work) if name.endswith(".tmp")]
                 self.assertEqual(len(left), 1 if leftover else 0, "temporary files after the kill: %r" % left)
