@@ -736,29 +736,28 @@ class Files(harness.ProgramTest):
 
     def test_link_planted_under_the_temporary_name(self):
         # The temporary file's name holds the process number, which another
-        # user can guess: links planted under the names of the next few
-        # hundred processes are never followed (taken for leftovers and
-        # removed, and the file is made only where no name is).
+        # user can guess: a link planted under it before the run is never
+        # followed (it is taken for a leftover and removed, and the file is
+        # made only where no name is). The run stops itself before it starts
+        # the program, so that the link goes under the very number it runs
+        # as.
         if BUILD.windows:
-            self.skipTest("the next process number is Linux's to tell (/proc/sys/kernel/ns_last_pid)")
-        try:
-            with open("/proc/sys/kernel/ns_last_pid", encoding="ascii") as last:
-                next_process = int(last.read()) + 1
-        except OSError as error:
-            self.skipTest("the last process number cannot be read: %s" % error)
+            self.skipTest("the process number of a program under Wine is not its Linux one")
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
         write(self.work, "victim", OLD_RESULT)
         write(self.work, "Lemezolv.out", OLD_RESULT)
-        for number in range(next_process, next_process + 500):
-            os.symlink("victim", os.path.join(self.work, "Lemezolv.out.%d.tmp" % number))
-        self.expect_report(["disc"], SAMPLE_REPORT)
-        self.assertEqual(read_bytes(os.path.join(self.work, "victim")), OLD_RESULT, "the planted links' file")
-        # Those under the numbers of processes that run meanwhile (other
-        # programs') are left alone, as a run's own temporary file would be.
-        left = [name for name in os.listdir(self.work) if name.endswith(".tmp")]
-        self.assertTrue(all(os.path.islink(os.path.join(self.work, name)) for name in left), left)
-        self.assertLess(len(left), 50, "planted links left")
-        self.expect_entries(["disc", "Lemezolv.out", "victim"] + left)
+        run = subprocess.Popen(["/bin/sh", "-c", 'kill -STOP $$; exec "$0" "$@"', BUILD.exe, "disc"], cwd=self.work,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        _, status = os.waitpid(run.pid, os.WUNTRACED)
+        self.assertTrue(os.WIFSTOPPED(status), "the run stopped itself")
+        os.symlink("victim", os.path.join(self.work, "Lemezolv.out.%d.tmp" % run.pid))
+        os.kill(run.pid, signal.SIGCONT)
+        out, err = run.communicate(timeout=120)
+        self.assertEqual((run.returncode, err), (0, b""))
+        self.assertEqual(mask_clock(out), mask_clock(BANNER + SAMPLE_REPORT + CRLF), "stdout")
+        self.check_result(SAMPLE_REPORT)
+        self.assertEqual(read_bytes(os.path.join(self.work, "victim")), OLD_RESULT, "the planted link's file")
+        self.expect_entries(["disc", "Lemezolv.out", "victim"])
 
     def test_hard_linked_result(self):
         # A user who gave Lemezolv.out a second name in the catalogue's import
