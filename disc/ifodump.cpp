@@ -77,8 +77,7 @@ int main(int argc, char** argv) {
     path = view->title_set_folder + name;
   }
   const std::string out = Dump(ifoOpen(path.c_str(), flags));
-  ifo::SetFileAccess(ifo::PlainFiles());
-  aspi_Done();
+  aspi_Done();  // the default access again
   int error = 0;
   return platform::WriteStandardOutput(out, error) ? 0 : 1;
 }

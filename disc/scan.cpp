@@ -44,7 +44,7 @@ std::int32_t TitleMinutes(IfoHandle handle) {
 // The reader reads through the view for as long as the scan runs.
 struct ReadingThrough {
   explicit ReadingThrough(const DiscView& view) { ifo::SetFileAccess(ViewFileAccess(view)); }
-  ~ReadingThrough() { ifo::SetFileAccess(ifo::PlainFiles()); }
+  ~ReadingThrough() { ifo::ResetFileAccess(); }
   ReadingThrough(const ReadingThrough&) = delete;
   ReadingThrough& operator=(const ReadingThrough&) = delete;
 };

@@ -211,12 +211,11 @@ TEST(ScanTitleSets, TheLongestFirstChainWins) {
 
 // Where a file of VIDEO_TS starts in the image.
 std::uint64_t FileOffset(const std::vector<std::uint8_t>& bytes, const char* name) {
-  const std::span<const std::uint8_t> span(bytes);
-  const image::Source source = image::MemorySource(span);
+  const platform::ByteSource source = platform::MemoryBytes(bytes);
   const image::Disc disc = image::ReadDisc(source);
   const image::Entry* entry = image::FindEntry(disc, name);
-  const auto view = entry ? image::OpenFile(source, disc, *entry) : std::nullopt;
-  return view ? view->offset : 0;
+  const auto file = entry ? image::OpenFile(source, disc, *entry) : std::nullopt;
+  return file ? file->start : 0;
 }
 
 TEST(TitleSetFiles, FromAnImageInTheOrderOfTheirNames) {

@@ -26,16 +26,10 @@ struct DiscView {
   // path as the argument spelled it; for an image, the image's path followed
   // by VIDEO_TS, under which its files' paths are resolved by the view.
   std::string title_set_folder;
-  // An image only: the open image and what its descriptors said.
-  std::optional<image::ImageFile> file;
+  // An image only: the open image, closed when the view goes, and what its
+  // descriptors said.
+  image::ImageFile file;
   image::Disc disc;
-
-  DiscView() = default;
-  DiscView(DiscView&& other) noexcept;
-  DiscView& operator=(DiscView&& other) noexcept;
-  DiscView(const DiscView&) = delete;
-  DiscView& operator=(const DiscView&) = delete;
-  ~DiscView();  // closes the image
 };
 
 // --- the folder view (disc/folder_view.cpp) -------------------------------

@@ -19,25 +19,21 @@ bool Holds(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t 
   return offset <= bytes.size() && count <= bytes.size() - offset;
 }
 
-// The file a reading goes through.
-struct Source {
-  const FileAccess& access;
-  const File& file;
-};
+using platform::ByteSource;
 
 // Reads `buffer.size()` bytes at `offset` (fewer at the end of the file);
 // the bytes read, or nothing when the read fails.
-std::optional<std::span<const std::uint8_t>> Read(const Source& source, std::uint64_t offset,
+std::optional<std::span<const std::uint8_t>> Read(const ByteSource& source, std::uint64_t offset,
                                                   std::span<std::uint8_t> buffer) {
-  const auto got = source.access.read(source.access.context, source.file, offset, buffer);
+  const auto got = platform::ReadBytes(source, offset, buffer);
   if (!got) return std::nullopt;
-  return std::span<const std::uint8_t>(buffer.first(std::min(*got, buffer.size())));
+  return std::span<const std::uint8_t>(buffer.first(*got));
 }
 
 // The bytes of the chain table from `offset` (bytes from the start of
 // VTS_PGCIT) on: taken from `at_hand` (the table's first bytes, read before)
 // when it holds `count` of them, else read into `buffer`.
-std::optional<std::span<const std::uint8_t>> TablePiece(const Source& source, std::uint64_t table_offset,
+std::optional<std::span<const std::uint8_t>> TablePiece(const ByteSource& source, std::uint64_t table_offset,
                                                         std::span<const std::uint8_t> at_hand, std::uint64_t offset,
                                                         std::span<std::uint8_t> buffer) {
   if (offset <= at_hand.size() && buffer.size() <= at_hand.size() - offset) {
@@ -47,7 +43,7 @@ std::optional<std::span<const std::uint8_t>> TablePiece(const Source& source, st
 }
 
 // PGC_GI of `chain`, checked against the table and the bytes read.
-std::optional<PgcGi> ChainOf(const Source& source, std::uint64_t table_offset, const VtsPgcit& table, int chain,
+std::optional<PgcGi> ChainOf(const ByteSource& source, std::uint64_t table_offset, const VtsPgcit& table, int chain,
                              std::span<const std::uint8_t> at_hand) {
   if (chain < 0 || chain >= table.chain_count) return std::nullopt;
   std::array<std::uint8_t, VtsPgciSrp::kSize> pointer_buffer;
@@ -149,8 +145,7 @@ bool ChainInTable(const VtsPgcit& table, const VtsPgciSrp& pointer) {
          std::uint64_t{pointer.pgc_offset} + PgcGi::kUsedSize <= std::uint64_t{table.end_address} + 1;
 }
 
-bool ReadTitleSetInto(const FileAccess& access, const File& file, TitleSet& title_set) {
-  const Source source{access, file};
+bool ReadTitleSetInto(const ByteSource& source, TitleSet& title_set) {
   std::array<std::uint8_t, kSectorSize> sector;
   const auto header = Read(source, 0, sector);
   if (!header || !ParseVtsiMatInto(*header, title_set.vtsi_mat)) {
@@ -163,7 +158,7 @@ bool ReadTitleSetInto(const FileAccess& access, const File& file, TitleSet& titl
 
   // Sector 0 is the VTSI_MAT itself: the table can never start there.
   const std::uint64_t table_offset = mat.VtsPgcitOffset();
-  const std::uint64_t file_size = file.size;
+  const std::uint64_t file_size = source.size;
   if (table_offset == 0 || table_offset >= file_size) {
     title_set.faults |= kFaultChainTable;
     return true;
@@ -196,21 +191,20 @@ bool ReadTitleSetInto(const FileAccess& access, const File& file, TitleSet& titl
   return true;
 }
 
-std::optional<TitleSet> ReadTitleSet(const FileAccess& access, const File& file) {
+std::optional<TitleSet> ReadTitleSet(const ByteSource& source) {
   // Filled where it is returned: never copied here.
   std::optional<TitleSet> result(std::in_place);
-  if (!ReadTitleSetInto(access, file, *result)) result.reset();
+  if (!ReadTitleSetInto(source, *result)) result.reset();
   return result;
 }
 
 std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image) {
-  const FileAccess memory = MemoryFile(image);
-  return ReadTitleSet(memory, File{0, image.size()});
+  return ReadTitleSet(platform::MemoryBytes(image));
 }
 
-std::optional<PgcGi> ReadChain(const FileAccess& access, const File& file, const TitleSet& title_set, int chain) {
+std::optional<PgcGi> ReadChain(const ByteSource& source, const TitleSet& title_set, int chain) {
   if (!title_set.vts_pgcit) return std::nullopt;
-  return ChainOf(Source{access, file}, title_set.vtsi_mat.VtsPgcitOffset(), *title_set.vts_pgcit, chain, {});
+  return ChainOf(source, title_set.vtsi_mat.VtsPgcitOffset(), *title_set.vts_pgcit, chain, {});
 }
 
 bool IsBcd(std::uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; }

@@ -2,7 +2,7 @@
 // per on-disc table as the DVD-Video format names it, each with its own
 // parser over bytes; and the reading of a title set from a byte source into
 // caller-owned fixed buffers. Nothing here opens a file: the reading gets
-// one opened through a file access (ifo/files.h).
+// a byte source (platform/bytes.h) opened through a file access (ifo/files.h).
 #pragma once
 
 #include <array>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <span>
 
-#include "ifo/files.h"
+#include "platform/bytes.h"
 
 namespace ifo {
 
@@ -149,12 +149,12 @@ inline constexpr std::size_t kVtsPgcitFirstRead = 256;  // bytes
 // only where it lies further on. Nothing when the header cannot be read or is
 // no title-set header; otherwise the tables with `faults` telling what was
 // worked around.
-std::optional<TitleSet> ReadTitleSet(const FileAccess& access, const File& file);
+std::optional<TitleSet> ReadTitleSet(const platform::ByteSource& file);
 
 // ReadTitleSet into `title_set`, which holds a default TitleSet, so that a
 // caller keeps the reading where it lies; false where ReadTitleSet gives
 // nothing (`title_set` then holds what was read before the failure).
-bool ReadTitleSetInto(const FileAccess& access, const File& file, TitleSet& title_set);
+bool ReadTitleSetInto(const platform::ByteSource& file, TitleSet& title_set);
 
 // ReadTitleSet on a whole file image held in memory.
 std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image);
@@ -163,7 +163,7 @@ std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image);
 // (its search pointer, then its PGC_GI); nothing when the title set's table is
 // broken or the pointer or the chain lies outside the file or the table. The
 // time's digits are not checked.
-std::optional<PgcGi> ReadChain(const FileAccess& access, const File& file, const TitleSet& title_set, int chain);
+std::optional<PgcGi> ReadChain(const platform::ByteSource& file, const TitleSet& title_set, int chain);
 
 // Whether both nibbles of `byte` are decimal digits.
 bool IsBcd(std::uint8_t byte);

@@ -48,16 +48,16 @@ struct CountingSource {
     }
     return got;
   }
-  // The source as a file access whose one file is always open.
-  ifo::FileAccess Access() {
-    ifo::FileAccess access;
-    access.read = [](void* context, const ifo::File&, std::uint64_t offset, std::span<std::uint8_t> buffer) {
-      return static_cast<CountingSource*>(context)->ReadAt(offset, buffer);
+  // The image as a byte source whose reads come here.
+  platform::ByteSource AsFile() {
+    platform::ByteSource file;
+    file.read = [](const platform::ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+      return static_cast<CountingSource*>(const_cast<void*>(source.context))->ReadAt(offset, buffer);
     };
-    access.context = this;
-    return access;
+    file.context = this;
+    file.size = size;
+    return file;
   }
-  ifo::File AsFile() const { return ifo::File{0, size}; }
 
   std::vector<std::uint8_t> image;
   std::uint64_t size;
@@ -69,12 +69,10 @@ struct CountingSource {
   std::size_t largest = 0;
 };
 
-std::optional<ifo::TitleSet> ReadTitleSet(CountingSource& source) {
-  return ifo::ReadTitleSet(source.Access(), source.AsFile());
-}
+std::optional<ifo::TitleSet> ReadTitleSet(CountingSource& source) { return ifo::ReadTitleSet(source.AsFile()); }
 
 std::optional<ifo::PgcGi> ReadChain(CountingSource& source, const ifo::TitleSet& title_set, int chain) {
-  return ifo::ReadChain(source.Access(), source.AsFile(), title_set, chain);
+  return ifo::ReadChain(source.AsFile(), title_set, chain);
 }
 
 TEST(VtsiTest, ReadsAGoodImage) {

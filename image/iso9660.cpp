@@ -3,6 +3,7 @@
 #include "image/iso9660.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "image/limits.h"
@@ -58,14 +59,15 @@ struct Record {
 
 // A directory's records, "." and ".." left out, a multi-extent file's
 // records joined into one entry by the caller.
-std::optional<std::vector<Record>> ReadDirectory(const Source& source, const Volume& volume, const Extent& extent) {
+std::optional<std::vector<Record>> ReadDirectory(const platform::ByteSource& source, const Volume& volume,
+                                                 const Extent& extent) {
   if (extent.length > kMaxDirectoryBytes) return std::nullopt;
-  const auto bytes = ReadExactly(source, extent.offset, static_cast<std::size_t>(extent.length));
-  if (!bytes) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(extent.length));
+  if (!platform::ReadExactly(source, extent.offset, bytes)) return std::nullopt;
   std::vector<Record> records;
-  for (std::size_t sector = 0; sector < bytes->size(); sector += kSectorSize) {
+  for (std::size_t sector = 0; sector < bytes.size(); sector += kSectorSize) {
     // Records never cross a sector's end; a zero length byte ends the sector's records.
-    const Bytes part = Bytes(*bytes).subspan(sector, std::min(kSectorSize, bytes->size() - sector));
+    const Bytes part = Bytes(bytes).subspan(sector, std::min(kSectorSize, bytes.size() - sector));
     for (std::size_t at = 0; at < part.size();) {
       if (part[at] == 0) break;
       const auto record = ParseDirectoryRecord(part, at);
@@ -116,11 +118,12 @@ std::optional<DirectoryRecord> ParseDirectoryRecord(Bytes bytes, std::size_t off
   return DirectoryRecord{*length, *extended, *extent, *data_length, *flags, *name};
 }
 
-std::vector<Volume> ReadVolumes(const Source& source) {
+std::vector<Volume> ReadVolumes(const platform::ByteSource& source) {
   std::optional<Volume> primary, joliet;
   for (std::uint32_t i = 0; i < kMaxVolumeDescriptors; ++i) {
-    const auto sector = ReadExactly(source, (std::uint64_t{kFirstVolumeDescriptor} + i) * kSectorSize, kSectorSize);
-    const auto descriptor = sector ? ParseVolumeDescriptor(*sector) : std::nullopt;
+    std::array<std::uint8_t, kSectorSize> sector;
+    const bool read = platform::ReadExactly(source, (std::uint64_t{kFirstVolumeDescriptor} + i) * kSectorSize, sector);
+    const auto descriptor = read ? ParseVolumeDescriptor(sector) : std::nullopt;
     if (!descriptor || descriptor->type == kTerminator) break;
     if (descriptor->type != kPrimary && descriptor->type != kSupplementary) continue;
     if (descriptor->block_size != kSectorSize) continue;
@@ -138,7 +141,7 @@ std::vector<Volume> ReadVolumes(const Source& source) {
   return volumes;
 }
 
-std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume& volume) {
+std::optional<std::vector<Entry>> ListVideoTs(const platform::ByteSource& source, const Volume& volume) {
   const auto root = ReadDirectory(source, volume, volume.root_extent);
   if (!root) return std::nullopt;
   for (const Record& folder : *root) {

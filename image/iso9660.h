@@ -56,10 +56,10 @@ struct Volume {
 };
 
 // The trees of an image with ISO 9660 descriptors at sector 16 and 2048-byte blocks.
-std::vector<Volume> ReadVolumes(const Source& source);
+std::vector<Volume> ReadVolumes(const platform::ByteSource& source);
 
 // The entries of the root's VIDEO_TS directory (name found without regard to
 // case); nothing when it cannot be found or read.
-std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume& volume);
+std::optional<std::vector<Entry>> ListVideoTs(const platform::ByteSource& source, const Volume& volume);
 
 }  // namespace image::iso9660
