@@ -6,6 +6,7 @@
 #include "app/result.h"
 #include "disc/scan.h"
 #include "platform/platform.h"
+#include "report/datetime.h"
 #include "report/report.h"
 #include "settings/settings.h"
 #include "version.h"
@@ -27,6 +28,13 @@ void PrintUsage() {
   ConsoleLine(" Hasznalat : Lemezolv PAR");
   ConsoleLine("   PAR: A \"VTS_01_0.IFO\"-t tartalmazo lemezegyseg");
   ConsoleLine("   ( automatikusan keresi a \"VIDEO_TS\" konyvtarban is");
+}
+
+// The short date and long time formats of the user's locale, read once a run.
+report::DateTimeFormats LocaleDateTimeFormats() {
+  report::DateTimeFormats formats = report::BuildDateTimeFormats(platform::ReadLocaleValues());
+  formats.texts.is_lead_byte = platform::IsLeadByte;
+  return formats;
 }
 
 // Paths are UTF-8 on Windows and bytes on POSIX: a separator byte is always
@@ -65,10 +73,13 @@ int RunSequence(int argc, const char* const* argv) {
     WriteResultFile({});
     return 0;
   }
-  settings::SettingsList settings;
-  report::ReportLines report_lines;
-  settings::LoadSettings(settings);
-  disc::ScanTitleSets(*view, settings, report_lines);
+  // What the run fixes once: the settings, the locale's date and time
+  // formats, and the one clock reading that every time in the report names.
+  report::RunValues run;
+  settings::LoadSettings(run.settings);
+  run.formats = LocaleDateTimeFormats();
+  run.now = platform::LocalNow();
+  const report::ReportLines report_lines = disc::ScanTitleSets(*view, run);
   WriteResultFile(report_lines);
   EchoReport(report_lines);
   return 0;

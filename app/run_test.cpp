@@ -246,6 +246,20 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
   }
 }
 
+// A clock that moves on every reading: the comment, DATE and TIME still name
+// one instant, because a run reads the clock once.
+TEST(RunProcess, OneClockReadingARun) {
+  SetScene();
+  fake::AddFile("Lemezolv.ini", "COMMENTS=%DATE% %TIME%\r\n");
+  fake::MoveClockOnEveryReading();
+  const char* argv[] = {"lemezolv", "/disc"};
+  ASSERT_EQ(RunProcess(2, const_cast<char**>(argv), RunSequence), 0);
+  const std::string result = fake::FileContent("Lemezolv.out");
+  EXPECT_NE(result.find("Comments=12/13/26 9:54:59 pm\r\nDATE=12/13/26\r\nTIME=9:54:59 pm\r\n"), std::string::npos)
+      << result;
+  EXPECT_EQ(fake::CallCounts().clock_readings, 1);
+}
+
 // --- disc images -------------------------------------------------------------
 
 std::optional<std::vector<std::uint8_t>> FixtureImage(const std::string& name) {

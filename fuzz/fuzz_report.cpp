@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   report::FillCommentTemplate(text, date_text, time_text);
   report::FolderOnDriveLetter(text);
   report::ReportLines lines;
-  report::AppendReportLines(descriptions, settings, date_text, time_text, disk_tag, lines);
+  report::AppendReportLines(input.ConsumeIntegral<std::int32_t>(), descriptions, settings, date_text, time_text,
+                            disk_tag, lines);
   return 0;
 }

@@ -55,6 +55,7 @@ struct State {
   std::optional<WriteLimit> output_limit;
   std::string output, error_output;
   LocalTime clock{2026, 12, 13, 0, 21, 54, 59};
+  bool clock_moves = false;
   LocaleValues locale;
   std::map<unsigned char, std::string> labels;
   Counts counts;
@@ -188,6 +189,7 @@ std::string StandardOutput() { return S().output; }
 std::string StandardError() { return S().error_output; }
 
 void SetClock(const LocalTime& time) { S().clock = time; }
+void MoveClockOnEveryReading() { S().clock_moves = true; }
 void SetLocale(const LocaleValues& values) { S().locale = values; }
 void SetVolumeLabel(unsigned char drive_letter, const std::string& label) {
   S().labels[static_cast<unsigned char>(drive_letter & ~0x20)] = label;
@@ -426,7 +428,16 @@ std::string ToOemCodePage(const std::string& text) { return text; }
 
 LocaleValues ReadLocaleValues() { return S().locale; }
 
-LocalTime LocalNow() { return S().clock; }
+LocalTime LocalNow() {
+  ++S().counts.clock_readings;
+  const LocalTime now = S().clock;
+  if (S().clock_moves) {
+    // One minute on, within the hour: enough for any two readings to differ.
+    LocalTime& clock = S().clock;
+    clock.minute = (clock.minute + 1) % 60;
+  }
+  return now;
+}
 
 Result<std::string> VolumeLabel(unsigned char drive_letter) {
   const auto label = S().labels.find(static_cast<unsigned char>(drive_letter & ~0x20));

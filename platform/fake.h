@@ -71,16 +71,19 @@ std::string StandardError();
 
 // --- the rest of the system ---------------------------------------------------
 void SetClock(const LocalTime& time);
+// From now on each reading of the clock gives a time one minute later than
+// the one before (the minute wraps within its hour).
+void MoveClockOnEveryReading();
 void SetLocale(const LocaleValues& values);
 void SetVolumeLabel(unsigned char drive_letter, const std::string& label);
-// The command line as one text, as Windows hands it over.
 
 // What the code did with the files.
 struct Counts {
   int opens = 0;  // OpenForReading calls that succeeded
   int reads = 0;  // ReadAt calls
   std::uint64_t bytes_read = 0;
-  int open_handles = 0;  // files open now, read or written
+  int open_handles = 0;    // files open now, read or written
+  int clock_readings = 0;  // LocalNow calls
 };
 Counts CallCounts();
 
