@@ -43,7 +43,7 @@ bool EndsInSeparator(const std::string& text) { return !text.empty() && text.bac
 
 }  // namespace
 
-std::optional<disc::DiscView> FindDiscView(const std::string& argument) {
+disc::OpenedView FindDiscView(const std::string& argument) {
   // A file holds no folder: an image is the only disc it can be, and the
   // folder paths below it need not be tried one by one.
   const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(argument);
@@ -51,8 +51,8 @@ std::optional<disc::DiscView> FindDiscView(const std::string& argument) {
   std::string base = argument;
   if (!EndsInSeparator(base)) base += platform::kPathSeparator;
   const std::string sub_folder = base + platform::ResolveName(base, "VIDEO_TS") + platform::kPathSeparator;
-  if (auto view = disc::OpenFolderView(sub_folder)) return view;
-  if (auto view = disc::OpenFolderView(base)) return view;
+  if (auto opened = disc::OpenFolderView(sub_folder); opened || opened.refusal) return opened;
+  if (auto opened = disc::OpenFolderView(base); opened || opened.refusal) return opened;
   // A disc image (or an unmounted disc) read without mounting it.
   return disc::OpenImageView(argument);
 }
@@ -65,11 +65,15 @@ int RunSequence(int argc, const char* const* argv) {
     PrintUsage();
     return 0;
   }
-  const std::optional<disc::DiscView> view = FindDiscView(*argument);
+  const disc::OpenedView view = FindDiscView(*argument);
   if (!view) {
-    ConsoleLine(" Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon");
     // An empty result, as for a disc on which no title set opens: the
     // catalogue must not take the result of an earlier disc for this one.
+    if (view.refusal) {
+      WriteResultFile({});
+      platform::Raise(view.refusal->kind, view.refusal->message);
+    }
+    ConsoleLine(" Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon");
     WriteResultFile({});
     return 0;
   }

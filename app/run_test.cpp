@@ -113,6 +113,44 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
       {"a help switch", {"lemezolv", "/?"}, [] {}, kBanner + kUsage, "", kEarlierResult, 0},
       // The catalogue must not take the earlier disc's result for this one.
       {"no title-set file: an empty result", {"lemezolv", "/nowhere"}, [] {}, kBanner + kNotFound, "", "", 0},
+      // A disc the system refuses ends the run with the report, and the
+      // result is emptied: the catalogue must not take the earlier disc's.
+      {"an image the user may not open",
+       {"lemezolv", "/films/film.iso"},
+       [] {
+         fake::AddFile("/films/film.iso", std::string(64 * 1024, '\0'));
+         fake::FailOpen("/films/film.iso", {13, "Permission denied"});
+       },
+       kBanner,
+       Report(platform::ErrorKind::FileOpen, "Cannot open file \"/films/film.iso\". Permission denied."),
+       "",
+       1},
+      {"an image that cannot be read",
+       {"lemezolv", "/films/film.iso"},
+       [] {
+         fake::AddFile("/films/film.iso", std::string(64 * 1024, '\0'));
+         fake::FailRead("/films/film.iso", 16 * 2048, {5, "Input/output error"});
+       },
+       kBanner,
+       Report(platform::ErrorKind::InOut, "Cannot read file \"/films/film.iso\". Input/output error."),
+       "",
+       1},
+      {"a title-set folder that cannot be listed",
+       {"lemezolv", "/disc"},
+       [] {
+         fake::FailOpen("/disc/VIDEO_TS", {13, "Permission denied"});
+       },
+       kBanner,
+       Report(platform::ErrorKind::FileOpen, "Cannot open folder \"/disc/VIDEO_TS/\". Permission denied."),
+       "",
+       1},
+      {"a file that is no image: the not-found line",
+       {"lemezolv", "/films/film.iso"},
+       [] { fake::AddFile("/films/film.iso", std::string(64 * 1024, '\0')); },
+       kBanner + kNotFound,
+       "",
+       "",
+       0},
       {"the settings file does not open",
        {"lemezolv", "/disc"},
        [] {
@@ -291,10 +329,21 @@ bool SetImageScene() {
 TEST(FindDiscView, FoldersThenImages) {
   if (!SetImageScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
   fake::AddFile("/films/disc.iso/VIDEO_TS/VTS_01_0.IFO", "x");  // a folder named like an image is a folder
+  // There, but the system will not let the run read it.
+  fake::FailOpen("/films/locked.iso", {13, "Permission denied"});
+  fake::AddDevice("/dev/sr1", {});
+  fake::FailOpen("/dev/sr1", {123, "No medium found"});
+  // An ISO 9660 image whose first volume descriptor fails to read.
+  fake::AddFile("/films/eio.iso", *FixtureImage("ntsc-mixed-iso.iso"));
+  fake::FailRead("/films/eio.iso", 16 * 2048, {5, "Input/output error"});
+  fake::AddFile("/locked/VIDEO_TS/VTS_01_0.IFO", "x");
+  fake::FailOpen("/locked/VIDEO_TS", {13, "Permission denied"});
+  fake::AddFile("/films/locked.iso", fake::FileContent("/films/sample.iso"));
   struct Case {
     const char* argument;
-    const char* folder;  // null: not found
+    const char* folder;  // null: no view
     disc::ViewKind kind = disc::ViewKind::Folder;
+    const char* refusal = nullptr;  // null: not found (without a view)
   };
   const Case cases[] = {
       {"/disc", "/disc/VIDEO_TS/"},
@@ -307,10 +356,15 @@ TEST(FindDiscView, FoldersThenImages) {
       {"/films/cut.iso", nullptr},
       {"/films/no-first.iso", nullptr},  // title sets, but no VTS_01_0.IFO
       {"/films/missing.iso", nullptr},
+      {"/films/locked.iso", nullptr, {}, "Cannot open file \"/films/locked.iso\". Permission denied"},
+      {"/dev/sr1", nullptr, {}, "Cannot open file \"/dev/sr1\". No medium found"},  // a drive without a disc
+      {"/films/eio.iso", nullptr, {}, "Cannot read file \"/films/eio.iso\". Input/output error"},
+      {"/locked", nullptr, {}, "Cannot open folder \"/locked/VIDEO_TS/\". Permission denied"},
   };
   for (const Case& c : cases) {
     const auto view = FindDiscView(c.argument);
-    ASSERT_EQ(view.has_value(), c.folder != nullptr) << c.argument;
+    ASSERT_EQ(view.view.has_value(), c.folder != nullptr) << c.argument;
+    EXPECT_EQ(view.refusal ? view.refusal->message : "<none>", c.refusal ? c.refusal : "<none>") << c.argument;
     if (!view) continue;
     EXPECT_EQ(view->title_set_folder, c.folder) << c.argument;
     EXPECT_EQ(view->kind, c.kind) << c.argument;

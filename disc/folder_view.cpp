@@ -7,27 +7,28 @@
 
 namespace disc {
 
-std::optional<DiscView> OpenFolderView(const std::string& folder) {
-  if (!platform::FilePresent(folder + platform::ResolveName(folder, "VTS_01_0.IFO"))) return std::nullopt;
-  DiscView view;
+OpenedView OpenFolderView(const std::string& folder) {
+  OpenedView opened;
+  if (!platform::FilePresent(folder + platform::ResolveName(folder, "VTS_01_0.IFO"))) return opened;
+  platform::Result<std::vector<platform::FolderEntry>> entries = platform::ListFolder(folder, IsTitleSetFileName);
+  if (!entries) {
+    // Its first title set is there, but which others are cannot be told: an
+    // empty report would pass for a disc with nothing on it.
+    opened.refusal = Refusal{platform::ErrorKind::FileOpen, "Cannot open folder \"" + platform::FullPathOrName(folder) +
+                                                                "\". " + platform::SystemErrorText(entries.error)};
+    return opened;
+  }
+  DiscView& view = opened.view.emplace();
   view.kind = ViewKind::Folder;
   view.title_set_folder = folder;
-  return view;
-}
-
-std::vector<std::string> FolderTitleSetFiles(const DiscView& view) {
-  std::vector<std::string> names;
-  platform::Result<std::vector<platform::FolderEntry>> entries =
-      platform::ListFolder(view.title_set_folder, IsTitleSetFileName);
-  if (!entries) return names;
   const unsigned passed_over =
       platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeVolumeLabel;
-  names.reserve(entries.value->size());
+  view.folder_files.reserve(entries.value->size());
   for (platform::FolderEntry& entry : *entries.value) {
     if (entry.kind != platform::EntryKind::File || (entry.attributes & passed_over) != 0) continue;
-    names.push_back(std::move(entry.name));
+    view.folder_files.push_back(std::move(entry.name));
   }
-  return names;
+  return opened;
 }
 
 std::optional<std::string> FolderDiskTag(const DiscView& view) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "disc/view.h"
 #include "ifo/ifo.h"
@@ -51,7 +52,7 @@ std::optional<disc::DiscView> ImageViewOf(const std::string& path, std::string& 
     return std::nullopt;
   }
   name = path.substr(cut);
-  return disc::OpenImageView(path.substr(0, folder - 1));
+  return std::move(disc::OpenImageView(path.substr(0, folder - 1)).view);
 }
 
 }  // namespace

@@ -10,22 +10,53 @@
 
 namespace disc {
 
-std::optional<DiscView> OpenImageView(const std::string& path) {
+namespace {
+
+// The report of a file or device the system would not let the run open or
+// read, in the form the settings file's has.
+Refusal Refused(platform::ErrorKind kind, const char* verb, const std::string& path,
+                const platform::SystemError& error) {
+  return Refusal{kind, std::string("Cannot ") + verb + " file \"" + platform::FullPathOrName(path) + "\". " +
+                           platform::SystemErrorText(error)};
+}
+
+}  // namespace
+
+OpenedView OpenImageView(const std::string& path) {
+  OpenedView opened;
   auto file = image::OpenImageFile(path);
-  if (!file) return std::nullopt;
+  if (!file) {
+    // A file or device that is there but does not open is refused; a path
+    // that names nothing, a folder or a FIFO is simply no disc.
+    const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(path);
+    if (kind && (*kind == platform::EntryKind::File || *kind == platform::EntryKind::Device)) {
+      opened.refusal = Refused(platform::ErrorKind::FileOpen, "open", path, file.error);
+    }
+    return opened;
+  }
   DiscView view;  // closes the image on every way out below
   view.kind = ViewKind::Image;
   view.file = std::move(*file.value);
-  view.disc = image::ReadDisc(view.file.Bytes());
-  if (view.disc.status != image::Status::Found) return std::nullopt;
+  platform::SystemError read_error;
+  platform::ByteSource source = view.file.Bytes();
+  source.read_error = &read_error;
+  view.disc = image::ReadDisc(source);
+  if (view.disc.status != image::Status::Found) {
+    // Unreadable, not merely no image: the user can act on an I/O error.
+    if (read_error.code != 0 || !read_error.text.empty()) {
+      opened.refusal = Refused(platform::ErrorKind::InOut, "read", path, read_error);
+    }
+    return opened;
+  }
   const image::Entry* first = image::FindEntry(view.disc, "VTS_01_0.IFO");
-  if (first == nullptr || first->is_folder) return std::nullopt;
+  if (first == nullptr || first->is_folder) return opened;
   view.title_set_folder.reserve(path.size() + 10);
   view.title_set_folder.append(path)
       .append(1, platform::kPathSeparator)
       .append("VIDEO_TS")
       .append(1, platform::kPathSeparator);
-  return view;
+  opened.view = std::move(view);
+  return opened;
 }
 
 std::vector<std::string> ImageTitleSetFiles(const DiscView& view) {

@@ -79,11 +79,11 @@ TEST(IsTitleSetFileName, ThePatternVtsStarIfo) {
   for (const Case& c : cases) EXPECT_EQ(IsTitleSetFileName(c.name), c.matches) << c.name;
 }
 
-// The view of a folder, whatever it holds.
+// The view of a folder that holds VTS_01_0.IFO.
 DiscView FolderView(const std::string& folder) {
-  DiscView view;
-  view.title_set_folder = folder;
-  return view;
+  OpenedView opened = OpenFolderView(folder);
+  EXPECT_TRUE(opened) << folder;
+  return opened ? std::move(*opened.view) : DiscView{};
 }
 
 TEST(TitleSetFiles, FilesOnlyInSearchOrder) {
@@ -100,7 +100,13 @@ TEST(TitleSetFiles, FilesOnlyInSearchOrder) {
   fake::AddFile(folder + "VTS_08_0.IFO", "x");
   EXPECT_EQ(TitleSetFiles(FolderView(folder)),
             (std::vector<std::string>{"VTS_02_0.IFO", "VTS_01_0.IFO", "VTS_08_0.IFO"}));
-  EXPECT_TRUE(TitleSetFiles(FolderView("/nowhere/")).empty());
+  // A folder whose first title set is there but that cannot be listed.
+  fake::FailOpen(folder, {13, "Permission denied"});
+  const OpenedView refused = OpenFolderView(folder);
+  EXPECT_FALSE(refused);
+  ASSERT_TRUE(refused.refusal);
+  EXPECT_EQ(refused.refusal->kind, platform::ErrorKind::FileOpen);
+  EXPECT_EQ(refused.refusal->message, "Cannot open folder \"/disc/VIDEO_TS/\". Permission denied");
 }
 
 // --- the choice ------------------------------------------------------------

@@ -4,7 +4,7 @@
 namespace disc {
 
 std::vector<std::string> TitleSetFiles(const DiscView& view) {
-  return view.kind == ViewKind::Folder ? FolderTitleSetFiles(view) : ImageTitleSetFiles(view);
+  return view.kind == ViewKind::Folder ? view.folder_files : ImageTitleSetFiles(view);
 }
 
 ifo::FileAccess ViewFileAccess(const DiscView& view) {

@@ -11,7 +11,10 @@ namespace {
 
 std::optional<std::size_t> ReadFile(const ByteSource& source, std::uint64_t at, std::span<std::uint8_t> buffer) {
   const Result<std::size_t> got = ReadAt(source.file, at, buffer.data(), buffer.size());
-  if (!got) return std::nullopt;
+  if (!got) {
+    if (source.read_error != nullptr) *source.read_error = got.error;
+    return std::nullopt;
+  }
   return *got;
 }
 

@@ -21,7 +21,6 @@ struct Node {
   EntryKind kind = EntryKind::File;
   std::string bytes;
   unsigned attributes = 0;
-  bool device = false;  // kind Other: a block device that holds `bytes`
 };
 
 struct ReadFailure {
@@ -149,9 +148,8 @@ void AddFolder(const std::string& path) { Put(path, EntryKind::Folder); }
 void AddOther(const std::string& path) { Put(path, EntryKind::Other); }
 
 void AddDevice(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  Node& node = Put(path, EntryKind::Other);
+  Node& node = Put(path, EntryKind::Device);
   node.bytes.assign(bytes.begin(), bytes.end());
-  node.device = true;
 }
 
 std::string FileContent(const std::string& path) {
@@ -214,7 +212,9 @@ Result<FileHandle> OpenKind(const std::string& path, bool devices) {
   const Node* node = FindAbsolute(full);
   if (node == nullptr) return Failed<FileHandle>(kNotFound);
   if (node->kind == EntryKind::Folder) return Failed<FileHandle>(kIsFolder);
-  if (node->kind != EntryKind::File && !(devices && node->device)) return Failed<FileHandle>(kNotRegular);
+  if (node->kind != EntryKind::File && !(devices && node->kind == EntryKind::Device)) {
+    return Failed<FileHandle>(kNotRegular);
+  }
   ++S().counts.opens;
   return Succeeded(NewHandle(std::move(full)));
 }
@@ -384,6 +384,8 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
   if (full != "/" && (node == nullptr || node->kind != EntryKind::Folder)) {
     return Failed<std::vector<FolderEntry>>(kNotFound);
   }
+  const auto failure = S().open_failures.find(full);
+  if (failure != S().open_failures.end()) return Failed<std::vector<FolderEntry>>(failure->second);
   std::vector<FolderEntry> entries;
   for (const Node& entry : S().nodes) {
     if (entry.path == full || ParentOf(entry.path) != full) continue;

@@ -44,7 +44,8 @@ std::string FileContent(const std::string& path);
 
 // --- failures, each for the calls on one path -------------------------------
 // OpenForReading, CreateForWriting and OpenToRewrite of `path` fail with
-// `error` (a read-only file, one held open by another program).
+// `error` (a read-only file, one held open by another program); so does
+// ListFolder when `path` is a folder (one the user may not list).
 void FailOpen(const std::string& path, const SystemError& error);
 // A read of `path` whose range holds byte `offset` fails with `error`.
 void FailRead(const std::string& path, std::uint64_t offset, const SystemError& error);

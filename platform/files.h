@@ -99,7 +99,9 @@ Result<Done> RemoveFile(const std::string& path);
 unsigned long ProcessNumber();
 
 // --- folders ------------------------------------------------------------
-enum class EntryKind { File, Folder, Other };
+// Device: a block device (POSIX only), which may hold a disc. Other: a FIFO,
+// a character device, a socket.
+enum class EntryKind { File, Folder, Device, Other };
 
 // Attributes of a folder entry; only Windows sets them.
 enum EntryAttribute : unsigned {

@@ -48,6 +48,7 @@ Result<T> Failed(int code) {
 EntryKind KindOfMode(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::File;
   if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISBLK(mode)) return EntryKind::Device;
   return EntryKind::Other;
 }
 
@@ -250,6 +251,8 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
       kind = EntryKind::File;
     } else if (entry->d_type == DT_DIR) {
       kind = EntryKind::Folder;
+    } else if (entry->d_type == DT_BLK) {
+      kind = EntryKind::Device;
     } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       // Links are followed; one that leads nowhere is of no kind.
       struct stat info;

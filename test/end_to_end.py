@@ -540,6 +540,57 @@ class DiscImages(harness.ProgramTest):
 SAMPLE_REPORT = Reports.DISC_REPORTS[0][3]
 
 
+class RefusedDiscs(harness.ProgramTest):
+    """A disc that is there but that the system will not let the tool read:
+    the failure report naming the path and the system's reason, exit code 1,
+    and the earlier result emptied, so the catalogue does not take it for
+    this disc. (A path that names nothing keeps the not-found line.)"""
+
+    def expect_refused(self, args, kind, message, user=None):
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        if user:
+            # The user must be able to replace the earlier result.
+            account = pwd.getpwnam(user)
+            os.chown(os.path.join(self.work, "Lemezolv.out"), account.pw_uid, account.pw_gid)
+            os.chmod(self.work, 0o777)
+        self.expect_failure(self.run_program(args, user=user), kind, message)
+        self.check_result(b"")
+
+    def folder_error(self, path):
+        full = re.escape(self.build.native_path(path).encode())
+        return rb'Cannot open folder "' + full + rb'"\. [^\r\n]*[^.]\.'
+
+    def test_image_the_user_may_not_read(self):
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        path = os.path.join(self.work, "film.iso")
+        harness.make_disc_image(BUILD.fixture("sample"), "udf", "SAMPLE", path)
+        os.chmod(path, 0o600)
+        self.expect_refused(["film.iso"], "EFOpenError", self.file_error(b"open", path), user=harness.OTHER_USER)
+
+    def test_folder_the_user_may_not_list(self):
+        # VTS_01_0.IFO can be looked at (the folder may be passed through)
+        # but the folder cannot be listed: which title sets it holds is
+        # unknown, and an empty report would pass for a disc with nothing on it.
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        video_ts = os.path.join(self.work, "disc", "VIDEO_TS")
+        copy_ifo_folder(BUILD.fixture("sample"), video_ts)
+        os.chmod(os.path.join(self.work, "disc"), 0o755)
+        os.chmod(video_ts, 0o311)
+        self.expect_refused(["disc"], "EFOpenError", self.folder_error(video_ts + os.sep), user=harness.OTHER_USER)
+
+    def test_image_held_by_another_program(self):
+        if not BUILD.windows:
+            self.skipTest("POSIX has no sharing modes that could keep an image from being opened")
+        path = os.path.join(self.work, "film.iso")
+        harness.make_disc_image(BUILD.fixture("sample"), "udf", "SAMPLE", path)
+        with HeldOpen("hold-alone", path):
+            self.expect_refused(["film.iso"], "EFOpenError", self.file_error(b"open", path))
+
+
 class HeldOpen:
     """Windows only: another program holds a file open while the tool runs."""
 
