@@ -2,7 +2,6 @@
 // through the IFO reader's plain file access; the label is the drive's.
 #include "disc/scan.h"
 #include "disc/view.h"
-#include "report/lines.h"
 #include "report/volume.h"
 
 namespace disc {
@@ -31,10 +30,21 @@ OpenedView OpenFolderView(const std::string& folder) {
   return opened;
 }
 
+bool FolderOnDriveLetter(const std::string& title_set_folder) {
+  return title_set_folder.size() >= 2 && title_set_folder[1] == ':';
+}
+
+std::string VolumeTag(unsigned char drive_letter) {
+  // An empty drive or a letter that names none gives the empty label; the
+  // platform layer keeps the system quiet about empty drives.
+  const platform::Result<std::string> label = platform::VolumeLabel(drive_letter);
+  return report::BracketedLabel(drive_letter, label ? *label : std::string());
+}
+
 std::optional<std::string> FolderDiskTag(const DiscView& view) {
   const std::string& folder = view.title_set_folder;
-  if (!report::FolderOnDriveLetter(folder)) return std::nullopt;
-  return report::VolumeTag(static_cast<unsigned char>(folder[0]));
+  if (!FolderOnDriveLetter(folder)) return std::nullopt;
+  return VolumeTag(static_cast<unsigned char>(folder[0]));
 }
 
 }  // namespace disc

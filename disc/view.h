@@ -60,6 +60,12 @@ struct OpenedView {
 OpenedView OpenFolderView(const std::string& folder);
 std::optional<std::string> FolderDiskTag(const DiscView& view);
 
+// Whether a title-set folder gets a DISK_NAME line: its second character is ":".
+bool FolderOnDriveLetter(const std::string& title_set_folder);
+
+// The tag of the volume in the drive; "[]" when its label cannot be read.
+std::string VolumeTag(unsigned char drive_letter);
+
 // --- the image view (disc/image_view.cpp) ---------------------------------
 
 // The view of the image at `path` when it holds a VIDEO_TS listing with the

@@ -155,6 +155,17 @@ TEST(DiscView, AHandleReadsItsImageAfterTheScan) {
   aspi_Done();
 }
 
+TEST(FolderOnDriveLetter, SecondCharacterIsAColon) {
+  EXPECT_TRUE(FolderOnDriveLetter("D:\\VIDEO_TS\\"));
+  EXPECT_TRUE(FolderOnDriveLetter("d:\\"));
+  EXPECT_TRUE(FolderOnDriveLetter("1:"));  // whatever the first character
+  EXPECT_FALSE(FolderOnDriveLetter("\\\\server\\films\\VIDEO_TS\\"));
+  EXPECT_FALSE(FolderOnDriveLetter("VIDEO_TS\\"));
+  EXPECT_FALSE(FolderOnDriveLetter(".\\"));
+  EXPECT_FALSE(FolderOnDriveLetter(":\\"));
+  EXPECT_FALSE(FolderOnDriveLetter(""));
+}
+
 // A drive letter's folder takes the drive's label, its case after the
 // letter's; a drive that cannot be read gives the empty tag.
 TEST(DiscView, TheDriveLabelOfAFolder) {

@@ -80,10 +80,6 @@ std::string FillCommentTemplate(const std::string& comment_template, const std::
   return text;
 }
 
-bool FolderOnDriveLetter(const std::string& title_set_folder) {
-  return title_set_folder.size() >= 2 && title_set_folder[1] == ':';
-}
-
 void AppendReportLines(std::int32_t minutes, const StreamDescriptions& descriptions,
                        const settings::SettingsList& settings, const std::string& date_text,
                        const std::string& time_text, const std::optional<std::string>& disk_tag, ReportLines& lines) {

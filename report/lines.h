@@ -35,9 +35,6 @@ std::string SubtitleList(const std::vector<std::string>& descriptions, const set
 std::string FillCommentTemplate(const std::string& comment_template, const std::string& date_text,
                                 const std::string& time_text);
 
-// Whether a title-set folder gets a DISK_NAME line: its second character is ":".
-bool FolderOnDriveLetter(const std::string& title_set_folder);
-
 // Every line from values: the main title set's minutes and streams, the date
 // and time texts of one clock reading and the volume tag, if any.
 void AppendReportLines(std::int32_t minutes, const StreamDescriptions& descriptions,

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "report/report.h"
-#include "report/volume.h"
 #include "version.h"
 
 namespace report {
@@ -135,17 +134,6 @@ TEST(FillCommentTemplate, Passes) {
     EXPECT_EQ(FillCommentTemplate(c.comment_template, c.date, c.time), c.expected)
         << "template \"" << c.comment_template << "\"";
   }
-}
-
-TEST(FolderOnDriveLetter, SecondCharacterIsAColon) {
-  EXPECT_TRUE(FolderOnDriveLetter("D:\\VIDEO_TS\\"));
-  EXPECT_TRUE(FolderOnDriveLetter("d:\\"));
-  EXPECT_TRUE(FolderOnDriveLetter("1:"));  // whatever the first character
-  EXPECT_FALSE(FolderOnDriveLetter("\\\\server\\films\\VIDEO_TS\\"));
-  EXPECT_FALSE(FolderOnDriveLetter("VIDEO_TS\\"));
-  EXPECT_FALSE(FolderOnDriveLetter(".\\"));
-  EXPECT_FALSE(FolderOnDriveLetter(":\\"));
-  EXPECT_FALSE(FolderOnDriveLetter(""));
 }
 
 TEST(AppendReportLines, WholeReportForADrive) {
