@@ -32,8 +32,7 @@ void ModuleOf(const void* where, std::string& name, std::uintptr_t& offset) {
   offset = module ? module.value->offset : reinterpret_cast<std::uintptr_t>(where);
   if (!module) module = platform::ModuleOfAddress(reinterpret_cast<const void*>(&WriteFailureReport));
   name = module ? module.value->path : std::string("lemezolv");
-  const std::size_t cut = name.find_last_of(std::string("/") + platform::kPathSeparator);
-  if (cut != std::string::npos) name.erase(0, cut + 1);
+  name.erase(0, platform::LastNameAt(name));
 }
 
 }  // namespace

@@ -42,12 +42,9 @@ std::string Dump(IfoHandle handle) {
 // in `name`.
 std::optional<disc::DiscView> ImageViewOf(const std::string& path, std::string& name) {
   if (platform::FilePresent(path)) return std::nullopt;
-  const auto is_separator = [](char c) { return c == '/' || c == platform::kPathSeparator; };
-  std::size_t cut = path.size();
-  while (cut > 0 && !is_separator(path[cut - 1])) --cut;
+  const std::size_t cut = platform::LastNameAt(path);
   if (cut == 0 || cut == path.size()) return std::nullopt;
-  std::size_t folder = cut - 1;
-  while (folder > 0 && !is_separator(path[folder - 1])) --folder;
+  const std::size_t folder = platform::LastNameAt(std::string_view(path).substr(0, cut - 1));
   if (folder < 2 || !platform::EqualIgnoringAsciiCase(path.substr(folder, cut - 1 - folder), "VIDEO_TS")) {
     return std::nullopt;
   }

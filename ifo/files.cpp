@@ -18,8 +18,7 @@ std::optional<platform::ByteSource> Opened(const platform::Result<platform::Size
 std::optional<platform::ByteSource> OpenPlain(const void*, std::string_view path) {
   const std::string name(path);
   if (auto file = Opened(platform::OpenSizedForReading(name))) return file;
-  const std::size_t cut = name.find_last_of(std::string("/") + platform::kPathSeparator);
-  const std::string folder = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+  const std::string folder = name.substr(0, platform::LastNameAt(name));
   const std::string spelled = platform::ResolveName(folder, name.substr(folder.size()));
   if (folder.size() + spelled.size() == name.size() && name.compare(folder.size(), spelled.size(), spelled) == 0) {
     return std::nullopt;  // no other spelling on disk

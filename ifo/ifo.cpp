@@ -80,8 +80,7 @@ const Texts* Described(IfoHandle handle) {
 // (the file access finds it in any case); nothing when the name does not
 // end in .IFO.
 std::optional<std::string> BackupPath(std::string_view path) {
-  const std::size_t cut = path.find_last_of(std::string("/") + platform::kPathSeparator);
-  const std::size_t name_size = cut == std::string::npos ? path.size() : path.size() - cut - 1;
+  const std::size_t name_size = path.size() - platform::LastNameAt(path);
   const std::string extension = ".IFO";
   if (name_size <= extension.size()) return std::nullopt;
   const std::size_t stem_end = path.size() - extension.size();

@@ -133,6 +133,11 @@ Result<std::string> FullPath(const std::string& name);
 
 // --- built on the calls above, the same on every system (files.cpp) --------
 
+// Where the last name of `path` starts: just after its last separator ("/"
+// or the system's own), 0 when it has none. The folder part is what comes
+// before, separator included.
+std::size_t LastNameAt(std::string_view path);
+
 // Whether the name names an existing entry that is not a folder.
 bool FilePresent(const std::string& name);
 

@@ -288,6 +288,25 @@ TEST(CaseConversion, AsciiLetters) {
   EXPECT_EQ(platform::UpperAnsi("film 2"), "FILM 2");
 }
 
+// The last name of a path: after "/" everywhere, after "\\" too where the
+// system's separator is that.
+TEST(LastNameAt, AfterTheLastSeparator) {
+  const bool backslash = platform::kPathSeparator == '\\';
+  const struct {
+    const char* path;
+    std::size_t at;
+  } cases[] = {
+      {"", 0},
+      {"VTS_01_0.IFO", 0},
+      {"/", 1},
+      {"disc/VIDEO_TS/VTS_01_0.IFO", 14},
+      {"disc/VIDEO_TS/", 14},
+      {"d:\\VIDEO_TS\\VTS_01_0.IFO", backslash ? 12u : 0u},
+      {"a\\b/c", 4},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::LastNameAt(c.path), c.at) << c.path;
+}
+
 // Reads of a run of a source: shorter at its end, empty past it; a run that
 // does not lie inside its source is refused; an exact read wants every byte.
 TEST(ByteSourceTest, ReadsOfARunAtItsEdges) {
