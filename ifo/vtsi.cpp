@@ -8,16 +8,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/fields.h"
+
 namespace ifo {
 
 namespace {
 
 constexpr std::string_view kVtsIdentifier = "DVDVIDEO-VTS";
-
-// Whether `count` bytes at `offset` lie wholly inside `bytes`.
-bool Holds(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t count) {
-  return offset <= bytes.size() && count <= bytes.size() - offset;
-}
 
 using platform::ByteSource;
 
@@ -57,22 +54,6 @@ std::optional<PgcGi> ChainOf(const ByteSource& source, std::uint64_t table_offse
 
 }  // namespace
 
-std::optional<std::uint8_t> read_u8(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (!Holds(bytes, offset, 1)) return std::nullopt;
-  return bytes[offset];
-}
-
-std::optional<std::uint16_t> read_be16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (!Holds(bytes, offset, 2)) return std::nullopt;
-  return static_cast<std::uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
-}
-
-std::optional<std::uint32_t> read_be32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (!Holds(bytes, offset, 4)) return std::nullopt;
-  return (std::uint32_t{bytes[offset]} << 24) | (std::uint32_t{bytes[offset + 1]} << 16) |
-         (std::uint32_t{bytes[offset + 2]} << 8) | std::uint32_t{bytes[offset + 3]};
-}
-
 std::span<const AudioAttributes> VtsiMat::AudioStreams() const {
   return std::span(audio).first(std::min<std::size_t>(audio_count, kMaxAudioStreams));
 }
@@ -85,15 +66,15 @@ namespace {
 
 // ParseVtsiMat into `mat`, which holds zeros; false where it gives nothing.
 bool ParseVtsiMatInto(std::span<const std::uint8_t> bytes, VtsiMat& mat) {
-  if (!Holds(bytes, 0, VtsiMat::kUsedSize)) return false;
+  if (!platform::Holds(bytes, 0, VtsiMat::kUsedSize)) return false;
   if (std::memcmp(bytes.data() + VtsiMat::kIdentifierAt, kVtsIdentifier.data(), kVtsIdentifier.size()) != 0) {
     return false;
   }
   // kUsedSize covers every field below, so none of these reads can fail.
-  mat.vts_pgcit = *read_be32(bytes, VtsiMat::kVtsPgcitAt);
-  mat.video = *read_be16(bytes, VtsiMat::kVideoAttributesAt);
-  mat.audio_count = *read_be16(bytes, VtsiMat::kAudioCountAt);
-  mat.subpicture_count = *read_be16(bytes, VtsiMat::kSubpictureCountAt);
+  mat.vts_pgcit = *platform::read_be32(bytes, VtsiMat::kVtsPgcitAt);
+  mat.video = *platform::read_be16(bytes, VtsiMat::kVideoAttributesAt);
+  mat.audio_count = *platform::read_be16(bytes, VtsiMat::kAudioCountAt);
+  mat.subpicture_count = *platform::read_be16(bytes, VtsiMat::kSubpictureCountAt);
   // The records lie one after another, as in the arrays: each table is
   // copied whole. kUsedSize covers the last of them.
   static_assert(sizeof(mat.audio) == kMaxAudioStreams * sizeof(AudioAttributes));
@@ -114,8 +95,8 @@ std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
 std::uint64_t VtsPgcit::PointersEnd() const { return kHeaderSize + std::uint64_t{chain_count} * VtsPgciSrp::kSize; }
 
 std::optional<VtsPgcit> ParseVtsPgcit(std::span<const std::uint8_t> bytes) {
-  const auto chain_count = read_be16(bytes, VtsPgcit::kChainCountAt);
-  const auto end_address = read_be32(bytes, VtsPgcit::kEndAddressAt);
+  const auto chain_count = platform::read_be16(bytes, VtsPgcit::kChainCountAt);
+  const auto end_address = platform::read_be32(bytes, VtsPgcit::kEndAddressAt);
   if (!chain_count || !end_address) return std::nullopt;
   const VtsPgcit table{*chain_count, *end_address};
   if (std::uint64_t{table.end_address} + 1 < table.PointersEnd()) return std::nullopt;
@@ -125,14 +106,14 @@ std::optional<VtsPgcit> ParseVtsPgcit(std::span<const std::uint8_t> bytes) {
 std::uint64_t VtsPgciSrp::At(int chain) { return VtsPgcit::kHeaderSize + static_cast<std::uint64_t>(chain) * kSize; }
 
 std::optional<VtsPgciSrp> ParseVtsPgciSrp(std::span<const std::uint8_t> bytes) {
-  const auto category = read_be32(bytes, VtsPgciSrp::kCategoryAt);
-  const auto pgc_offset = read_be32(bytes, VtsPgciSrp::kPgcOffsetAt);
+  const auto category = platform::read_be32(bytes, VtsPgciSrp::kCategoryAt);
+  const auto pgc_offset = platform::read_be32(bytes, VtsPgciSrp::kPgcOffsetAt);
   if (!category || !pgc_offset) return std::nullopt;
   return VtsPgciSrp{*category, *pgc_offset};
 }
 
 std::optional<PgcGi> ParsePgcGi(std::span<const std::uint8_t> bytes) {
-  const auto time = read_be32(bytes, PgcGi::kPlaybackTimeAt);
+  const auto time = platform::read_be32(bytes, PgcGi::kPlaybackTimeAt);
   if (!time) return std::nullopt;
   PgcGi chain;
   chain.playback_time = {static_cast<std::uint8_t>(*time >> 24), static_cast<std::uint8_t>(*time >> 16),

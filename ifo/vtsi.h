@@ -15,18 +15,12 @@
 
 namespace ifo {
 
-inline constexpr std::size_t kSectorSize = 2048;  // bytes
+using platform::kSectorSize;
 inline constexpr std::size_t kMaxAudioStreams = 8;
 inline constexpr std::size_t kMaxSubpictureStreams = 32;
 
 using AudioAttributes = std::array<std::uint8_t, 8>;       // VTS_AST_ATR, bit fields
 using SubpictureAttributes = std::array<std::uint8_t, 6>;  // VTS_SPST_ATR, bit fields
-
-// Big-endian fields of `bytes`; nothing when the field does not lie wholly
-// inside them. Every field of every table is read through these.
-std::optional<std::uint8_t> read_u8(std::span<const std::uint8_t> bytes, std::size_t offset);
-std::optional<std::uint16_t> read_be16(std::span<const std::uint8_t> bytes, std::size_t offset);
-std::optional<std::uint32_t> read_be32(std::span<const std::uint8_t> bytes, std::size_t offset);
 
 // VTSI_MAT, the title-set header at the start of the file: the fields we use.
 struct VtsiMat {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ifo/test_images.h"
+#include "platform/fields.h"
 
 namespace {
 
@@ -223,15 +224,15 @@ TEST(VtsiTest, BcdValues) {
 
 TEST(VtsiTest, FieldReadsStayInside) {
   const std::vector<std::uint8_t> bytes = {0x12, 0x34, 0x56, 0x78};
-  EXPECT_EQ(ifo::read_be16(bytes, 2), 0x5678);
-  EXPECT_FALSE(ifo::read_be16(bytes, 3));
-  EXPECT_EQ(ifo::read_be32(bytes, 0), 0x12345678u);
-  EXPECT_FALSE(ifo::read_be32(bytes, 1));
-  EXPECT_EQ(ifo::read_u8(bytes, 3), 0x78);
-  EXPECT_FALSE(ifo::read_u8(bytes, 4));
+  EXPECT_EQ(platform::read_be16(bytes, 2), 0x5678);
+  EXPECT_FALSE(platform::read_be16(bytes, 3));
+  EXPECT_EQ(platform::read_be32(bytes, 0), 0x12345678u);
+  EXPECT_FALSE(platform::read_be32(bytes, 1));
+  EXPECT_EQ(platform::read_u8(bytes, 3), 0x78);
+  EXPECT_FALSE(platform::read_u8(bytes, 4));
   // An offset near the top of size_t must not wrap around to a small one.
-  EXPECT_FALSE(ifo::read_be16(bytes, std::numeric_limits<std::size_t>::max()));
-  EXPECT_FALSE(ifo::read_be32(bytes, std::numeric_limits<std::size_t>::max() - 1));
+  EXPECT_FALSE(platform::read_be16(bytes, std::numeric_limits<std::size_t>::max()));
+  EXPECT_FALSE(platform::read_be32(bytes, std::numeric_limits<std::size_t>::max() - 1));
 }
 
 // How often the reader reads: the header sector, then the chain table's

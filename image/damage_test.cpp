@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "image/fields.h"
 #include "image/image.h"
 #include "image/test_layout.h"
 #include "image/udf.h"
+#include "platform/fields.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ std::string Outcome(const Image& damaged, const Image& intact) {
 // descriptor sequences (sectors 32 to 63).
 void FlipInTerminators(Image& image, std::size_t offset) {
   for (std::size_t sector = 32; sector < 64; ++sector) {
-    if (image::read_le16(image, sector * kSector).value_or(0) == image::udf::kTerminatingDescriptor) {
+    if (platform::read_le16(image, sector * kSector).value_or(0) == image::udf::kTerminatingDescriptor) {
       image[sector * kSector + offset] ^= 1;
     }
   }
@@ -97,9 +97,9 @@ TEST(ImageDamageTest, UdfBridgeImage) {
   const auto cut = [](std::size_t at) { return [at](Image& image) { image.resize(at); }; };
   // The file entry's first short_ad, in the block that holds the entry.
   const std::size_t title_set_ad =
-      udf.title_set_entry + 176 + image::read_le32(*intact, udf.title_set_entry + 168).value_or(0);
-  const std::uint32_t title_set_block = image::read_le32(*intact, title_set_ad + 4).value_or(0);
-  const std::uint32_t title_set_length = image::read_le32(*intact, title_set_ad).value_or(0);
+      udf.title_set_entry + 176 + platform::read_le32(*intact, udf.title_set_entry + 168).value_or(0);
+  const std::uint32_t title_set_block = platform::read_le32(*intact, title_set_ad + 4).value_or(0);
+  const std::uint32_t title_set_length = platform::read_le32(*intact, title_set_ad).value_or(0);
   const std::uint32_t root_block = static_cast<std::uint32_t>((udf.root_entry - udf.partition_start) / kSector);
 
   RunCases("sample-udf.iso",
@@ -323,7 +323,7 @@ TEST(ImageDamageTest, MultiExtentFiles) {
     Image image = *intact;
     image[iso.title_set_record + 25] |= 0x80;
     std::copy(name.begin(), name.end(), image.begin() + static_cast<std::ptrdiff_t>(next + 33));
-    const std::uint32_t second = image::read_le32(image, next + 2).value_or(0);
+    const std::uint32_t second = platform::read_le32(image, next + 2).value_or(0);
     Put32(image, next + 2, second + c.second_extent_shift);
 
     const std::span<const std::uint8_t> bytes(image);

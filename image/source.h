@@ -12,7 +12,7 @@
 
 namespace image {
 
-inline constexpr std::size_t kSectorSize = 2048;  // bytes; the only block size read
+using platform::kSectorSize;  // the only block size read
 
 // An open image file: the handle owns it and closes it when it goes; a
 // moved-from handle holds no file.

@@ -84,7 +84,7 @@ bool ForEachExtent(const std::vector<Partition>& partitions, const Node& node, T
   }
   if (entry.ad_kind != kShortAds && entry.ad_kind != kLongAds) return false;
   const std::size_t step = entry.ad_kind == kShortAds ? kShortAdSize : kLongAdSize;
-  const Bytes ads = Bytes(node.block).subspan(entry.ads_offset, entry.ads_length);
+  const platform::Bytes ads = platform::Bytes(node.block).subspan(entry.ads_offset, entry.ads_length);
   std::uint64_t remaining = entry.information_length;
   std::size_t count = 0;
   for (std::size_t at = 0; at + step <= ads.size() && remaining > 0; at += step) {
@@ -136,7 +136,7 @@ std::optional<std::vector<Child>> ReadDirectory(const platform::ByteSource& sour
     if (!platform::ReadExactly(source, extent.offset, std::span(joined.get() + filled, length))) return std::nullopt;
     filled += length;
   }
-  const Bytes bytes(joined.get(), filled);
+  const platform::Bytes bytes(joined.get(), filled);
   std::vector<Child> children;
   // Room for as many as the bytes hold of the smallest descriptors a name.
   children.reserve(std::min<std::size_t>(bytes.size() / 40 + 1, kMaxDirectoryEntries));

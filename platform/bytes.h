@@ -13,6 +13,10 @@
 
 namespace platform {
 
+// A DVD's sector: the unit of the title-set tables and the block of its file
+// systems (the only block size the image reader reads).
+inline constexpr std::size_t kSectorSize = 2048;  // bytes
+
 // Where bytes come from: `size` bytes from byte `start` of an open file, of
 // bytes in memory or of whatever else `read` reads. A plain value: copying it
 // copies no bytes and opens nothing, and whoever opened the file closes it.
