@@ -11,6 +11,7 @@
 #include "ifo/test_images.h"
 #include "image/test_layout.h"
 #include "platform/fake.h"
+#include "test/error_names.h"
 #include "version.h"
 
 namespace app {
@@ -66,7 +67,7 @@ const std::string kHungarianMorning =
     "DISK_NAME=[film]\r\n";
 
 std::string Report(platform::ErrorKind kind, const std::string& message) {
-  return std::string("Exception ") + platform::ErrorKindName(kind) + " in module lemezolv at 00000000.\r\n" + message +
+  return "Exception " + test_names::ExpectedErrorName(kind) + " in module lemezolv at 00000000.\r\n" + message +
          "\r\n\r\n";
 }
 

@@ -463,11 +463,11 @@ void OnFault(int signal_number, siginfo_t* info, void* context) {
   switch (signal_number) {
     case SIGSEGV:
     case SIGBUS:
-      fault.kind = FaultKind::AccessViolation;
+      fault.kind = ErrorKind::AccessViolation;
       fault.target = reinterpret_cast<std::uintptr_t>(info->si_addr);
       break;
-    case SIGFPE: fault.kind = info->si_code == FPE_INTDIV ? FaultKind::DivideByZero : FaultKind::FloatingPoint; break;
-    default: fault.kind = FaultKind::IllegalInstruction; break;
+    case SIGFPE: fault.kind = info->si_code == FPE_INTDIV ? ErrorKind::DivideByZero : ErrorKind::MathError; break;
+    default: fault.kind = ErrorKind::Privilege; break;
   }
   if (g_fault_report != nullptr) g_fault_report(fault);
   _exit(1);
