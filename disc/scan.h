@@ -20,8 +20,8 @@ namespace disc {
 // 8.3 short name (VTS_01_0.IFOX through VTS_01~1.IFO), which no disc means.
 bool IsTitleSetFileName(std::string_view name);
 
-// Open flags from the IFO_OPEN_MOD setting: 0 gives 4 (use backup), 1 gives
-// 132 (strict, use backup), any other value 0.
+// Open flags from the IFO_OPEN_MOD setting, as the table in ifo/README.md
+// ("Open flags") gives them.
 std::int32_t OpenFlagsFromSetting(std::int32_t mode);
 
 // Starts the IFO reader and points it at the view, opens every VTS_*.IFO of
