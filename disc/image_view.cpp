@@ -37,15 +37,13 @@ OpenedView OpenImageView(const std::string& path) {
   DiscView view;  // closes the image on every way out below
   view.kind = ViewKind::Image;
   view.file = std::move(*file.value);
-  platform::SystemError read_error;
+  std::optional<platform::SystemError> read_error;
   platform::ByteSource source = view.file.Bytes();
   source.read_error = &read_error;
   view.disc = image::ReadDisc(source);
   if (view.disc.status != image::Status::Found) {
     // Unreadable, not merely no image: the user can act on an I/O error.
-    if (read_error.code != 0 || !read_error.text.empty()) {
-      opened.refusal = Refused(platform::ErrorKind::InOut, "read", path, read_error);
-    }
+    if (read_error) opened.refusal = Refused(platform::ErrorKind::InOut, "read", path, *read_error);
     return opened;
   }
   const image::Entry* first = image::FindEntry(view.disc, "VTS_01_0.IFO");

@@ -12,7 +12,7 @@ namespace {
 std::optional<std::size_t> ReadFile(const ByteSource& source, std::uint64_t at, std::span<std::uint8_t> buffer) {
   const Result<std::size_t> got = ReadAt(source.file, at, buffer.data(), buffer.size());
   if (!got) {
-    if (source.read_error != nullptr) *source.read_error = got.error;
+    if (source.read_error != nullptr) source.read_error->emplace(got.error);
     return std::nullopt;
   }
   return *got;

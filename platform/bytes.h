@@ -32,7 +32,8 @@ struct ByteSource {
   std::uint64_t start = 0;              // bytes from the start of the file or memory
   std::uint64_t size = 0;               // bytes
   std::uint64_t* bytes_read = nullptr;  // when set, grows by every byte read
-  SystemError* read_error = nullptr;    // when set, takes the system's error of a failed read of a file
+  // When set, takes the system's error of a failed read of a file.
+  std::optional<SystemError>* read_error = nullptr;
 };
 
 // The whole of an open file of `size` bytes.
