@@ -126,8 +126,7 @@ std::string TemporaryName(const std::string& target, unsigned long process) {
 // this process's own number (an earlier process had it, or the name was put
 // in this run's way). Temporary files of runs still going stay.
 void RemoveLeftovers(const std::string& target) {
-  const std::size_t cut = target.find_last_of(platform::kPathSeparator == '/' ? "/" : "/\\");
-  const std::string folder = cut == std::string::npos ? "" : target.substr(0, cut + 1);
+  const std::string folder = target.substr(0, platform::LastNameAt(target));
   const std::string prefix = target.substr(folder.size()) + ".";
   const platform::Result<std::vector<platform::FolderEntry>> entries =
       platform::ListFolder(folder, [](std::string_view entry) { return entry.ends_with(".tmp"); });

@@ -40,9 +40,9 @@ constexpr std::size_t kFidImplementationLengthOffset = 36;  // 2 bytes
 constexpr std::size_t kFidFixedSize = 38;                   // bytes before the implementation use
 constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;           // allocation descriptor length bits
 
-std::optional<ExtentAd> ParseExtentAd(Bytes bytes, std::size_t offset) {
-  const auto length = read_le32(bytes, offset);
-  const auto location = read_le32(bytes, offset + 4);
+std::optional<ExtentAd> ParseExtentAd(platform::Bytes bytes, std::size_t offset) {
+  const auto length = platform::read_le32(bytes, offset);
+  const auto location = platform::read_le32(bytes, offset + 4);
   if (!length || !location) return std::nullopt;
   return ExtentAd{*length, *location};
 }
@@ -68,7 +68,7 @@ constexpr std::array<std::array<std::uint16_t, 256>, 16> kCrcTables = [] {
 
 }  // namespace
 
-std::uint16_t Crc(Bytes bytes) {
+std::uint16_t Crc(platform::Bytes bytes) {
   const auto& t = kCrcTables;
   unsigned crc = 0;
   std::size_t at = 0;
@@ -82,7 +82,7 @@ std::uint16_t Crc(Bytes bytes) {
   return static_cast<std::uint16_t>(crc);
 }
 
-std::uint8_t TagChecksum(Bytes tag) {
+std::uint8_t TagChecksum(platform::Bytes tag) {
   unsigned sum = 0;
   if (tag.size() >= kTagSize) {
     const std::uint8_t* b = tag.data();
@@ -95,7 +95,7 @@ std::uint8_t TagChecksum(Bytes tag) {
   return static_cast<std::uint8_t>(sum);
 }
 
-std::optional<DescriptorTag> ParseDescriptorTag(Bytes bytes, std::optional<std::uint32_t> location) {
+std::optional<DescriptorTag> ParseDescriptorTag(platform::Bytes bytes, std::optional<std::uint32_t> location) {
   // Every descriptor read is checked here: the 16 bytes once held, their
   // fields are read straight.
   if (bytes.size() < kTagSize) return std::nullopt;
@@ -116,29 +116,29 @@ std::optional<DescriptorTag> ParseDescriptorTag(Bytes bytes, std::optional<std::
   return tag;
 }
 
-std::optional<AnchorVolumeDescriptorPointer> ParseAnchor(Bytes bytes) {
+std::optional<AnchorVolumeDescriptorPointer> ParseAnchor(platform::Bytes bytes) {
   const auto main = ParseExtentAd(bytes, kAnchorMainOffset);
   const auto reserve = ParseExtentAd(bytes, kAnchorReserveOffset);
   if (!main || !reserve) return std::nullopt;
   return AnchorVolumeDescriptorPointer{*main, *reserve};
 }
 
-std::optional<PartitionDescriptor> ParsePartitionDescriptor(Bytes bytes) {
-  const auto number = read_le16(bytes, kPdNumberOffset);
-  const auto start = read_le32(bytes, kPdStartOffset);
-  const auto length = read_le32(bytes, kPdLengthOffset);
+std::optional<PartitionDescriptor> ParsePartitionDescriptor(platform::Bytes bytes) {
+  const auto number = platform::read_le16(bytes, kPdNumberOffset);
+  const auto start = platform::read_le32(bytes, kPdStartOffset);
+  const auto length = platform::read_le32(bytes, kPdLengthOffset);
   if (!number || !start || !length) return std::nullopt;
   return PartitionDescriptor{*number, *start, *length};
 }
 
-std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(Bytes bytes) {
+std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(platform::Bytes bytes) {
   LogicalVolumeDescriptor lvd;
   // A dstring: the last byte tells how many of the others are in use.
-  const auto field = read_span(bytes, kLvdIdentifierOffset, kLvdIdentifierSize);
-  const auto block_size = read_le32(bytes, kLvdBlockSizeOffset);
+  const auto field = platform::read_span(bytes, kLvdIdentifierOffset, kLvdIdentifierSize);
+  const auto block_size = platform::read_le32(bytes, kLvdBlockSizeOffset);
   const auto file_set = ParseLongAd(bytes, kLvdFileSetOffset);
-  const auto table_length = read_le32(bytes, kLvdMapTableLengthOffset);
-  const auto map_count = read_le32(bytes, kLvdMapCountOffset);
+  const auto table_length = platform::read_le32(bytes, kLvdMapTableLengthOffset);
+  const auto map_count = platform::read_le32(bytes, kLvdMapCountOffset);
   if (!field || !block_size || !file_set || !table_length || !map_count) return std::nullopt;
   const std::size_t used = field->back();
   if (used >= kLvdIdentifierSize) return std::nullopt;
@@ -148,16 +148,16 @@ std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(Bytes bytes)
   lvd.block_size = *block_size;
   lvd.file_set = *file_set;
 
-  const auto table = read_span(bytes, kLvdMapsOffset, *table_length);
+  const auto table = platform::read_span(bytes, kLvdMapsOffset, *table_length);
   if (!table) return std::nullopt;
   std::size_t offset = 0;
   for (std::uint32_t i = 0; i < *map_count; ++i) {
-    const auto type = read_u8(*table, offset);
-    const auto length = read_u8(*table, offset + 1);
-    if (!type || !length || *length < 2 || !Holds(*table, offset, *length)) return std::nullopt;
+    const auto type = platform::read_u8(*table, offset);
+    const auto length = platform::read_u8(*table, offset + 1);
+    if (!type || !length || *length < 2 || !platform::Holds(*table, offset, *length)) return std::nullopt;
     PartitionMap map{*type, 0};
     if (*type == 1) {
-      const auto number = read_le16(*table, offset + 4);
+      const auto number = platform::read_le16(*table, offset + 4);
       if (*length != 6 || !number) return std::nullopt;
       map.partition_number = *number;
     }
@@ -167,25 +167,26 @@ std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(Bytes bytes)
   return lvd;
 }
 
-std::optional<FileSetDescriptor> ParseFileSetDescriptor(Bytes bytes) {
+std::optional<FileSetDescriptor> ParseFileSetDescriptor(platform::Bytes bytes) {
   const auto root = ParseLongAd(bytes, kFsdRootOffset);
   if (!root) return std::nullopt;
   return FileSetDescriptor{*root};
 }
 
-std::optional<FileEntry> ParseFileEntry(Bytes bytes, std::uint16_t identifier) {
+std::optional<FileEntry> ParseFileEntry(platform::Bytes bytes, std::uint16_t identifier) {
   if (identifier != kFileEntry && identifier != kExtendedFileEntry) return std::nullopt;
   const std::size_t ea_length_offset = identifier == kFileEntry ? kFeEaLengthOffset : kEfeEaLengthOffset;
-  const auto strategy = read_le16(bytes, kIcbTagOffset + kIcbStrategyOffset);
-  const auto file_type = read_u8(bytes, kIcbTagOffset + kIcbFileTypeOffset);
-  const auto flags = read_le16(bytes, kIcbTagOffset + kIcbFlagsOffset);
-  const auto information_length = read_le64(bytes, kFeInformationLengthOffset);
-  const auto ea_length = read_le32(bytes, ea_length_offset);
-  const auto ads_length = read_le32(bytes, ea_length_offset + 4);
+  const auto strategy = platform::read_le16(bytes, kIcbTagOffset + kIcbStrategyOffset);
+  const auto file_type = platform::read_u8(bytes, kIcbTagOffset + kIcbFileTypeOffset);
+  const auto flags = platform::read_le16(bytes, kIcbTagOffset + kIcbFlagsOffset);
+  const auto information_length = platform::read_le64(bytes, kFeInformationLengthOffset);
+  const auto ea_length = platform::read_le32(bytes, ea_length_offset);
+  const auto ads_length = platform::read_le32(bytes, ea_length_offset + 4);
   if (!strategy || !file_type || !flags || !information_length || !ea_length || !ads_length) return std::nullopt;
   // Extended attributes, then the descriptors, both inside the block.
   const std::size_t fixed = ea_length_offset + 8;
-  if (!Holds(bytes, fixed, *ea_length) || !Holds(bytes, fixed + *ea_length, *ads_length)) return std::nullopt;
+  if (!platform::Holds(bytes, fixed, *ea_length) || !platform::Holds(bytes, fixed + *ea_length, *ads_length))
+    return std::nullopt;
   FileEntry entry;
   entry.strategy = *strategy;
   entry.file_type = *file_type;
@@ -196,28 +197,28 @@ std::optional<FileEntry> ParseFileEntry(Bytes bytes, std::uint16_t identifier) {
   return entry;
 }
 
-std::optional<AllocationDescriptor> ParseShortAd(Bytes bytes, std::size_t offset, std::uint16_t partition) {
-  const auto length = read_le32(bytes, offset);
-  const auto position = read_le32(bytes, offset + 4);
+std::optional<AllocationDescriptor> ParseShortAd(platform::Bytes bytes, std::size_t offset, std::uint16_t partition) {
+  const auto length = platform::read_le32(bytes, offset);
+  const auto position = platform::read_le32(bytes, offset + 4);
   if (!length || !position) return std::nullopt;
   return AllocationDescriptor{*length & kLengthMask, static_cast<std::uint8_t>(*length >> 30),
                               LbAddr{*position, partition}};
 }
 
-std::optional<AllocationDescriptor> ParseLongAd(Bytes bytes, std::size_t offset) {
-  const auto length = read_le32(bytes, offset);
-  const auto block = read_le32(bytes, offset + 4);
-  const auto partition = read_le16(bytes, offset + 8);
-  if (!length || !block || !partition || !Holds(bytes, offset, kLongAdSize)) return std::nullopt;
+std::optional<AllocationDescriptor> ParseLongAd(platform::Bytes bytes, std::size_t offset) {
+  const auto length = platform::read_le32(bytes, offset);
+  const auto block = platform::read_le32(bytes, offset + 4);
+  const auto partition = platform::read_le16(bytes, offset + 8);
+  if (!length || !block || !partition || !platform::Holds(bytes, offset, kLongAdSize)) return std::nullopt;
   return AllocationDescriptor{*length & kLengthMask, static_cast<std::uint8_t>(*length >> 30),
                               LbAddr{*block, *partition}};
 }
 
-std::optional<FileIdentifierDescriptor> ParseFileIdentifier(Bytes bytes, std::size_t offset) {
+std::optional<FileIdentifierDescriptor> ParseFileIdentifier(platform::Bytes bytes, std::size_t offset) {
   // A directory holds one of these a file: the fixed part once held, its
   // fields are read straight.
   if (offset > bytes.size()) return std::nullopt;
-  const Bytes rest = bytes.subspan(offset);
+  const platform::Bytes rest = bytes.subspan(offset);
   if (rest.size() < kFidFixedSize) return std::nullopt;
   const std::uint8_t* b = rest.data();
   const std::uint8_t characteristics = b[kFidCharacteristicsOffset];

@@ -21,9 +21,8 @@ struct Node {
   EntryKind kind = EntryKind::File;
   std::string bytes;
   unsigned attributes = 0;
-  bool device = false;  // kind Other: a block device that holds `bytes`
-  std::string link;     // kind Other: a symbolic link to this
-  int number = 0;       // FileNumber
+  std::string link;  // kind Other: a symbolic link to this
+  int number = 0;    // FileNumber
   long owner = kUser;
   unsigned long names = 1;
   bool shared = false;  // a folder: sticky and writable by others
@@ -72,6 +71,7 @@ struct State {
   std::optional<WriteLimit> output_limit;
   std::string output, error_output;
   LocalTime clock{2026, 12, 13, 0, 21, 54, 59};
+  bool clock_moves = false;
   LocaleValues locale;
   std::map<unsigned char, std::string> labels;
   Counts counts;
@@ -183,9 +183,8 @@ void AddFolder(const std::string& path) { Put(path, EntryKind::Folder); }
 void AddOther(const std::string& path) { Put(path, EntryKind::Other); }
 
 void AddDevice(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  Node& node = Put(path, EntryKind::Other);
+  Node& node = Put(path, EntryKind::Device);
   node.bytes.assign(bytes.begin(), bytes.end());
-  node.device = true;
 }
 
 std::string FileContent(const std::string& path) {
@@ -261,6 +260,7 @@ std::string StandardOutput() { return S().output; }
 std::string StandardError() { return S().error_output; }
 
 void SetClock(const LocalTime& time) { S().clock = time; }
+void MoveClockOnEveryReading() { S().clock_moves = true; }
 void SetLocale(const LocaleValues& values) { S().locale = values; }
 void SetVolumeLabel(unsigned char drive_letter, const std::string& label) {
   S().labels[static_cast<unsigned char>(drive_letter & ~0x20)] = label;
@@ -284,7 +284,9 @@ Result<FileHandle> OpenKind(const std::string& path, bool devices) {
   const Node* node = FindAbsolute(full);
   if (node == nullptr) return Failed<FileHandle>(kNotFound);
   if (node->kind == EntryKind::Folder) return Failed<FileHandle>(kIsFolder);
-  if (node->kind != EntryKind::File && !(devices && node->device)) return Failed<FileHandle>(kNotRegular);
+  if (node->kind != EntryKind::File && !(devices && node->kind == EntryKind::Device)) {
+    return Failed<FileHandle>(kNotRegular);
+  }
   ++S().counts.opens;
   return Succeeded(NewHandle(std::move(full)));
 }
@@ -506,6 +508,7 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
   if (full != "/" && (node == nullptr || node->kind != EntryKind::Folder)) {
     return Failed<std::vector<FolderEntry>>(kNotFound);
   }
+  if (const auto failure = Hit(S().open_failures, full)) return Failed<std::vector<FolderEntry>>(*failure);
   std::vector<FolderEntry> entries;
   for (const Node& entry : S().nodes) {
     if (entry.path == full || ParentOf(entry.path) != full) continue;
@@ -550,7 +553,16 @@ std::string ToOemCodePage(const std::string& text) { return text; }
 
 LocaleValues ReadLocaleValues() { return S().locale; }
 
-LocalTime LocalNow() { return S().clock; }
+LocalTime LocalNow() {
+  ++S().counts.clock_readings;
+  const LocalTime now = S().clock;
+  if (S().clock_moves) {
+    // One minute on, within the hour: enough for any two readings to differ.
+    LocalTime& clock = S().clock;
+    clock.minute = (clock.minute + 1) % 60;
+  }
+  return now;
+}
 
 Result<std::string> VolumeLabel(unsigned char drive_letter) {
   const auto label = S().labels.find(static_cast<unsigned char>(drive_letter & ~0x20));

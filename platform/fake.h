@@ -71,7 +71,8 @@ struct Tries {
 };
 // OpenForReading, CreateForWriting, CreateNewFile, CreateTemporary and
 // OpenToRewrite of `path` fail with `error` (a read-only file, one held open
-// by another program).
+// by another program); so does ListFolder when `path` is a folder (one the
+// user may not list).
 void FailOpen(const std::string& path, const SystemError& error, Tries tries = {});
 // A read of `path` whose range holds byte `offset` fails with `error`.
 void FailRead(const std::string& path, std::uint64_t offset, const SystemError& error);
@@ -100,16 +101,19 @@ std::string StandardError();
 
 // --- the rest of the system ---------------------------------------------------
 void SetClock(const LocalTime& time);
+// From now on each reading of the clock gives a time one minute later than
+// the one before (the minute wraps within its hour).
+void MoveClockOnEveryReading();
 void SetLocale(const LocaleValues& values);
 void SetVolumeLabel(unsigned char drive_letter, const std::string& label);
-// The command line as one text, as Windows hands it over.
 
 // What the code did with the files.
 struct Counts {
   int opens = 0;  // OpenForReading calls that succeeded
   int reads = 0;  // ReadAt calls
   std::uint64_t bytes_read = 0;
-  int open_handles = 0;  // files open now, read or written
+  int open_handles = 0;    // files open now, read or written
+  int clock_readings = 0;  // LocalNow calls
 };
 Counts CallCounts();
 

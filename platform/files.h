@@ -158,7 +158,9 @@ bool ProcessRunning(unsigned long number);
 void Pause(unsigned milliseconds);
 
 // --- folders ------------------------------------------------------------
-enum class EntryKind { File, Folder, Other };
+// Device: a block device (POSIX only), which may hold a disc. Other: a FIFO,
+// a character device, a socket.
+enum class EntryKind { File, Folder, Device, Other };
 
 // Attributes of a folder entry; only Windows sets them.
 enum EntryAttribute : unsigned {
@@ -189,6 +191,11 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
 Result<std::string> FullPath(const std::string& name);
 
 // --- built on the calls above, the same on every system (files.cpp) --------
+
+// Where the last name of `path` starts: just after its last separator ("/"
+// or the system's own), 0 when it has none. The folder part is what comes
+// before, separator included.
+std::size_t LastNameAt(std::string_view path);
 
 // Whether the name names an existing entry that is not a folder.
 bool FilePresent(const std::string& name);

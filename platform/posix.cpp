@@ -51,6 +51,7 @@ Result<T> Failed(int code) {
 EntryKind KindOfMode(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::File;
   if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISBLK(mode)) return EntryKind::Device;
   return EntryKind::Other;
 }
 
@@ -370,6 +371,8 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
       kind = EntryKind::File;
     } else if (entry->d_type == DT_DIR) {
       kind = EntryKind::Folder;
+    } else if (entry->d_type == DT_BLK) {
+      kind = EntryKind::Device;
     } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       // Links are followed; one that leads nowhere is of no kind.
       struct stat info;
@@ -580,11 +583,11 @@ void OnFault(int signal_number, siginfo_t* info, void* context) {
   switch (signal_number) {
     case SIGSEGV:
     case SIGBUS:
-      fault.kind = FaultKind::AccessViolation;
+      fault.kind = ErrorKind::AccessViolation;
       fault.target = reinterpret_cast<std::uintptr_t>(info->si_addr);
       break;
-    case SIGFPE: fault.kind = info->si_code == FPE_INTDIV ? FaultKind::DivideByZero : FaultKind::FloatingPoint; break;
-    default: fault.kind = FaultKind::IllegalInstruction; break;
+    case SIGFPE: fault.kind = info->si_code == FPE_INTDIV ? ErrorKind::DivideByZero : ErrorKind::MathError; break;
+    default: fault.kind = ErrorKind::Privilege; break;
   }
   if (g_fault_report != nullptr) g_fault_report(fault);
   _exit(1);

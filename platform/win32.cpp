@@ -564,7 +564,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers) {
   fault.system_code = record->ExceptionCode;
   switch (record->ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION: {
-      fault.kind = FaultKind::AccessViolation;
+      fault.kind = ErrorKind::AccessViolation;
       if (record->NumberParameters >= 2) {
         const ULONG_PTR operation = record->ExceptionInformation[0];
         fault.access = operation == 1 ? AccessKind::Write : operation == 8 ? AccessKind::Execute : AccessKind::Read;
@@ -574,11 +574,11 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers) {
       }
       break;
     }
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: fault.kind = FaultKind::DivideByZero; break;
-    case EXCEPTION_STACK_OVERFLOW: fault.kind = FaultKind::StackOverflow; break;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: fault.kind = ErrorKind::DivideByZero; break;
+    case EXCEPTION_STACK_OVERFLOW: fault.kind = ErrorKind::StackOverflow; break;
     case EXCEPTION_ILLEGAL_INSTRUCTION:
-    case EXCEPTION_PRIV_INSTRUCTION: fault.kind = FaultKind::IllegalInstruction; break;
-    default: fault.kind = FaultKind::Other; break;
+    case EXCEPTION_PRIV_INSTRUCTION: fault.kind = ErrorKind::Privilege; break;
+    default: fault.kind = ErrorKind::ExternalException; break;
   }
   if (g_fault_report != nullptr) g_fault_report(fault);
   ExitProcess(1);

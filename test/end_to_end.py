@@ -269,7 +269,7 @@ class PathForms(harness.ProgramTest):
                 path = re.escape(BUILD.native_path(os.path.join(self.work, str(number))).encode() + BUILD.sep.encode() +
                                  shown + BUILD.sep.encode() + b"Lemezolv.out")
                 self.expect_failure(self.run_program(["disc"], work=folder, env={"LC_ALL": locale, "LANG": locale}),
-                                    "EFCreateError", rb'Cannot create file "' + path + rb'"\. [^\r\n]*[^.]\.')
+                                    "FileCreate", rb'Cannot create file "' + path + rb'"\. [^\r\n]*[^.]\.')
 
 
 class Reports(harness.ProgramTest):
@@ -557,6 +557,57 @@ def posix_acl(entries):
     return data
 
 
+class RefusedDiscs(harness.ProgramTest):
+    """A disc that is there but that the system will not let the tool read:
+    the failure report naming the path and the system's reason, exit code 1,
+    and the earlier result emptied, so the catalogue does not take it for
+    this disc. (A path that names nothing keeps the not-found line.)"""
+
+    def expect_refused(self, args, kind, message, user=None):
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        if user:
+            # The user must be able to replace the earlier result.
+            account = pwd.getpwnam(user)
+            os.chown(os.path.join(self.work, "Lemezolv.out"), account.pw_uid, account.pw_gid)
+            os.chmod(self.work, 0o777)
+        self.expect_failure(self.run_program(args, user=user), kind, message)
+        self.check_result(b"")
+
+    def folder_error(self, path):
+        full = re.escape(self.build.native_path(path).encode())
+        return rb'Cannot open folder "' + full + rb'"\. [^\r\n]*[^.]\.'
+
+    def test_image_the_user_may_not_read(self):
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        path = os.path.join(self.work, "film.iso")
+        harness.make_disc_image(BUILD.fixture("sample"), "udf", "SAMPLE", path)
+        os.chmod(path, 0o600)
+        self.expect_refused(["film.iso"], "FileOpen", self.file_error(b"open", path), user=harness.OTHER_USER)
+
+    def test_folder_the_user_may_not_list(self):
+        # VTS_01_0.IFO can be looked at (the folder may be passed through)
+        # but the folder cannot be listed: which title sets it holds is
+        # unknown, and an empty report would pass for a disc with nothing on it.
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        video_ts = os.path.join(self.work, "disc", "VIDEO_TS")
+        copy_ifo_folder(BUILD.fixture("sample"), video_ts)
+        os.chmod(os.path.join(self.work, "disc"), 0o755)
+        os.chmod(video_ts, 0o311)
+        self.expect_refused(["disc"], "FileOpen", self.folder_error(video_ts + os.sep), user=harness.OTHER_USER)
+
+    def test_image_held_by_another_program(self):
+        if not BUILD.windows:
+            self.skipTest("POSIX has no sharing modes that could keep an image from being opened")
+        path = os.path.join(self.work, "film.iso")
+        harness.make_disc_image(BUILD.fixture("sample"), "udf", "SAMPLE", path)
+        with HeldOpen("hold-alone", path):
+            self.expect_refused(["film.iso"], "FileOpen", self.file_error(b"open", path))
+
+
 class HeldOpen:
     """Windows only: another program holds a file open while the tool runs."""
 
@@ -586,9 +637,9 @@ class Files(harness.ProgramTest):
         write(self.work, "disc/VTS_01_0.IFO", b"x")
         os.makedirs(os.path.join(self.work, "Lemezolv.out"))
         message = self.file_error(b"create", os.path.join(self.work, "Lemezolv.out"))
-        self.expect_failure(self.run_program(["disc"]), "EFCreateError", message)
+        self.expect_failure(self.run_program(["disc"]), "FileCreate", message)
         # The empty result after the not-found line fails the same way.
-        self.expect_failure(self.run_program(["nowhere"]), "EFCreateError", message, stdout=BANNER + NOT_FOUND)
+        self.expect_failure(self.run_program(["nowhere"]), "FileCreate", message, stdout=BANNER + NOT_FOUND)
         self.expect_entries(["disc", "Lemezolv.out"])
 
     def mount_small_file_system(self, size="256k"):
@@ -627,7 +678,7 @@ class Files(harness.ProgramTest):
         # A result of several pages, more than emptying the earlier one frees.
         write(small, "Lemezolv.ini", b"COMMENTS=" + b"x" * 10000)
         self.fill(small)
-        self.expect_failure(self.run_program([disc], work=small), "EWriteError", rb"Stream write error\.")
+        self.expect_failure(self.run_program([disc], work=small), "StreamWrite", rb"Stream write error\.")
         self.check_result(b"", small)
         self.expect_entries(["Lemezolv.ini", "Lemezolv.out", "filler"], small)
         # Written in place, where the user may make no file (Linux build):
@@ -639,7 +690,7 @@ class Files(harness.ProgramTest):
             os.chmod(os.path.join(small, "Lemezolv.out"), 0o666)
             os.chmod(small, 0o755)
             os.chmod(self.work, 0o755)
-            self.expect_failure(self.run_program([disc], work=small, user=harness.OTHER_USER), "EWriteError",
+            self.expect_failure(self.run_program([disc], work=small, user=harness.OTHER_USER), "StreamWrite",
                                 rb"Stream write error\.")
             self.check_result(b"", small)
             self.expect_entries(["Lemezolv.ini", "Lemezolv.out", "filler"], small)
@@ -703,7 +754,7 @@ class Files(harness.ProgramTest):
                     os.lchown(path, nobody.pw_uid, nobody.pw_gid)
                 else:
                     os.link(victim, path)
-                self.expect_failure(self.run_program(["disc"], work=folder), "EFCreateError",
+                self.expect_failure(self.run_program(["disc"], work=folder), "FileCreate",
                                     self.file_error(b"create", path))
                 self.assertEqual(read_bytes(victim), OLD_RESULT, "the file the name leads to")
                 self.assertEqual(os.path.islink(path), what.startswith("a link"), "the name")
@@ -866,7 +917,7 @@ class Files(harness.ProgramTest):
         os.chmod(path, 0o444)
         os.chmod(self.work, 0o777)
         result = self.run_program(["disc"], user=harness.OTHER_USER)
-        self.expect_failure(result, "EFCreateError", self.file_error(b"create", path))
+        self.expect_failure(result, "FileCreate", self.file_error(b"create", path))
         self.check_result(OLD_RESULT)
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o444, "mode")
         self.expect_entries(["disc", "Lemezolv.out"])
@@ -940,7 +991,7 @@ class Files(harness.ProgramTest):
             result = self.run_program(["disc"])
         finally:
             subprocess.run(["chattr", "-i", path])
-        self.expect_failure(result, "EFCreateError", self.file_error(b"create", path))
+        self.expect_failure(result, "FileCreate", self.file_error(b"create", path))
         self.check_result(OLD_RESULT)
         self.expect_entries(["disc", "Lemezolv.out"])
 
@@ -951,7 +1002,7 @@ class Files(harness.ProgramTest):
         write(self.work, "Lemezolv.out", OLD_RESULT)
         with HeldOpen("hold-read", os.path.join(self.work, "Lemezolv.out")):
             result = self.run_program(["disc"])
-        self.expect_failure(result, "EFCreateError", self.file_error(b"create", os.path.join(self.work, "Lemezolv.out")))
+        self.expect_failure(result, "FileCreate", self.file_error(b"create", os.path.join(self.work, "Lemezolv.out")))
         self.check_result(OLD_RESULT)
         self.expect_entries(["disc", "Lemezolv.out"])
 
@@ -1013,7 +1064,7 @@ class Files(harness.ProgramTest):
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
         os.mkfifo(os.path.join(self.work, "Lemezolv.ini"))
         write(self.work, "Lemezolv.out", OLD_RESULT)
-        self.expect_failure(self.run_program(["disc"]), "EFOpenError",
+        self.expect_failure(self.run_program(["disc"]), "FileOpen",
                             self.file_error(b"open", os.path.join(self.work, "Lemezolv.ini")))
         self.check_result(OLD_RESULT)
 
@@ -1031,7 +1082,7 @@ class Files(harness.ProgramTest):
             self.check_result(b"")
             write(self.work, "Lemezolv.out", OLD_RESULT)
             result = self.run_program(["disc"])
-        self.expect_failure(result, "EFOpenError", self.file_error(b"open", os.path.join(self.work, "Lemezolv.ini")))
+        self.expect_failure(result, "FileOpen", self.file_error(b"open", os.path.join(self.work, "Lemezolv.ini")))
         self.check_result(OLD_RESULT)
 
 
@@ -1077,7 +1128,7 @@ class Console(harness.ProgramTest):
             result = self.run_program(["disc"], stdout=write_end)
         finally:
             os.close(write_end)
-        self.expect_failure(result, "EInOutError", OUTPUT_ERROR, stdout=b"")
+        self.expect_failure(result, "InOut", OUTPUT_ERROR, stdout=b"")
 
     def test_processor_fault(self):
         if BUILD.sanitizer:
@@ -1085,7 +1136,7 @@ class Console(harness.ProgramTest):
         code, out, err = self.run_program([], program=BUILD.fault_probe)
         self.assertEqual(out, b"before the fault" + CRLF)
         module = re.escape(os.path.basename(BUILD.fault_probe).encode())
-        self.assertRegex(err, rb"\AException EAccessViolation in module " + module +
+        self.assertRegex(err, rb"\AException " + harness.ERROR_NAMES["AccessViolation"].encode() + rb" in module " + module +
                          rb" at [0-9A-F]{8}\.\r\nAccess violation at address [0-9A-F]+\. [A-Za-z]+ of address 0+\."
                          rb"\r\n\r\n\Z")
         self.assertEqual(code, 1)

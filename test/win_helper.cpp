@@ -3,6 +3,7 @@
 //   win_helper hold-write PATH   open PATH for writing (others may read and
 //                                write), print "held", wait for end of input
 //   win_helper hold-read PATH    the same, opened for reading only
+//   win_helper hold-alone PATH   open PATH for reading, sharing it with no one
 //   win_helper hide PATH         give PATH the hidden attribute
 //   win_helper attributes PATH   print PATH's attributes (hexadecimal)
 //   win_helper scan PATH         play a virus scanner: print "scanning", then
@@ -19,9 +20,8 @@
 
 namespace {
 
-int Hold(const char* path, DWORD access) {
-  const HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+int Hold(const char* path, DWORD access, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) {
+  const HANDLE file = CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     std::printf("cannot open %s: %lu\n", path, GetLastError());
     return 2;
@@ -101,6 +101,7 @@ int RunWithoutStdout(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "hold-write") return Hold(argv[2], GENERIC_WRITE);
   if (argc >= 3 && std::string(argv[1]) == "hold-read") return Hold(argv[2], GENERIC_READ);
+  if (argc >= 3 && std::string(argv[1]) == "hold-alone") return Hold(argv[2], GENERIC_READ, 0);
   if (argc >= 3 && std::string(argv[1]) == "no-stdout") return RunWithoutStdout(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "scan") return Scan(argv[2]);
   if (argc >= 3 && std::string(argv[1]) == "attributes") {
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     return attributes != INVALID_FILE_ATTRIBUTES && SetFileAttributesA(argv[2], attributes | FILE_ATTRIBUTE_HIDDEN) ? 0
                                                                                                                     : 2;
   }
-  std::printf("usage: win_helper hold-write|hold-read|hide|attributes|scan PATH | no-stdout PROGRAM [ARGS...]\n");
+  std::printf("usage: win_helper hold-write|hold-read|hold-alone|hide|attributes|scan PATH | no-stdout PROGRAM [ARGS...]
+");
   return 2;
 }
