@@ -26,7 +26,4 @@ std::optional<std::string> ArgumentOne(const std::optional<std::u16string>& wide
 // Whether argument 1 asks for the usage text: "/?", "-h" or "--help", exactly.
 bool IsHelpSwitch(const std::string& argument);
 
-// `text` written `count` times; empty for a count of 0 or less.
-std::string RepeatText(const std::string& text, std::int32_t count);
-
 }  // namespace app

@@ -129,14 +129,6 @@ TEST(IsHelpSwitch, WholeArgumentOnly) {
   for (const Case& c : cases) EXPECT_EQ(IsHelpSwitch(c.argument), c.is_help) << c.argument;
 }
 
-TEST(RepeatText, Counts) {
-  EXPECT_EQ(RepeatText("-", 79), std::string(79, '-'));
-  EXPECT_EQ(RepeatText("ab", 3), "ababab");
-  EXPECT_EQ(RepeatText("-", 0), "");
-  EXPECT_EQ(RepeatText("-", -5), "");
-  EXPECT_EQ(RepeatText("", 10), "");
-}
-
 }  // namespace
 
 }  // namespace app

@@ -75,4 +75,18 @@ void FlushConsole(bool raise_on_failure) {
   PassOn(raise_on_failure);
 }
 
+std::string RepeatText(const std::string& text, std::int32_t count) {
+  std::string result;
+  if (count > 0) result.reserve(text.size() * static_cast<std::size_t>(count));
+  if (text.size() == 1) {
+    if (count > 0) result.assign(static_cast<std::size_t>(count), text[0]);
+    return result;
+  }
+  while (count > 0 && !text.empty()) {
+    result += text;
+    --count;
+  }
+  return result;
+}
+
 }  // namespace app

@@ -2,6 +2,7 @@
 // in a buffer and passed on at once only to a console.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace app {
@@ -18,5 +19,9 @@ void ConsoleLine(const std::string& text);
 // Passes on what the buffer still holds; `raise_on_failure` false for the
 // last flush before a failure report or at the end of the process.
 void FlushConsole(bool raise_on_failure);
+
+// `text` written `count` times, for the rules of the console's texts; empty
+// for a count of 0 or less.
+std::string RepeatText(const std::string& text, std::int32_t count);
 
 }  // namespace app

@@ -6,17 +6,15 @@
 
 #include "app/console.h"
 #include "app/failure.h"
-#include "disc/ifo_library.h"
 #include "platform/platform.h"
-#include "report/datetime.h"
 
 namespace app {
 
 namespace {
 
 // A processor fault anywhere, in the tool or in the IFO reader, ends the run
-// like any other unexpected error. The process is past saving, so the reader
-// is not shut down; the system takes back what it held.
+// like any other unexpected error. The process is past saving, so the reader's
+// session is not stopped; the system takes back what it held.
 void ReportFault(const platform::Fault& fault) {
   const FaultDescription description = DescribeFault(fault);
   WriteFailureReport(description.kind, description.message, fault.code);
@@ -27,8 +25,6 @@ void ReportFault(const platform::Fault& fault) {
 int RunProcess(int argc, char** argv, int (*run)(int, const char* const*)) {
   platform::InstallFaultHandler(ReportFault);
   StartConsole();
-  report::InitDateTimeFormats();
-  disc::StartIfoLibrary();
   int exit_code = 0;
   const void* run_code = reinterpret_cast<const void*>(run);
   try {
@@ -43,7 +39,6 @@ int RunProcess(int argc, char** argv, int (*run)(int, const char* const*)) {
     WriteFailureReport(platform::ErrorKind::Other, error.what(), run_code);
     exit_code = 1;
   }
-  disc::StopIfoLibrary();
   // Output held back for a file or pipe goes out now; if it cannot, the run
   // has failed after all.
   try {

@@ -32,18 +32,35 @@ void ModuleOf(const void* where, std::string& name, std::uintptr_t& offset) {
   offset = module ? module.value->offset : reinterpret_cast<std::uintptr_t>(where);
   if (!module) module = platform::ModuleOfAddress(reinterpret_cast<const void*>(&WriteFailureReport));
   name = module ? module.value->path : std::string("lemezolv");
-  const std::size_t cut = name.find_last_of(std::string("/") + platform::kPathSeparator);
-  if (cut != std::string::npos) name.erase(0, cut + 1);
+  name.erase(0, platform::LastNameAt(name));
 }
 
 }  // namespace
+
+const char* ErrorKindName(platform::ErrorKind kind) {
+  switch (kind) {
+    case platform::ErrorKind::FileCreate: return "EFCreateError";
+    case platform::ErrorKind::FileOpen: return "EFOpenError";
+    case platform::ErrorKind::InOut: return "EInOutError";
+    case platform::ErrorKind::StreamWrite: return "EWriteError";
+    case platform::ErrorKind::OutOfMemory: return "EOutOfMemory";
+    case platform::ErrorKind::AccessViolation: return "EAccessViolation";
+    case platform::ErrorKind::DivideByZero: return "EDivByZero";
+    case platform::ErrorKind::MathError: return "EMathError";
+    case platform::ErrorKind::StackOverflow: return "EStackOverflow";
+    case platform::ErrorKind::Privilege: return "EPrivilege";
+    case platform::ErrorKind::ExternalException: return "EExternalException";
+    case platform::ErrorKind::Other: break;
+  }
+  return "Exception";
+}
 
 std::string FailureReportText(platform::ErrorKind kind, const std::string& module_name, std::uintptr_t offset,
                               const std::string& message) {
   char position[16];
   std::snprintf(position, sizeof position, "%08llX", static_cast<unsigned long long>(offset & 0xFFFFFFFFu));
-  std::string text = std::string("Exception ") + platform::ErrorKindName(kind) + " in module " + module_name + " at " +
-                     position + ".\r\n" + message;
+  std::string text = std::string("Exception ") + ErrorKindName(kind) + " in module " + module_name + " at " + position +
+                     ".\r\n" + message;
   if (!message.empty() && message.back() != '.') text += '.';
   text += "\r\n";
   return text;
@@ -52,13 +69,13 @@ std::string FailureReportText(platform::ErrorKind kind, const std::string& modul
 FaultDescription DescribeFault(const platform::Fault& fault) {
   const std::uintptr_t code = reinterpret_cast<std::uintptr_t>(fault.code);
   switch (fault.kind) {
-    case platform::FaultKind::AccessViolation:
+    case platform::ErrorKind::AccessViolation:
       return {platform::ErrorKind::AccessViolation, "Access violation at address " + Hex(code) + ". " +
                                                         AccessVerb(fault.access) + " of address " + Hex(fault.target)};
-    case platform::FaultKind::DivideByZero: return {platform::ErrorKind::DivideByZero, "Division by zero"};
-    case platform::FaultKind::FloatingPoint: return {platform::ErrorKind::MathError, "Floating point fault"};
-    case platform::FaultKind::StackOverflow: return {platform::ErrorKind::StackOverflow, "Stack overflow"};
-    case platform::FaultKind::IllegalInstruction:
+    case platform::ErrorKind::DivideByZero: return {platform::ErrorKind::DivideByZero, "Division by zero"};
+    case platform::ErrorKind::MathError: return {platform::ErrorKind::MathError, "Floating point fault"};
+    case platform::ErrorKind::StackOverflow: return {platform::ErrorKind::StackOverflow, "Stack overflow"};
+    case platform::ErrorKind::Privilege:
       return {platform::ErrorKind::Privilege, "Illegal instruction at address " + Hex(code)};
     default: {
       char text[64];

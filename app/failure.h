@@ -9,6 +9,10 @@
 
 namespace app {
 
+// The kind's name as the failure report shows it ("EFCreateError", ...): the
+// one table of them.
+const char* ErrorKindName(platform::ErrorKind kind);
+
 // "Exception KIND in module MODULE at OFFSET." CR LF, the message with a full
 // stop, CR LF; OFFSET as eight hexadecimal digits.
 std::string FailureReportText(platform::ErrorKind kind, const std::string& module_name, std::uintptr_t offset,

@@ -3,9 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include "test/error_names.h"
+
 namespace app {
 
 namespace {
+
+// Every kind's name, against the table the end-to-end tests read too.
+TEST(ErrorKindName, TheTableOfTheTests) {
+  for (const test_names::ErrorNameRow& row : test_names::kExpectedErrorNames) {
+    EXPECT_EQ(std::string(ErrorKindName(row.kind)), row.name);
+  }
+}
 
 TEST(FailureReportText, FullStopAndPosition) {
   struct Case {
@@ -21,7 +30,8 @@ TEST(FailureReportText, FullStopAndPosition) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureReportText(platform::ErrorKind::StreamWrite, "lemezolv.exe", 0x1A2B, c.message),
-              "Exception EWriteError in module lemezolv.exe at 00001A2B.\r\n" + c.expected_second_line + "\r\n");
+              "Exception " + test_names::ExpectedErrorName(platform::ErrorKind::StreamWrite) +
+                  " in module lemezolv.exe at 00001A2B.\r\n" + c.expected_second_line + "\r\n");
   }
 }
 

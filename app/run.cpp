@@ -6,6 +6,7 @@
 #include "app/result.h"
 #include "disc/scan.h"
 #include "platform/platform.h"
+#include "report/datetime.h"
 #include "report/report.h"
 #include "settings/settings.h"
 #include "version.h"
@@ -29,13 +30,20 @@ void PrintUsage() {
   ConsoleLine("   ( automatikusan keresi a \"VIDEO_TS\" konyvtarban is");
 }
 
+// The short date and long time formats of the user's locale, read once a run.
+report::DateTimeFormats LocaleDateTimeFormats() {
+  report::DateTimeFormats formats = report::BuildDateTimeFormats(platform::ReadLocaleValues());
+  formats.texts.is_lead_byte = platform::IsLeadByte;
+  return formats;
+}
+
 // Paths are UTF-8 on Windows and bytes on POSIX: a separator byte is always
 // a separator, never the second byte of a character.
 bool EndsInSeparator(const std::string& text) { return !text.empty() && text.back() == platform::kPathSeparator; }
 
 }  // namespace
 
-std::optional<disc::DiscView> FindDiscView(const std::string& argument) {
+disc::OpenedView FindDiscView(const std::string& argument) {
   // A file holds no folder: an image is the only disc it can be, and the
   // folder paths below it need not be tried one by one.
   const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(argument);
@@ -43,8 +51,8 @@ std::optional<disc::DiscView> FindDiscView(const std::string& argument) {
   std::string base = argument;
   if (!EndsInSeparator(base)) base += platform::kPathSeparator;
   const std::string sub_folder = base + platform::ResolveName(base, "VIDEO_TS") + platform::kPathSeparator;
-  if (auto view = disc::OpenFolderView(sub_folder)) return view;
-  if (auto view = disc::OpenFolderView(base)) return view;
+  if (auto opened = disc::OpenFolderView(sub_folder); opened || opened.refusal) return opened;
+  if (auto opened = disc::OpenFolderView(base); opened || opened.refusal) return opened;
   // A disc image (or an unmounted disc) read without mounting it.
   return disc::OpenImageView(argument);
 }
@@ -57,18 +65,25 @@ int RunSequence(int argc, const char* const* argv) {
     PrintUsage();
     return 0;
   }
-  const std::optional<disc::DiscView> view = FindDiscView(*argument);
+  const disc::OpenedView view = FindDiscView(*argument);
   if (!view) {
-    ConsoleLine(" Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon");
     // An empty result, as for a disc on which no title set opens: the
     // catalogue must not take the result of an earlier disc for this one.
+    if (view.refusal) {
+      WriteResultFile({});
+      platform::Raise(view.refusal->kind, view.refusal->message);
+    }
+    ConsoleLine(" Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon");
     WriteResultFile({});
     return 0;
   }
-  settings::SettingsList settings;
-  report::ReportLines report_lines;
-  settings::LoadSettings(settings);
-  disc::ScanTitleSets(*view, settings, report_lines);
+  // What the run fixes once: the settings, the locale's date and time
+  // formats, and the one clock reading that every time in the report names.
+  report::RunValues run;
+  settings::LoadSettings(run.settings);
+  run.formats = LocaleDateTimeFormats();
+  run.now = platform::LocalNow();
+  const report::ReportLines report_lines = disc::ScanTitleSets(*view, run);
   WriteResultFile(report_lines);
   EchoReport(report_lines);
   return 0;

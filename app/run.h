@@ -13,8 +13,9 @@ namespace app {
 // the VIDEO_TS sub-folder of `argument`, or of `argument` itself, when
 // VTS_01_0.IFO lies in it; else, when `argument` names a disc image (or a
 // block device) whose VIDEO_TS holds VTS_01_0.IFO, the view of that image;
-// nothing otherwise.
-std::optional<disc::DiscView> FindDiscView(const std::string& argument);
+// nothing otherwise, or the refusal of a folder, file or device the system
+// would not let the run read.
+disc::OpenedView FindDiscView(const std::string& argument);
 
 // One whole run; gives the exit code. Raises on unexpected errors.
 int RunSequence(int argc, const char* const* argv);

@@ -11,6 +11,7 @@
 #include "ifo/test_images.h"
 #include "image/test_layout.h"
 #include "platform/fake.h"
+#include "test/error_names.h"
 #include "version.h"
 
 namespace app {
@@ -66,7 +67,7 @@ const std::string kHungarianMorning =
     "DISK_NAME=[film]\r\n";
 
 std::string Report(platform::ErrorKind kind, const std::string& message) {
-  return std::string("Exception ") + platform::ErrorKindName(kind) + " in module lemezolv at 00000000.\r\n" + message +
+  return "Exception " + test_names::ExpectedErrorName(kind) + " in module lemezolv at 00000000.\r\n" + message +
          "\r\n\r\n";
 }
 
@@ -113,6 +114,44 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
       {"a help switch", {"lemezolv", "/?"}, [] {}, kBanner + kUsage, "", kEarlierResult, 0},
       // The catalogue must not take the earlier disc's result for this one.
       {"no title-set file: an empty result", {"lemezolv", "/nowhere"}, [] {}, kBanner + kNotFound, "", "", 0},
+      // A disc the system refuses ends the run with the report, and the
+      // result is emptied: the catalogue must not take the earlier disc's.
+      {"an image the user may not open",
+       {"lemezolv", "/films/film.iso"},
+       [] {
+         fake::AddFile("/films/film.iso", std::string(64 * 1024, '\0'));
+         fake::FailOpen("/films/film.iso", {13, "Permission denied"});
+       },
+       kBanner,
+       Report(platform::ErrorKind::FileOpen, "Cannot open file \"/films/film.iso\". Permission denied."),
+       "",
+       1},
+      {"an image that cannot be read",
+       {"lemezolv", "/films/film.iso"},
+       [] {
+         fake::AddFile("/films/film.iso", std::string(64 * 1024, '\0'));
+         fake::FailRead("/films/film.iso", 16 * 2048, {5, "Input/output error"});
+       },
+       kBanner,
+       Report(platform::ErrorKind::InOut, "Cannot read file \"/films/film.iso\". Input/output error."),
+       "",
+       1},
+      {"a title-set folder that cannot be listed",
+       {"lemezolv", "/disc"},
+       [] {
+         fake::FailOpen("/disc/VIDEO_TS", {13, "Permission denied"});
+       },
+       kBanner,
+       Report(platform::ErrorKind::FileOpen, "Cannot open folder \"/disc/VIDEO_TS/\". Permission denied."),
+       "",
+       1},
+      {"a file that is no image: the not-found line",
+       {"lemezolv", "/films/film.iso"},
+       [] { fake::AddFile("/films/film.iso", std::string(64 * 1024, '\0')); },
+       kBanner + kNotFound,
+       "",
+       "",
+       0},
       {"the settings file does not open",
        {"lemezolv", "/disc"},
        [] {
@@ -170,6 +209,17 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
               "Cannot create file \"/current/Lemezolv.out\". The process cannot access the file."),
        kEarlierResult,
        1},
+      // A virus scanner holds it only for a moment: waited for.
+      {"the result file is held by another program for a moment",
+       {"lemezolv", "/disc"},
+       [] {
+         fake::FailOpen("Lemezolv.out", {32, "The process cannot access the file.", true}, {0, 3});
+         fake::FailRename("Lemezolv.out", {32, "The process cannot access the file.", true}, {0, 3});
+       },
+       kBanner + kResult + "\r\n",
+       "",
+       kResult,
+       0},
       {"a folder in the place of the result file",
        {"lemezolv", "/disc"},
        [] { fake::AddFolder("Lemezolv.out"); },
@@ -246,6 +296,20 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
   }
 }
 
+// A clock that moves on every reading: the comment, DATE and TIME still name
+// one instant, because a run reads the clock once.
+TEST(RunProcess, OneClockReadingARun) {
+  SetScene();
+  fake::AddFile("Lemezolv.ini", "COMMENTS=%DATE% %TIME%\r\n");
+  fake::MoveClockOnEveryReading();
+  const char* argv[] = {"lemezolv", "/disc"};
+  ASSERT_EQ(RunProcess(2, const_cast<char**>(argv), RunSequence), 0);
+  const std::string result = fake::FileContent("Lemezolv.out");
+  EXPECT_NE(result.find("Comments=12/13/26 9:54:59 pm\r\nDATE=12/13/26\r\nTIME=9:54:59 pm\r\n"), std::string::npos)
+      << result;
+  EXPECT_EQ(fake::CallCounts().clock_readings, 1);
+}
+
 // --- disc images -------------------------------------------------------------
 
 std::optional<std::vector<std::uint8_t>> FixtureImage(const std::string& name) {
@@ -277,10 +341,21 @@ bool SetImageScene() {
 TEST(FindDiscView, FoldersThenImages) {
   if (!SetImageScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
   fake::AddFile("/films/disc.iso/VIDEO_TS/VTS_01_0.IFO", "x");  // a folder named like an image is a folder
+  // There, but the system will not let the run read it.
+  fake::FailOpen("/films/locked.iso", {13, "Permission denied"});
+  fake::AddDevice("/dev/sr1", {});
+  fake::FailOpen("/dev/sr1", {123, "No medium found"});
+  // An ISO 9660 image whose first volume descriptor fails to read.
+  fake::AddFile("/films/eio.iso", *FixtureImage("ntsc-mixed-iso.iso"));
+  fake::FailRead("/films/eio.iso", 16 * 2048, {5, "Input/output error"});
+  fake::AddFile("/locked/VIDEO_TS/VTS_01_0.IFO", "x");
+  fake::FailOpen("/locked/VIDEO_TS", {13, "Permission denied"});
+  fake::AddFile("/films/locked.iso", fake::FileContent("/films/sample.iso"));
   struct Case {
     const char* argument;
-    const char* folder;  // null: not found
+    const char* folder;  // null: no view
     disc::ViewKind kind = disc::ViewKind::Folder;
+    const char* refusal = nullptr;  // null: not found (without a view)
   };
   const Case cases[] = {
       {"/disc", "/disc/VIDEO_TS/"},
@@ -293,10 +368,15 @@ TEST(FindDiscView, FoldersThenImages) {
       {"/films/cut.iso", nullptr},
       {"/films/no-first.iso", nullptr},  // title sets, but no VTS_01_0.IFO
       {"/films/missing.iso", nullptr},
+      {"/films/locked.iso", nullptr, {}, "Cannot open file \"/films/locked.iso\". Permission denied"},
+      {"/dev/sr1", nullptr, {}, "Cannot open file \"/dev/sr1\". No medium found"},  // a drive without a disc
+      {"/films/eio.iso", nullptr, {}, "Cannot read file \"/films/eio.iso\". Input/output error"},
+      {"/locked", nullptr, {}, "Cannot open folder \"/locked/VIDEO_TS/\". Permission denied"},
   };
   for (const Case& c : cases) {
     const auto view = FindDiscView(c.argument);
-    ASSERT_EQ(view.has_value(), c.folder != nullptr) << c.argument;
+    ASSERT_EQ(view.view.has_value(), c.folder != nullptr) << c.argument;
+    EXPECT_EQ(view.refusal ? view.refusal->message : "<none>", c.refusal ? c.refusal : "<none>") << c.argument;
     if (!view) continue;
     EXPECT_EQ(view->title_set_folder, c.folder) << c.argument;
     EXPECT_EQ(view->kind, c.kind) << c.argument;

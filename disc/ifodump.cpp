@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "disc/view.h"
 #include "ifo/ifo.h"
@@ -41,17 +42,14 @@ std::string Dump(IfoHandle handle) {
 // in `name`.
 std::optional<disc::DiscView> ImageViewOf(const std::string& path, std::string& name) {
   if (platform::FilePresent(path)) return std::nullopt;
-  const auto is_separator = [](char c) { return c == '/' || c == platform::kPathSeparator; };
-  std::size_t cut = path.size();
-  while (cut > 0 && !is_separator(path[cut - 1])) --cut;
+  const std::size_t cut = platform::LastNameAt(path);
   if (cut == 0 || cut == path.size()) return std::nullopt;
-  std::size_t folder = cut - 1;
-  while (folder > 0 && !is_separator(path[folder - 1])) --folder;
+  const std::size_t folder = platform::LastNameAt(std::string_view(path).substr(0, cut - 1));
   if (folder < 2 || !platform::EqualIgnoringAsciiCase(path.substr(folder, cut - 1 - folder), "VIDEO_TS")) {
     return std::nullopt;
   }
   name = path.substr(cut);
-  return disc::OpenImageView(path.substr(0, folder - 1));
+  return std::move(disc::OpenImageView(path.substr(0, folder - 1)).view);
 }
 
 }  // namespace
@@ -77,8 +75,7 @@ int main(int argc, char** argv) {
     path = view->title_set_folder + name;
   }
   const std::string out = Dump(ifoOpen(path.c_str(), flags));
-  ifo::SetFileAccess(ifo::PlainFiles());
-  aspi_Done();
+  aspi_Done();  // the default access again
   int error = 0;
   return platform::WriteStandardOutput(out, error) ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // The image view: the image is opened once and its descriptors are read
 // once; a title-set file is then its VIDEO_TS entry, found by name in the
 // sorted listing, read as a run of the open image's bytes.
-#include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "disc/scan.h"
 #include "disc/view.h"
@@ -9,22 +10,51 @@
 
 namespace disc {
 
-std::optional<DiscView> OpenImageView(const std::string& path) {
-  const auto file = image::OpenImageFile(path);
-  if (!file) return std::nullopt;
+namespace {
+
+// The report of a file or device the system would not let the run open or
+// read, in the form the settings file's has.
+Refusal Refused(platform::ErrorKind kind, const char* verb, const std::string& path,
+                const platform::SystemError& error) {
+  return Refusal{kind, std::string("Cannot ") + verb + " file \"" + platform::FullPathOrName(path) + "\". " +
+                           platform::SystemErrorText(error)};
+}
+
+}  // namespace
+
+OpenedView OpenImageView(const std::string& path) {
+  OpenedView opened;
+  auto file = image::OpenImageFile(path);
+  if (!file) {
+    // A file or device that is there but does not open is refused; a path
+    // that names nothing, a folder or a FIFO is simply no disc.
+    const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(path);
+    if (kind && (*kind == platform::EntryKind::File || *kind == platform::EntryKind::Device)) {
+      opened.refusal = Refused(platform::ErrorKind::FileOpen, "open", path, file.error);
+    }
+    return opened;
+  }
   DiscView view;  // closes the image on every way out below
   view.kind = ViewKind::Image;
-  view.file = *file;
-  view.disc = image::ReadDisc(image::FileSource(*view.file));
-  if (view.disc.status != image::Status::Found) return std::nullopt;
+  view.file = std::move(*file.value);
+  std::optional<platform::SystemError> read_error;
+  platform::ByteSource source = view.file.Bytes();
+  source.read_error = &read_error;
+  view.disc = image::ReadDisc(source);
+  if (view.disc.status != image::Status::Found) {
+    // Unreadable, not merely no image: the user can act on an I/O error.
+    if (read_error) opened.refusal = Refused(platform::ErrorKind::InOut, "read", path, *read_error);
+    return opened;
+  }
   const image::Entry* first = image::FindEntry(view.disc, "VTS_01_0.IFO");
-  if (first == nullptr || first->is_folder) return std::nullopt;
+  if (first == nullptr || first->is_folder) return opened;
   view.title_set_folder.reserve(path.size() + 10);
   view.title_set_folder.append(path)
       .append(1, platform::kPathSeparator)
       .append("VIDEO_TS")
       .append(1, platform::kPathSeparator);
-  return view;
+  opened.view = std::move(view);
+  return opened;
 }
 
 std::vector<std::string> ImageTitleSetFiles(const DiscView& view) {
@@ -38,37 +68,22 @@ std::vector<std::string> ImageTitleSetFiles(const DiscView& view) {
 
 namespace {
 
-// A file of the view is a run of the image: `id` is where it starts.
-std::optional<ifo::File> OpenInImage(void* context, const std::string& path) {
+// A file of the view is a run of the image's bytes.
+std::optional<platform::ByteSource> OpenInImage(const void* context, std::string_view path) {
   const DiscView& view = *static_cast<const DiscView*>(context);
-  const std::string_view wanted(path);
   const std::string& folder = view.title_set_folder;
-  if (wanted.size() <= folder.size() || wanted.compare(0, folder.size(), folder) != 0) return std::nullopt;
-  const image::Entry* entry = image::FindEntry(view.disc, wanted.substr(folder.size()));
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
+  const image::Entry* entry = image::FindEntry(view.disc, path.substr(folder.size()));
   if (entry == nullptr) return std::nullopt;
-  const auto run = image::OpenFile(image::FileSource(*view.file), view.disc, *entry);
-  if (!run) return std::nullopt;
-  return ifo::File{run->offset, run->size};
-}
-
-std::optional<std::size_t> ReadInImage(void* context, const ifo::File& file, std::uint64_t offset,
-                                       std::span<std::uint8_t> buffer) {
-  const DiscView& view = *static_cast<const DiscView*>(context);
-  if (offset >= file.size) return 0;
-  const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), file.size - offset));
-  const auto got = platform::ReadAt(view.file->handle, file.id + offset, buffer.data(), part);
-  if (!got) return std::nullopt;
-  return *got;
+  return image::OpenFile(view.file.Bytes(), view.disc, *entry);
 }
 
 // The image stays open as long as the view.
-void CloseInImage(void*, const ifo::File&) {}
+void CloseInImage(const void*, const platform::ByteSource&) {}
 
 }  // namespace
 
-ifo::FileAccess ImageFileAccess(const DiscView& view) {
-  return ifo::FileAccess{OpenInImage, ReadInImage, CloseInImage, const_cast<DiscView*>(&view)};
-}
+ifo::FileAccess ImageFileAccess(const DiscView& view) { return ifo::FileAccess{OpenInImage, CloseInImage, &view}; }
 
 std::optional<std::string> ImageDiskTag(const DiscView& view) { return report::StoredLabelTag(view.disc.label); }
 

@@ -40,20 +40,36 @@ std::int32_t TitleMinutes(IfoHandle handle) {
   return minutes;
 }
 
-// The reader reads through the view for as long as the scan runs.
-struct ReadingThrough {
-  explicit ReadingThrough(const DiscView& view) { ifo::SetFileAccess(ViewFileAccess(view)); }
-  ~ReadingThrough() { ifo::SetFileAccess(ifo::PlainFiles()); }
-  ReadingThrough(const ReadingThrough&) = delete;
-  ReadingThrough& operator=(const ReadingThrough&) = delete;
+// One session of the reader: started and pointed at the view, stopped on
+// every way out (which also puts its default file access back).
+struct ReaderSession {
+  explicit ReaderSession(const DiscView& view) {
+    aspi_Init();  // our reader has nothing to start: it always comes up
+    ifo::SetFileAccess(ViewFileAccess(view));
+  }
+  ~ReaderSession() { aspi_Done(); }
+  ReaderSession(const ReaderSession&) = delete;
+  ReaderSession& operator=(const ReaderSession&) = delete;
 };
+
+// The reader's texts are copied at once; a null text reads as empty.
+std::string Copy(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+
+report::StreamDescriptions ReadDescriptions(IfoHandle handle) {
+  report::StreamDescriptions descriptions;
+  descriptions.video = Copy(ifoGetVideoDesc(handle));
+  const int audio_count = ifoGetNumAudio(handle);
+  for (int i = 0; i < audio_count; ++i) descriptions.audio.push_back(Copy(ifoGetAudioDesc(handle, i)));
+  const int subpicture_count = ifoGetNumSubPic(handle);
+  for (int i = 0; i < subpicture_count; ++i) descriptions.subpicture.push_back(Copy(ifoGetSubPicDesc(handle, i)));
+  return descriptions;
+}
 
 }  // namespace
 
-void ScanTitleSets(const DiscView& view, const settings::SettingsList& settings,
-                   std::vector<std::string>& report_lines) {
-  const ReadingThrough reading(view);
-  const std::int32_t open_flags = OpenFlagsFromSetting(settings::LookupInteger(settings, "IFO_OPEN_MOD", 0));
+report::ReportLines ScanTitleSets(const DiscView& view, const report::RunValues& run) {
+  const ReaderSession session(view);
+  const std::int32_t open_flags = OpenFlagsFromSetting(settings::LookupInteger(run.settings, "IFO_OPEN_MOD", 0));
   std::int32_t longest_minutes = -1;
   IfoHandle longest = 0;
   std::string path = view.title_set_folder;
@@ -68,12 +84,10 @@ void ScanTitleSets(const DiscView& view, const settings::SettingsList& settings,
     longest_minutes = minutes;
     longest = handle;
   }
-  // Handles stay open to the end of the run, so the report is filled once,
-  // from the longest title set, after all of them have been timed.
-  if (longest == 0) return;
-  report_lines.clear();
-  report_lines.push_back("Length=" + std::to_string(longest_minutes));
-  report::FillReportLines(longest, DiskTag(view), settings, report_lines);
+  // The report is made once, from the longest title set, after all of them
+  // have been timed, and before the session's end frees the handles.
+  if (longest == 0) return {};
+  return report::BuildReport({longest_minutes, ReadDescriptions(longest)}, DiskTag(view), run);
 }
 
 }  // namespace disc

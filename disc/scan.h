@@ -1,5 +1,6 @@
-// The title-set scan: every title set of the folder measured, the longest
-// one reported.
+// The title-set scan: one session of the IFO reader, from its start to its
+// stop, in which every title set of the view is measured and the longest one
+// reported.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "disc/view.h"
+#include "report/report.h"
 #include "settings/settings.h"
 
 namespace disc {
@@ -18,13 +20,15 @@ namespace disc {
 // 8.3 short name (VTS_01_0.IFOX through VTS_01~1.IFO), which no disc means.
 bool IsTitleSetFileName(std::string_view name);
 
-// Open flags from the IFO_OPEN_MOD setting: 0 gives 4 (use backup), 1 gives
-// 132 (strict, use backup), any other value 0.
+// Open flags from the IFO_OPEN_MOD setting, as the table in ifo/README.md
+// ("Open flags") gives them.
 std::int32_t OpenFlagsFromSetting(std::int32_t mode);
 
-// Opens every VTS_*.IFO of the view, through the view, and fills
-// `report_lines` with the report of the first title set among the longest.
-void ScanTitleSets(const DiscView& view, const settings::SettingsList& settings,
-                   std::vector<std::string>& report_lines);
+// Starts the IFO reader and points it at the view, opens every VTS_*.IFO of
+// the view and times its first chain, reads the streams of the first title
+// set among the longest and stops the reader (on every way out): the report
+// of that title set, built from `run`'s values; no lines when no title set
+// opens.
+report::ReportLines ScanTitleSets(const DiscView& view, const report::RunValues& run);
 
 }  // namespace disc

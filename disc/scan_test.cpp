@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "ifo/files.h"
 #include "ifo/ifo.h"
 #include "ifo/test_images.h"
 #include "image/image.h"
 #include "image/test_layout.h"
 #include "platform/fake.h"
+#include "version.h"
 
 namespace disc {
 
@@ -77,11 +80,11 @@ TEST(IsTitleSetFileName, ThePatternVtsStarIfo) {
   for (const Case& c : cases) EXPECT_EQ(IsTitleSetFileName(c.name), c.matches) << c.name;
 }
 
-// The view of a folder, whatever it holds.
+// The view of a folder that holds VTS_01_0.IFO.
 DiscView FolderView(const std::string& folder) {
-  DiscView view;
-  view.title_set_folder = folder;
-  return view;
+  OpenedView opened = OpenFolderView(folder);
+  EXPECT_TRUE(opened) << folder;
+  return opened ? std::move(*opened.view) : DiscView{};
 }
 
 TEST(TitleSetFiles, FilesOnlyInSearchOrder) {
@@ -98,7 +101,13 @@ TEST(TitleSetFiles, FilesOnlyInSearchOrder) {
   fake::AddFile(folder + "VTS_08_0.IFO", "x");
   EXPECT_EQ(TitleSetFiles(FolderView(folder)),
             (std::vector<std::string>{"VTS_02_0.IFO", "VTS_01_0.IFO", "VTS_08_0.IFO"}));
-  EXPECT_TRUE(TitleSetFiles(FolderView("/nowhere/")).empty());
+  // A folder whose first title set is there but that cannot be listed.
+  fake::FailOpen(folder, {13, "Permission denied"});
+  const OpenedView refused = OpenFolderView(folder);
+  EXPECT_FALSE(refused);
+  ASSERT_TRUE(refused.refusal);
+  EXPECT_EQ(refused.refusal->kind, platform::ErrorKind::FileOpen);
+  EXPECT_EQ(refused.refusal->message, "Cannot open folder \"/disc/VIDEO_TS/\". Permission denied");
 }
 
 // --- the choice ------------------------------------------------------------
@@ -145,11 +154,9 @@ std::string Choose(const std::vector<TitleSet>& title_sets, const std::string& o
     // Reads end where the chain table should begin.
     if (title_set.trouble == Trouble::CutShort) fake::ShortRead(stem + ".IFO", ifo_test::kImagePgcit);
   }
-  settings::SettingsList settings;
-  if (!open_mode.empty()) settings.push_back("IFO_OPEN_MOD=" + open_mode);
-  std::vector<std::string> lines;
-  ScanTitleSets(FolderView(folder), settings, lines);
-  aspi_Done();
+  report::RunValues run;
+  if (!open_mode.empty()) run.settings.push_back("IFO_OPEN_MOD=" + open_mode);
+  const report::ReportLines lines = ScanTitleSets(FolderView(folder), run);
   if (lines.empty()) return "none";
   std::string languages;
   for (const std::string& line : lines) {
@@ -208,16 +215,49 @@ TEST(ScanTitleSets, TheLongestFirstChainWins) {
   for (const Case& c : cases) EXPECT_EQ(Choose(c.title_sets, c.open_mode), c.chosen) << c.what;
 }
 
+// A whole report from a fixture title set read through our IFO reader, in
+// the run's formats at its clock reading; and the reader's session, stopped
+// when the scan returns: no handle is left and the default access is back.
+TEST(ScanTitleSets, AFixtureTitleSetFromStartToStop) {
+  fake::Reset();
+  // NTSC 4:3, 1:30; audio en AC3 6ch, en MPEG1 2ch, fr LPCM 2ch, ja AC3 2ch; subtitles hu, ar, en.
+  const char* source = std::getenv("LEMEZOLV_SOURCE_DIR");
+  const auto bytes =
+      image_test::ReadWholeFile(std::string(source ? source : ".") + "/test/discs/ntsc-mixed/VIDEO_TS/VTS_01_0.IFO");
+  ASSERT_TRUE(bytes);
+  fake::AddFile("/disc/VIDEO_TS/VTS_01_0.IFO", *bytes);
+  report::RunValues run;
+  run.settings = {"LANG_SUB_CHANGE=Y", "hu=Magyar", "COMMENTS=%DATE%|%TIME%"};
+  run.formats = report::BuildDateTimeFormats({});
+  run.now = {2024, 3, 5, 2, 9, 4, 7};
+  const report::ReportLines expected = {
+      "Length=90",
+      "VideoFormat=NTSC 4:3 MPEG-2",
+      "Resolution=720x480",
+      "Languages=jaAC32ch frLPCM2ch enMPEG12ch enAC36ch ",
+      "Subtitles=en ar Magyar ",
+      "Comments=3/5/24|9:04:07 am",
+      "DATE=3/5/24",
+      "TIME=9:04:07 am",
+      "VER=" + std::string(kVersionText),
+  };
+  EXPECT_EQ(ScanTitleSets(FolderView("/disc/VIDEO_TS/"), run), expected);
+  EXPECT_EQ(ifoGetNumPGCI(1), 0) << "a handle outlived the scan";
+  EXPECT_EQ(ifoOpen("/disc/VIDEO_TS/VTS_01_0.IFO", 0), 1u) << "not the plain files of the default access";
+  aspi_Done();
+  EXPECT_EQ(fake::CallCounts().open_handles, 0);
+  EXPECT_EQ(fake::CallCounts().clock_readings, 0) << "the scan reads no clock";
+}
+
 // --- title sets inside a disc image -------------------------------------------
 
 // Where a file of VIDEO_TS starts in the image.
 std::uint64_t FileOffset(const std::vector<std::uint8_t>& bytes, const char* name) {
-  const std::span<const std::uint8_t> span(bytes);
-  const image::Source source = image::MemorySource(span);
+  const platform::ByteSource source = platform::MemoryBytes(bytes);
   const image::Disc disc = image::ReadDisc(source);
   const image::Entry* entry = image::FindEntry(disc, name);
-  const auto view = entry ? image::OpenFile(source, disc, *entry) : std::nullopt;
-  return view ? view->offset : 0;
+  const auto file = entry ? image::OpenFile(source, disc, *entry) : std::nullopt;
+  return file ? file->start : 0;
 }
 
 TEST(TitleSetFiles, FromAnImageInTheOrderOfTheirNames) {
@@ -258,12 +298,9 @@ TEST(ScanTitleSets, InsideAnImageWithTheBackupFallback) {
     fake::Reset();
     fake::AddFile("/films/sample.iso", *bytes);
     if (c.read_fails) fake::FailRead("/films/sample.iso", title_set_2, {5, "Input/output error"});
-    settings::SettingsList settings;
-    if (*c.open_mode != '\0') settings.push_back(std::string("IFO_OPEN_MOD=") + c.open_mode);
-    aspi_Init();
-    std::vector<std::string> lines;
-    ScanTitleSets(*OpenImageView("/films/sample.iso"), settings, lines);
-    aspi_Done();
+    report::RunValues run;
+    if (*c.open_mode != '\0') run.settings.push_back(std::string("IFO_OPEN_MOD=") + c.open_mode);
+    const report::ReportLines lines = ScanTitleSets(*OpenImageView("/films/sample.iso"), run);
     std::string languages;
     for (const std::string& line : lines) {
       if (line.rfind("Languages=", 0) == 0) languages = line.substr(10, 2);

@@ -26,33 +26,55 @@ struct DiscView {
   // path as the argument spelled it; for an image, the image's path followed
   // by VIDEO_TS, under which its files' paths are resolved by the view.
   std::string title_set_folder;
-  // An image only: the open image and what its descriptors said.
-  std::optional<image::ImageFile> file;
+  // A folder only: its title-set files, listed once when the view opened.
+  std::vector<std::string> folder_files;
+  // An image only: the open image, closed when the view goes, and what its
+  // descriptors said.
+  image::ImageFile file;
   image::Disc disc;
+};
 
-  DiscView() = default;
-  DiscView(DiscView&& other) noexcept;
-  DiscView& operator=(DiscView&& other) noexcept;
-  DiscView(const DiscView&) = delete;
-  DiscView& operator=(const DiscView&) = delete;
-  ~DiscView();  // closes the image
+// A disc the system would not let the run read: the failure report's kind
+// and message, which name the path and the system's reason.
+struct Refusal {
+  platform::ErrorKind kind = platform::ErrorKind::FileOpen;
+  std::string message;
+};
+
+// What opening a view found: the view; or none, and then either nothing
+// there is a disc, or `refusal` says what the system refused.
+struct OpenedView {
+  std::optional<DiscView> view;
+  std::optional<Refusal> refusal;
+
+  explicit operator bool() const { return view.has_value(); }
+  const DiscView& operator*() const { return *view; }
+  const DiscView* operator->() const { return &*view; }
 };
 
 // --- the folder view (disc/folder_view.cpp) -------------------------------
 
 // The view of `folder` (ending in a separator) when VTS_01_0.IFO lies in it
-// (its letter case as the system finds it); nothing otherwise.
-std::optional<DiscView> OpenFolderView(const std::string& folder);
-std::vector<std::string> FolderTitleSetFiles(const DiscView& view);
+// (its letter case as the system finds it), its title-set files listed;
+// nothing otherwise. A refusal when the folder cannot be listed.
+OpenedView OpenFolderView(const std::string& folder);
 std::optional<std::string> FolderDiskTag(const DiscView& view);
+
+// Whether a title-set folder gets a DISK_NAME line: its second character is ":".
+bool FolderOnDriveLetter(const std::string& title_set_folder);
+
+// The tag of the volume in the drive; "[]" when its label cannot be read.
+std::string VolumeTag(unsigned char drive_letter);
 
 // --- the image view (disc/image_view.cpp) ---------------------------------
 
 // The view of the image at `path` when it holds a VIDEO_TS listing with the
-// file VTS_01_0.IFO (ASCII case ignored); nothing for a folder, a file that
-// is no image, or one that does not open. The image stays open as long as
-// the view.
-std::optional<DiscView> OpenImageView(const std::string& path);
+// file VTS_01_0.IFO (ASCII case ignored); nothing for a path that names no
+// file or device, a folder, or a file that is no image. A refusal when the
+// file or device is there but cannot be opened (no permission, no disc in
+// the drive), or a read fails before its VIDEO_TS is found (an I/O error).
+// The image stays open as long as the view.
+OpenedView OpenImageView(const std::string& path);
 std::vector<std::string> ImageTitleSetFiles(const DiscView& view);
 ifo::FileAccess ImageFileAccess(const DiscView& view);
 std::optional<std::string> ImageDiskTag(const DiscView& view);
@@ -61,8 +83,8 @@ std::optional<std::string> ImageDiskTag(const DiscView& view);
 
 // The title-set files (VTS_*.IFO) of the view by name. A folder: its files in
 // the order of the system's directory search, hidden, system and
-// volume-label entries left out; none when it cannot be searched. An image:
-// its files in the byte order of their names.
+// volume-label entries left out. An image: its files in the byte order of
+// their names.
 std::vector<std::string> TitleSetFiles(const DiscView& view);
 
 // The file access through which the IFO reader reads the view's files: for a

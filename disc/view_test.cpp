@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ifo/files.h"
+#include "ifo/ifo.h"
 #include "image/test_layout.h"
 #include "platform/fake.h"
 
@@ -50,8 +51,7 @@ std::string ReadThrough(const DiscView& view, const std::string& path) {
   const auto file = access.open(access.context, path);
   if (!file) return "<none>";
   std::string got(file->size + 100, '\0');
-  const auto read =
-      access.read(access.context, *file, 0, std::span(reinterpret_cast<std::uint8_t*>(got.data()), got.size()));
+  const auto read = platform::ReadBytes(*file, 0, std::span(reinterpret_cast<std::uint8_t*>(got.data()), got.size()));
   access.close(access.context, *file);
   if (!read) return "<read fails>";
   got.resize(*read);  // no byte past the file's end
@@ -130,6 +130,40 @@ TEST(DiscView, TheImageIsOpenedAndReadOnce) {
   EXPECT_EQ(DiskTag(*OpenImageView("/dev/sr0")), "[NTSC_MIXED]");
   EXPECT_EQ(DiskTag(*OpenFolderView("/disc/VIDEO_TS/")), std::nullopt);
   EXPECT_EQ(fake::CallCounts().open_handles, 0);
+}
+
+// A handle opened through an image view keeps reading the image after the
+// scan has ended and the reader's access is the default again (plain files,
+// where the path names nothing): the title set's second chain (3:00, pal-ties
+// VTS_04) is read from the image, not given as 0.
+TEST(DiscView, AHandleReadsItsImageAfterTheScan) {
+  fake::Reset();
+  const auto bytes = image_test::ReadWholeFile(image_test::ImageFolder() + "/pal-ties-udf.iso");
+  if (!bytes) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  fake::AddFile("/films/ties.iso", *bytes);
+  const auto view = OpenImageView("/films/ties.iso");
+  ASSERT_TRUE(view);
+  aspi_Init();
+  ifo::SetFileAccess(ViewFileAccess(*view));
+  const IfoHandle handle = ifoOpen("/films/ties.iso/VIDEO_TS/VTS_04_0.IFO", IFO_USE_BACKUP);
+  ifo::ResetFileAccess();  // as at the scan's end
+  ASSERT_EQ(ifoGetNumPGCI(handle), 2);
+  PgcTime time{};
+  EXPECT_EQ(ifoGetPGCIInfo(handle, 1, &time), 1);
+  EXPECT_EQ(time.hours, 3);
+  EXPECT_EQ(time.minutes, 0);
+  aspi_Done();
+}
+
+TEST(FolderOnDriveLetter, SecondCharacterIsAColon) {
+  EXPECT_TRUE(FolderOnDriveLetter("D:\\VIDEO_TS\\"));
+  EXPECT_TRUE(FolderOnDriveLetter("d:\\"));
+  EXPECT_TRUE(FolderOnDriveLetter("1:"));  // whatever the first character
+  EXPECT_FALSE(FolderOnDriveLetter("\\\\server\\films\\VIDEO_TS\\"));
+  EXPECT_FALSE(FolderOnDriveLetter("VIDEO_TS\\"));
+  EXPECT_FALSE(FolderOnDriveLetter(".\\"));
+  EXPECT_FALSE(FolderOnDriveLetter(":\\"));
+  EXPECT_FALSE(FolderOnDriveLetter(""));
 }
 
 // A drive letter's folder takes the drive's label, its case after the

@@ -91,15 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
 
   // The tables read from bytes in memory.
-  const ifo::FileAccess memory = ifo::MemoryFile(bytes);
-  const ifo::File file{0, bytes.size()};
-  if (const auto title_set = ifo::ReadTitleSet(memory, file)) {
+  const platform::ByteSource file = platform::MemoryBytes(bytes);
+  if (const auto title_set = ifo::ReadTitleSet(file)) {
     // Whatever the bytes say, the lists stay within what the format allows.
     if (title_set->vtsi_mat.AudioStreams().size() > ifo::kMaxAudioStreams ||
         title_set->vtsi_mat.SubpictureStreams().size() > ifo::kMaxSubpictureStreams || title_set->ChainCount() < 0) {
       std::abort();
     }
-    AskAround(title_set->ChainCount(), [&](int chain) { ifo::ReadChain(memory, file, *title_set, chain); });
+    AskAround(title_set->ChainCount(), [&](int chain) { ifo::ReadChain(file, *title_set, chain); });
   }
 
   // The same bytes as a file; in half of the runs its .BUP holds them too,

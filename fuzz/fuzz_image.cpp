@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,11 @@ std::vector<SectorStart> SparseRecords(std::span<const std::uint8_t> records) {
   return sectors;
 }
 
-std::size_t ReadSparse(void* context, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
-  const auto& sectors = *static_cast<const std::vector<SectorStart>*>(context);
+std::optional<std::size_t> ReadSparse(const platform::ByteSource& source, std::uint64_t offset,
+                                      std::span<std::uint8_t> read) {
+  const auto& sectors = *static_cast<const std::vector<SectorStart>*>(source.context);
+  std::uint8_t* const buffer = read.data();
+  const std::size_t count = read.size();
   std::memset(buffer, 0, count);
   for (const SectorStart& sector : sectors) {
     const std::uint64_t start = sector.offset;
@@ -81,7 +85,7 @@ bool HoldsControlCharacter(const std::string& line) {
   return false;
 }
 
-void Exercise(const image::Source& source) {
+void Exercise(const platform::ByteSource& source) {
   const image::Disc disc = image::ReadDisc(source);
   Check(disc.status == image::Status::Found || disc.entries.empty());
   Check(!HoldsControlCharacter("DISK_NAME=" + report::StoredLabelTag(disc.label)));
@@ -89,14 +93,15 @@ void Exercise(const image::Source& source) {
     Check(image::FindEntry(disc, entry.name) != nullptr);
     // OpenFile reads a file's data itself; a folder's only here.
     if (entry.is_folder) image::ReadFileData(source, disc, entry);
-    const auto view = image::OpenFile(source, disc, entry);
-    if (!view) continue;
-    // A view lies wholly inside the image, and reads give what it holds.
-    Check(view->offset <= source.size && view->size <= source.size - view->offset);
-    const auto head = image::ReadView(source, *view, 0, 2048);
-    Check(head && head->size() == std::min<std::uint64_t>(2048, view->size));
-    const auto past = image::ReadView(source, *view, view->size, 16);
-    Check(past && past->empty());
+    const auto file = image::OpenFile(source, disc, entry);
+    if (!file) continue;
+    // A file lies wholly inside the image, and reads give what it holds.
+    Check(file->start <= source.size && file->size <= source.size - file->start);
+    std::uint8_t buffer[2048];
+    const auto head = platform::ReadBytes(*file, 0, buffer);
+    Check(head && *head == std::min<std::uint64_t>(2048, file->size));
+    const auto past = platform::ReadBytes(*file, file->size, std::span(buffer, 16));
+    Check(past && *past == 0);
   }
 }
 
@@ -110,9 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const SectorStart& sector : sectors) {
       image_size = std::max(image_size, sector.offset + image::kSectorSize);
     }
-    Exercise(image::Source{ReadSparse, const_cast<std::vector<SectorStart>*>(&sectors), image_size, nullptr});
+    platform::ByteSource sparse;
+    sparse.read = ReadSparse;
+    sparse.context = &sectors;
+    sparse.size = image_size;
+    Exercise(sparse);
     return 0;
   }
-  Exercise(image::MemorySource(bytes));
+  Exercise(platform::MemoryBytes(bytes));
   return 0;
 }

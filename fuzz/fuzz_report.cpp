@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.ConsumeBool()) disk_tag = input.ConsumeRandomLengthString(34);
 
   report::FillCommentTemplate(text, date_text, time_text);
-  report::FolderOnDriveLetter(text);
   report::ReportLines lines;
-  report::AppendReportLines(descriptions, settings, date_text, time_text, disk_tag, lines);
+  report::AppendReportLines(input.ConsumeIntegral<std::int32_t>(), descriptions, settings, date_text, time_text,
+                            disk_tag, lines);
   return 0;
 }

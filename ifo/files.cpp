@@ -1,9 +1,7 @@
 // The reader's file accesses: plain files through the platform layer, one
-// file in memory, and the one the reader uses now.
+// file in memory, and the slots of the one ifoOpen uses now.
 #include "ifo/files.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
@@ -12,15 +10,15 @@ namespace ifo {
 
 namespace {
 
-std::optional<File> Opened(const platform::Result<platform::SizedFile>& file) {
+std::optional<platform::ByteSource> Opened(const platform::Result<platform::SizedFile>& file) {
   if (!file) return std::nullopt;
-  return File{static_cast<std::uint64_t>((*file).handle), (*file).size};
+  return platform::FileBytes((*file).handle, (*file).size);
 }
 
-std::optional<File> OpenPlain(void*, const std::string& name) {
+std::optional<platform::ByteSource> OpenPlain(const void*, std::string_view path) {
+  const std::string name(path);
   if (auto file = Opened(platform::OpenSizedForReading(name))) return file;
-  const std::size_t cut = name.find_last_of(std::string("/") + platform::kPathSeparator);
-  const std::string folder = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+  const std::string folder = name.substr(0, platform::LastNameAt(name));
   const std::string spelled = platform::ResolveName(folder, name.substr(folder.size()));
   if (folder.size() + spelled.size() == name.size() && name.compare(folder.size(), spelled.size(), spelled) == 0) {
     return std::nullopt;  // no other spelling on disk
@@ -28,41 +26,31 @@ std::optional<File> OpenPlain(void*, const std::string& name) {
   return Opened(platform::OpenSizedForReading(folder + spelled));
 }
 
-std::optional<std::size_t> ReadPlain(void*, const File& file, std::uint64_t offset, std::span<std::uint8_t> buffer) {
-  const auto got = platform::ReadAt(static_cast<platform::FileHandle>(file.id), offset, buffer.data(), buffer.size());
-  if (!got) return std::nullopt;
-  return *got;
+void ClosePlain(const void*, const platform::ByteSource& file) { platform::CloseFile(file.file); }
+
+std::optional<platform::ByteSource> OpenMemory(const void* context, std::string_view) {
+  return platform::MemoryBytes(*static_cast<const std::span<const std::uint8_t>*>(context));
 }
 
-void ClosePlain(void*, const File& file) { platform::CloseFile(static_cast<platform::FileHandle>(file.id)); }
+void CloseMemory(const void*, const platform::ByteSource&) {}
 
-std::optional<File> OpenMemory(void* context, const std::string&) {
-  return File{0, static_cast<const std::span<const std::uint8_t>*>(context)->size()};
-}
-
-std::optional<std::size_t> ReadMemory(void* context, const File&, std::uint64_t offset,
-                                      std::span<std::uint8_t> buffer) {
-  const auto& bytes = *static_cast<const std::span<const std::uint8_t>*>(context);
-  if (offset >= bytes.size()) return 0;
-  const std::size_t done = std::min<std::uint64_t>(buffer.size(), bytes.size() - offset);
-  std::memcpy(buffer.data(), bytes.data() + offset, done);
-  return done;
-}
-
-void CloseMemory(void*, const File&) {}
-
-FileAccess current_access = PlainFiles();
+std::optional<FileAccess> override_access;
 
 }  // namespace
 
-FileAccess PlainFiles() { return FileAccess{OpenPlain, ReadPlain, ClosePlain, nullptr}; }
+FileAccess PlainFiles() { return FileAccess{OpenPlain, ClosePlain, nullptr}; }
 
 FileAccess MemoryFile(const std::span<const std::uint8_t>& bytes) {
-  return FileAccess{OpenMemory, ReadMemory, CloseMemory, const_cast<std::span<const std::uint8_t>*>(&bytes)};
+  return FileAccess{OpenMemory, CloseMemory, &bytes};
 }
 
-void SetFileAccess(const FileAccess& access) { current_access = access; }
+void SetFileAccess(const FileAccess& access) { override_access = access; }
 
-const FileAccess& CurrentFileAccess() { return current_access; }
+void ResetFileAccess() { override_access.reset(); }
+
+const FileAccess& CurrentFileAccess() {
+  static const FileAccess default_access = PlainFiles();
+  return override_access ? *override_access : default_access;
+}
 
 }  // namespace ifo

@@ -1,34 +1,25 @@
-// How the reader reaches the files it is asked for: a few plain calls, set
-// once for a run, through which every open and read goes. The ten calls take
-// paths; the access resolves them, so the reader reads a folder of the file
-// system, a disc image or bytes in memory alike without knowing which.
+// How the reader reaches the files it is asked for: a file access, a few
+// plain calls through which every open goes. The ten calls take paths; the
+// access resolves them to byte sources (platform/bytes.h), so the reader
+// reads a folder of the file system, a disc image or bytes in memory alike
+// without knowing which.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
+#include <string_view>
+
+#include "platform/bytes.h"
 
 namespace ifo {
 
-// An open file as an access hands it out: a number of the access's own
-// choosing and the file's size.
-struct File {
-  std::uint64_t id = 0;
-  std::uint64_t size = 0;  // bytes
-};
-
 struct FileAccess {
-  // Opens the file `path` names for reading; nothing when there is none or
+  // The file `path` names, open for reading; nothing when there is none or
   // it cannot be opened.
-  std::optional<File> (*open)(void* context, const std::string& path) = nullptr;
-  // Up to `buffer.size()` bytes at `offset`: fewer only at the file's end;
-  // nothing when the read fails.
-  std::optional<std::size_t> (*read)(void* context, const File& file, std::uint64_t offset,
-                                     std::span<std::uint8_t> buffer) = nullptr;
-  void (*close)(void* context, const File& file) = nullptr;
-  void* context = nullptr;
+  std::optional<platform::ByteSource> (*open)(const void* context, std::string_view path) = nullptr;
+  // Gives back what `open` took for the file.
+  void (*close)(const void* context, const platform::ByteSource& file) = nullptr;
+  const void* context = nullptr;
 };
 
 // Files of the file system through the platform layer. A path opens as it
@@ -42,10 +33,13 @@ FileAccess PlainFiles();
 FileAccess MemoryFile(const std::span<const std::uint8_t>& bytes);
 FileAccess MemoryFile(std::span<const std::uint8_t>&& bytes) = delete;
 
-// The access that ifoOpen and the later reads of its handles go through;
-// PlainFiles until set. Whoever sets another sets PlainFiles back before
-// that access goes away.
+// The access the next ifoOpen goes through. Two slots, as a default beside
+// its override: PlainFiles is the default; SetFileAccess sets the override
+// and ResetFileAccess (or aspi_Done, which ends the reader's session) clears
+// it. A handle keeps the access it was opened with for all its later reads,
+// whatever is current then.
 void SetFileAccess(const FileAccess& access);
+void ResetFileAccess();
 const FileAccess& CurrentFileAccess();
 
 }  // namespace ifo

@@ -1,7 +1,7 @@
 // The reader's ten calls: ifoOpen reads a title-set file (or its .BUP copy)
-// through the file access set for the run (ifo/files.h), one open and at
-// most three reads a file, and keeps what it found in the handle
-// table; the other calls hand it out.
+// through the current file access (ifo/files.h), one open and at most three
+// reads a file, and keeps what it found, and the access it read through, in
+// the handle table; the other calls hand it out.
 #include "ifo/ifo.h"
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct OpenFile {
   std::size_t path_at = 0;
   std::size_t path_size = 0;
   bool strict = false;
+  // The access the file was opened with: a later chain is read through it
+  // again, whatever access is current by then.
+  ifo::FileAccess access;
   ifo::TitleSet title_set;
   std::size_t texts = 0;  // 1 + its index in `texts`; 0 until its texts are made
 };
@@ -52,7 +56,9 @@ OpenFile* Find(IfoHandle handle) {
   return &open_files[handle - 1];
 }
 
-std::string PathOf(const OpenFile& file) { return kept_paths.substr(file.path_at, file.path_size); }
+std::string_view PathOf(const OpenFile& file) {
+  return std::string_view(kept_paths).substr(file.path_at, file.path_size);
+}
 
 // The texts of the handle's title set, made when first asked for.
 const Texts* Described(IfoHandle handle) {
@@ -73,29 +79,28 @@ const Texts* Described(IfoHandle handle) {
 // The .BUP of the same name, in the letter case of the .IFO's extension
 // (the file access finds it in any case); nothing when the name does not
 // end in .IFO.
-std::optional<std::string> BackupPath(const std::string& path) {
-  const std::size_t cut = path.find_last_of(std::string("/") + platform::kPathSeparator);
-  const std::size_t name_size = cut == std::string::npos ? path.size() : path.size() - cut - 1;
+std::optional<std::string> BackupPath(std::string_view path) {
+  const std::size_t name_size = path.size() - platform::LastNameAt(path);
   const std::string extension = ".IFO";
   if (name_size <= extension.size()) return std::nullopt;
   const std::size_t stem_end = path.size() - extension.size();
-  if (!platform::NamesEqualIgnoreCase(path.substr(stem_end), extension)) return std::nullopt;
-  return path.substr(0, stem_end) + ".BUP";
+  if (!platform::NamesEqualIgnoreCase(std::string(path.substr(stem_end)), extension)) return std::nullopt;
+  return std::string(path.substr(0, stem_end)) + ".BUP";
 }
 
-// Reads the file at `path` into `title_set`, which holds a default TitleSet;
-// false when the file does not open or holds no title-set header.
-bool ReadFile(const std::string& path, ifo::TitleSet& title_set) {
-  const ifo::FileAccess& access = ifo::CurrentFileAccess();
+// Reads the file at `path` through `access` into `title_set`, which holds a
+// default TitleSet; false when the file does not open or holds no title-set
+// header.
+bool ReadFile(const ifo::FileAccess& access, std::string_view path, ifo::TitleSet& title_set) {
   const auto file = access.open(access.context, path);
   if (!file) return false;
-  const bool read = ifo::ReadTitleSetInto(access, *file, title_set);
+  const bool read = ifo::ReadTitleSetInto(*file, title_set);
   access.close(access.context, *file);
   return read;
 }
 
 // The entry's reading came from the file at `path`.
-void KeepPath(const std::string& path, OpenFile& file) {
+void KeepPath(std::string_view path, OpenFile& file) {
   file.path_at = kept_paths.size();
   file.path_size = path.size();
   kept_paths += path;
@@ -106,8 +111,8 @@ void KeepPath(const std::string& path, OpenFile& file) {
 // IFO_STRICT, the .IFO before the .BUP. The .IFO is read into the entry
 // itself, so the usual title set is never copied; the .BUP is looked for only
 // when the .IFO does not serve. False when none is kept.
-bool ChooseReading(const std::string& path, bool strict, bool use_backup, OpenFile& file) {
-  const bool main = ReadFile(path, file.title_set);
+bool ChooseReading(std::string_view path, bool strict, bool use_backup, OpenFile& file) {
+  const bool main = ReadFile(file.access, path, file.title_set);
   if (main && file.title_set.faults == ifo::kFaultNone) {
     KeepPath(path, file);
     return true;
@@ -118,7 +123,7 @@ bool ChooseReading(const std::string& path, bool strict, bool use_backup, OpenFi
     backup_path = BackupPath(path);
     if (backup_path) {
       backup.emplace();
-      if (!ReadFile(*backup_path, *backup)) backup.reset();
+      if (!ReadFile(file.access, *backup_path, *backup)) backup.reset();
     }
   }
   if (backup && backup->faults == ifo::kFaultNone) {
@@ -139,10 +144,6 @@ bool ChooseReading(const std::string& path, bool strict, bool use_backup, OpenFi
   return false;
 }
 
-// The path ifoOpen was given, kept from one call to the next so that its
-// bytes need no new allocation each time.
-std::string asked_path;
-
 }  // namespace
 
 bool aspi_Init(void) { return true; }
@@ -150,23 +151,23 @@ bool aspi_Init(void) { return true; }
 void aspi_Done(void) {
   open_files = {};
   kept_paths = {};
-  asked_path = {};
   texts = {};
+  ifo::ResetFileAccess();
 }
 
 IfoHandle ifoOpen(const char* path, std::int32_t flags) {
   if (path == nullptr || open_files.size() >= 0xFFFFFFFFu) return 0;
-  asked_path.clear();
-  asked_path.append(path);
+  const std::string_view asked(path);
   if (open_files.empty()) {
     // A disc holds at most 99 title sets: room for them all at the first open.
     open_files.reserve(kTitleSetsOnADisc);
-    kept_paths.reserve(kTitleSetsOnADisc * (asked_path.size() + 8));
+    kept_paths.reserve(kTitleSetsOnADisc * (asked.size() + 8));
   }
   // The entry is filled where it lies; one that is not kept goes again.
   OpenFile& file = open_files.emplace_back();
   file.strict = (flags & IFO_STRICT) != 0;
-  if (!ChooseReading(asked_path, file.strict, (flags & IFO_USE_BACKUP) != 0, file)) {
+  file.access = ifo::CurrentFileAccess();
+  if (!ChooseReading(asked, file.strict, (flags & IFO_USE_BACKUP) != 0, file)) {
     open_files.pop_back();
     return 0;
   }
@@ -185,11 +186,12 @@ int ifoGetPGCIInfo(IfoHandle handle, int chain, PgcTime* time) {
   if (file == nullptr || chain < 0 || chain >= file->title_set.ChainCount()) return 0;
   ifo::PlaybackTime playback = file->title_set.first_chain.playback_time;
   if (chain > 0) {
-    // Only the first chain is read at open; later ones are read when asked for.
-    const ifo::FileAccess& access = ifo::CurrentFileAccess();
+    // Only the first chain is read at open; later ones are read when asked
+    // for, through the access the handle was opened with.
+    const ifo::FileAccess& access = file->access;
     const auto opened = access.open(access.context, PathOf(*file));
     if (!opened) return 0;
-    const auto later = ifo::ReadChain(access, *opened, file->title_set, chain);
+    const auto later = ifo::ReadChain(*opened, file->title_set, chain);
     access.close(access.context, *opened);
     if (!later || (file->strict && !ifo::IsBcdTime(later->playback_time))) return 0;
     playback = later->playback_time;

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "ifo/files.h"
 #include "ifo/test_images.h"
 #include "ifo/vtsi.h"
 
@@ -212,6 +214,36 @@ TEST_F(IfoLibraryTest, LaterChainsAreReadWhenAskedFor) {
   EXPECT_EQ(time.hours, 1);
   EXPECT_EQ(time.minutes, 59);
   EXPECT_EQ(ifoGetPGCIInfo(handle, 3, &time), 0);
+}
+
+// Each handle reads its later chains through the access it was opened with,
+// whatever is current then; aspi_Done puts the default access back.
+TEST_F(IfoLibraryTest, AHandleKeepsItsAccess) {
+  ifo_test::ImageSpec spec;
+  spec.chain_times = {{0x00, 0x05, 0, 0}, {0x02, 0x10, 0, 0}};
+  const std::vector<std::uint8_t> in_memory = ifo_test::MakeVtsiImage(spec);
+  const std::span<const std::uint8_t> bytes(in_memory);
+  spec.chain_times = {{0x00, 0x06, 0, 0}, {0x00, 0x07, 0, 0}};
+  const std::string path = Write("VTS_01_0.IFO", ifo_test::MakeVtsiImage(spec));
+
+  ifo::SetFileAccess(ifo::MemoryFile(bytes));
+  const IfoHandle from_memory = ifoOpen(path.c_str(), 0);
+  ifo::ResetFileAccess();
+  const IfoHandle from_file = ifoOpen(path.c_str(), 0);
+  ifo::SetFileAccess(ifo::MemoryFile(bytes));
+  PgcTime time{};
+  ASSERT_EQ(ifoGetPGCIInfo(from_file, 1, &time), 1);
+  EXPECT_EQ(time.minutes, 7) << "read through the file system, where it was opened";
+  ifo::ResetFileAccess();
+  ASSERT_EQ(ifoGetPGCIInfo(from_memory, 1, &time), 1);
+  EXPECT_EQ(time.hours, 2) << "read from memory, where it was opened";
+  EXPECT_EQ(time.minutes, 10);
+
+  ifo::SetFileAccess(ifo::MemoryFile(bytes));
+  aspi_Done();
+  EXPECT_TRUE(aspi_Init());
+  ASSERT_EQ(ifoGetPGCIInfo(ifoOpen(path.c_str(), 0), 1, &time), 1);
+  EXPECT_EQ(time.minutes, 7) << "the default access after aspi_Done";
 }
 
 // Texts stay where they are while later files open, and handles end with

@@ -8,36 +8,29 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/fields.h"
+
 namespace ifo {
 
 namespace {
 
 constexpr std::string_view kVtsIdentifier = "DVDVIDEO-VTS";
 
-// Whether `count` bytes at `offset` lie wholly inside `bytes`.
-bool Holds(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t count) {
-  return offset <= bytes.size() && count <= bytes.size() - offset;
-}
-
-// The file a reading goes through.
-struct Source {
-  const FileAccess& access;
-  const File& file;
-};
+using platform::ByteSource;
 
 // Reads `buffer.size()` bytes at `offset` (fewer at the end of the file);
 // the bytes read, or nothing when the read fails.
-std::optional<std::span<const std::uint8_t>> Read(const Source& source, std::uint64_t offset,
+std::optional<std::span<const std::uint8_t>> Read(const ByteSource& source, std::uint64_t offset,
                                                   std::span<std::uint8_t> buffer) {
-  const auto got = source.access.read(source.access.context, source.file, offset, buffer);
+  const auto got = platform::ReadBytes(source, offset, buffer);
   if (!got) return std::nullopt;
-  return std::span<const std::uint8_t>(buffer.first(std::min(*got, buffer.size())));
+  return std::span<const std::uint8_t>(buffer.first(*got));
 }
 
 // The bytes of the chain table from `offset` (bytes from the start of
 // VTS_PGCIT) on: taken from `at_hand` (the table's first bytes, read before)
 // when it holds `count` of them, else read into `buffer`.
-std::optional<std::span<const std::uint8_t>> TablePiece(const Source& source, std::uint64_t table_offset,
+std::optional<std::span<const std::uint8_t>> TablePiece(const ByteSource& source, std::uint64_t table_offset,
                                                         std::span<const std::uint8_t> at_hand, std::uint64_t offset,
                                                         std::span<std::uint8_t> buffer) {
   if (offset <= at_hand.size() && buffer.size() <= at_hand.size() - offset) {
@@ -47,7 +40,7 @@ std::optional<std::span<const std::uint8_t>> TablePiece(const Source& source, st
 }
 
 // PGC_GI of `chain`, checked against the table and the bytes read.
-std::optional<PgcGi> ChainOf(const Source& source, std::uint64_t table_offset, const VtsPgcit& table, int chain,
+std::optional<PgcGi> ChainOf(const ByteSource& source, std::uint64_t table_offset, const VtsPgcit& table, int chain,
                              std::span<const std::uint8_t> at_hand) {
   if (chain < 0 || chain >= table.chain_count) return std::nullopt;
   std::array<std::uint8_t, VtsPgciSrp::kSize> pointer_buffer;
@@ -61,22 +54,6 @@ std::optional<PgcGi> ChainOf(const Source& source, std::uint64_t table_offset, c
 
 }  // namespace
 
-std::optional<std::uint8_t> read_u8(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (!Holds(bytes, offset, 1)) return std::nullopt;
-  return bytes[offset];
-}
-
-std::optional<std::uint16_t> read_be16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (!Holds(bytes, offset, 2)) return std::nullopt;
-  return static_cast<std::uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
-}
-
-std::optional<std::uint32_t> read_be32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (!Holds(bytes, offset, 4)) return std::nullopt;
-  return (std::uint32_t{bytes[offset]} << 24) | (std::uint32_t{bytes[offset + 1]} << 16) |
-         (std::uint32_t{bytes[offset + 2]} << 8) | std::uint32_t{bytes[offset + 3]};
-}
-
 std::span<const AudioAttributes> VtsiMat::AudioStreams() const {
   return std::span(audio).first(std::min<std::size_t>(audio_count, kMaxAudioStreams));
 }
@@ -89,15 +66,15 @@ namespace {
 
 // ParseVtsiMat into `mat`, which holds zeros; false where it gives nothing.
 bool ParseVtsiMatInto(std::span<const std::uint8_t> bytes, VtsiMat& mat) {
-  if (!Holds(bytes, 0, VtsiMat::kUsedSize)) return false;
+  if (!platform::Holds(bytes, 0, VtsiMat::kUsedSize)) return false;
   if (std::memcmp(bytes.data() + VtsiMat::kIdentifierAt, kVtsIdentifier.data(), kVtsIdentifier.size()) != 0) {
     return false;
   }
   // kUsedSize covers every field below, so none of these reads can fail.
-  mat.vts_pgcit = *read_be32(bytes, VtsiMat::kVtsPgcitAt);
-  mat.video = *read_be16(bytes, VtsiMat::kVideoAttributesAt);
-  mat.audio_count = *read_be16(bytes, VtsiMat::kAudioCountAt);
-  mat.subpicture_count = *read_be16(bytes, VtsiMat::kSubpictureCountAt);
+  mat.vts_pgcit = *platform::read_be32(bytes, VtsiMat::kVtsPgcitAt);
+  mat.video = *platform::read_be16(bytes, VtsiMat::kVideoAttributesAt);
+  mat.audio_count = *platform::read_be16(bytes, VtsiMat::kAudioCountAt);
+  mat.subpicture_count = *platform::read_be16(bytes, VtsiMat::kSubpictureCountAt);
   // The records lie one after another, as in the arrays: each table is
   // copied whole. kUsedSize covers the last of them.
   static_assert(sizeof(mat.audio) == kMaxAudioStreams * sizeof(AudioAttributes));
@@ -118,8 +95,8 @@ std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
 std::uint64_t VtsPgcit::PointersEnd() const { return kHeaderSize + std::uint64_t{chain_count} * VtsPgciSrp::kSize; }
 
 std::optional<VtsPgcit> ParseVtsPgcit(std::span<const std::uint8_t> bytes) {
-  const auto chain_count = read_be16(bytes, VtsPgcit::kChainCountAt);
-  const auto end_address = read_be32(bytes, VtsPgcit::kEndAddressAt);
+  const auto chain_count = platform::read_be16(bytes, VtsPgcit::kChainCountAt);
+  const auto end_address = platform::read_be32(bytes, VtsPgcit::kEndAddressAt);
   if (!chain_count || !end_address) return std::nullopt;
   const VtsPgcit table{*chain_count, *end_address};
   if (std::uint64_t{table.end_address} + 1 < table.PointersEnd()) return std::nullopt;
@@ -129,14 +106,14 @@ std::optional<VtsPgcit> ParseVtsPgcit(std::span<const std::uint8_t> bytes) {
 std::uint64_t VtsPgciSrp::At(int chain) { return VtsPgcit::kHeaderSize + static_cast<std::uint64_t>(chain) * kSize; }
 
 std::optional<VtsPgciSrp> ParseVtsPgciSrp(std::span<const std::uint8_t> bytes) {
-  const auto category = read_be32(bytes, VtsPgciSrp::kCategoryAt);
-  const auto pgc_offset = read_be32(bytes, VtsPgciSrp::kPgcOffsetAt);
+  const auto category = platform::read_be32(bytes, VtsPgciSrp::kCategoryAt);
+  const auto pgc_offset = platform::read_be32(bytes, VtsPgciSrp::kPgcOffsetAt);
   if (!category || !pgc_offset) return std::nullopt;
   return VtsPgciSrp{*category, *pgc_offset};
 }
 
 std::optional<PgcGi> ParsePgcGi(std::span<const std::uint8_t> bytes) {
-  const auto time = read_be32(bytes, PgcGi::kPlaybackTimeAt);
+  const auto time = platform::read_be32(bytes, PgcGi::kPlaybackTimeAt);
   if (!time) return std::nullopt;
   PgcGi chain;
   chain.playback_time = {static_cast<std::uint8_t>(*time >> 24), static_cast<std::uint8_t>(*time >> 16),
@@ -149,8 +126,7 @@ bool ChainInTable(const VtsPgcit& table, const VtsPgciSrp& pointer) {
          std::uint64_t{pointer.pgc_offset} + PgcGi::kUsedSize <= std::uint64_t{table.end_address} + 1;
 }
 
-bool ReadTitleSetInto(const FileAccess& access, const File& file, TitleSet& title_set) {
-  const Source source{access, file};
+bool ReadTitleSetInto(const ByteSource& source, TitleSet& title_set) {
   std::array<std::uint8_t, kSectorSize> sector;
   const auto header = Read(source, 0, sector);
   if (!header || !ParseVtsiMatInto(*header, title_set.vtsi_mat)) {
@@ -163,7 +139,7 @@ bool ReadTitleSetInto(const FileAccess& access, const File& file, TitleSet& titl
 
   // Sector 0 is the VTSI_MAT itself: the table can never start there.
   const std::uint64_t table_offset = mat.VtsPgcitOffset();
-  const std::uint64_t file_size = file.size;
+  const std::uint64_t file_size = source.size;
   if (table_offset == 0 || table_offset >= file_size) {
     title_set.faults |= kFaultChainTable;
     return true;
@@ -196,21 +172,20 @@ bool ReadTitleSetInto(const FileAccess& access, const File& file, TitleSet& titl
   return true;
 }
 
-std::optional<TitleSet> ReadTitleSet(const FileAccess& access, const File& file) {
+std::optional<TitleSet> ReadTitleSet(const ByteSource& source) {
   // Filled where it is returned: never copied here.
   std::optional<TitleSet> result(std::in_place);
-  if (!ReadTitleSetInto(access, file, *result)) result.reset();
+  if (!ReadTitleSetInto(source, *result)) result.reset();
   return result;
 }
 
 std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image) {
-  const FileAccess memory = MemoryFile(image);
-  return ReadTitleSet(memory, File{0, image.size()});
+  return ReadTitleSet(platform::MemoryBytes(image));
 }
 
-std::optional<PgcGi> ReadChain(const FileAccess& access, const File& file, const TitleSet& title_set, int chain) {
+std::optional<PgcGi> ReadChain(const ByteSource& source, const TitleSet& title_set, int chain) {
   if (!title_set.vts_pgcit) return std::nullopt;
-  return ChainOf(Source{access, file}, title_set.vtsi_mat.VtsPgcitOffset(), *title_set.vts_pgcit, chain, {});
+  return ChainOf(source, title_set.vtsi_mat.VtsPgcitOffset(), *title_set.vts_pgcit, chain, {});
 }
 
 bool IsBcd(std::uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; }

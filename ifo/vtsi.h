@@ -2,7 +2,7 @@
 // per on-disc table as the DVD-Video format names it, each with its own
 // parser over bytes; and the reading of a title set from a byte source into
 // caller-owned fixed buffers. Nothing here opens a file: the reading gets
-// one opened through a file access (ifo/files.h).
+// a byte source (platform/bytes.h) opened through a file access (ifo/files.h).
 #pragma once
 
 #include <array>
@@ -11,22 +11,16 @@
 #include <optional>
 #include <span>
 
-#include "ifo/files.h"
+#include "platform/bytes.h"
 
 namespace ifo {
 
-inline constexpr std::size_t kSectorSize = 2048;  // bytes
+using platform::kSectorSize;
 inline constexpr std::size_t kMaxAudioStreams = 8;
 inline constexpr std::size_t kMaxSubpictureStreams = 32;
 
 using AudioAttributes = std::array<std::uint8_t, 8>;       // VTS_AST_ATR, bit fields
 using SubpictureAttributes = std::array<std::uint8_t, 6>;  // VTS_SPST_ATR, bit fields
-
-// Big-endian fields of `bytes`; nothing when the field does not lie wholly
-// inside them. Every field of every table is read through these.
-std::optional<std::uint8_t> read_u8(std::span<const std::uint8_t> bytes, std::size_t offset);
-std::optional<std::uint16_t> read_be16(std::span<const std::uint8_t> bytes, std::size_t offset);
-std::optional<std::uint32_t> read_be32(std::span<const std::uint8_t> bytes, std::size_t offset);
 
 // VTSI_MAT, the title-set header at the start of the file: the fields we use.
 struct VtsiMat {
@@ -149,12 +143,12 @@ inline constexpr std::size_t kVtsPgcitFirstRead = 256;  // bytes
 // only where it lies further on. Nothing when the header cannot be read or is
 // no title-set header; otherwise the tables with `faults` telling what was
 // worked around.
-std::optional<TitleSet> ReadTitleSet(const FileAccess& access, const File& file);
+std::optional<TitleSet> ReadTitleSet(const platform::ByteSource& file);
 
 // ReadTitleSet into `title_set`, which holds a default TitleSet, so that a
 // caller keeps the reading where it lies; false where ReadTitleSet gives
 // nothing (`title_set` then holds what was read before the failure).
-bool ReadTitleSetInto(const FileAccess& access, const File& file, TitleSet& title_set);
+bool ReadTitleSetInto(const platform::ByteSource& file, TitleSet& title_set);
 
 // ReadTitleSet on a whole file image held in memory.
 std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image);
@@ -163,7 +157,7 @@ std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image);
 // (its search pointer, then its PGC_GI); nothing when the title set's table is
 // broken or the pointer or the chain lies outside the file or the table. The
 // time's digits are not checked.
-std::optional<PgcGi> ReadChain(const FileAccess& access, const File& file, const TitleSet& title_set, int chain);
+std::optional<PgcGi> ReadChain(const platform::ByteSource& file, const TitleSet& title_set, int chain);
 
 // Whether both nibbles of `byte` are decimal digits.
 bool IsBcd(std::uint8_t byte);

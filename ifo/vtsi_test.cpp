@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ifo/test_images.h"
+#include "platform/fields.h"
 
 namespace {
 
@@ -48,16 +49,16 @@ struct CountingSource {
     }
     return got;
   }
-  // The source as a file access whose one file is always open.
-  ifo::FileAccess Access() {
-    ifo::FileAccess access;
-    access.read = [](void* context, const ifo::File&, std::uint64_t offset, std::span<std::uint8_t> buffer) {
-      return static_cast<CountingSource*>(context)->ReadAt(offset, buffer);
+  // The image as a byte source whose reads come here.
+  platform::ByteSource AsFile() {
+    platform::ByteSource file;
+    file.read = [](const platform::ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+      return static_cast<CountingSource*>(const_cast<void*>(source.context))->ReadAt(offset, buffer);
     };
-    access.context = this;
-    return access;
+    file.context = this;
+    file.size = size;
+    return file;
   }
-  ifo::File AsFile() const { return ifo::File{0, size}; }
 
   std::vector<std::uint8_t> image;
   std::uint64_t size;
@@ -69,12 +70,10 @@ struct CountingSource {
   std::size_t largest = 0;
 };
 
-std::optional<ifo::TitleSet> ReadTitleSet(CountingSource& source) {
-  return ifo::ReadTitleSet(source.Access(), source.AsFile());
-}
+std::optional<ifo::TitleSet> ReadTitleSet(CountingSource& source) { return ifo::ReadTitleSet(source.AsFile()); }
 
 std::optional<ifo::PgcGi> ReadChain(CountingSource& source, const ifo::TitleSet& title_set, int chain) {
-  return ifo::ReadChain(source.Access(), source.AsFile(), title_set, chain);
+  return ifo::ReadChain(source.AsFile(), title_set, chain);
 }
 
 TEST(VtsiTest, ReadsAGoodImage) {
@@ -225,15 +224,15 @@ TEST(VtsiTest, BcdValues) {
 
 TEST(VtsiTest, FieldReadsStayInside) {
   const std::vector<std::uint8_t> bytes = {0x12, 0x34, 0x56, 0x78};
-  EXPECT_EQ(ifo::read_be16(bytes, 2), 0x5678);
-  EXPECT_FALSE(ifo::read_be16(bytes, 3));
-  EXPECT_EQ(ifo::read_be32(bytes, 0), 0x12345678u);
-  EXPECT_FALSE(ifo::read_be32(bytes, 1));
-  EXPECT_EQ(ifo::read_u8(bytes, 3), 0x78);
-  EXPECT_FALSE(ifo::read_u8(bytes, 4));
+  EXPECT_EQ(platform::read_be16(bytes, 2), 0x5678);
+  EXPECT_FALSE(platform::read_be16(bytes, 3));
+  EXPECT_EQ(platform::read_be32(bytes, 0), 0x12345678u);
+  EXPECT_FALSE(platform::read_be32(bytes, 1));
+  EXPECT_EQ(platform::read_u8(bytes, 3), 0x78);
+  EXPECT_FALSE(platform::read_u8(bytes, 4));
   // An offset near the top of size_t must not wrap around to a small one.
-  EXPECT_FALSE(ifo::read_be16(bytes, std::numeric_limits<std::size_t>::max()));
-  EXPECT_FALSE(ifo::read_be32(bytes, std::numeric_limits<std::size_t>::max() - 1));
+  EXPECT_FALSE(platform::read_be16(bytes, std::numeric_limits<std::size_t>::max()));
+  EXPECT_FALSE(platform::read_be32(bytes, std::numeric_limits<std::size_t>::max() - 1));
 }
 
 // How often the reader reads: the header sector, then the chain table's

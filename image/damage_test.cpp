@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "image/fields.h"
 #include "image/image.h"
 #include "image/test_layout.h"
 #include "image/udf.h"
+#include "platform/fields.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ using Image = std::vector<std::uint8_t>;
 constexpr std::uint32_t kSector = 2048;
 
 // Each listed file's bytes as the image gives them; none for a file that does not open.
-std::map<std::string, Image> Files(const image::Source& source, const image::Disc& disc) {
+std::map<std::string, Image> Files(const platform::ByteSource& source, const image::Disc& disc) {
   std::map<std::string, Image> files;
   for (const image::Entry& entry : disc.entries) {
-    const auto view = image::OpenFile(source, disc, entry);
-    const auto bytes = view ? image::ReadView(source, *view, 0, static_cast<std::size_t>(view->size)) : std::nullopt;
-    if (bytes) files[entry.name] = *bytes;
+    const auto file = image::OpenFile(source, disc, entry);
+    Image bytes(file ? static_cast<std::size_t>(file->size) : 0);
+    if (file && platform::ReadExactly(*file, 0, bytes)) files[entry.name] = bytes;
   }
   return files;
 }
@@ -38,14 +38,14 @@ std::map<std::string, Image> Files(const image::Source& source, const image::Dis
 // listed / files whose bytes are those of the same file in `intact`.
 std::string Outcome(const Image& damaged, const Image& intact) {
   const std::span<const std::uint8_t> bytes(damaged);
-  const image::Source source = image::MemorySource(bytes);
+  const platform::ByteSource source = platform::MemoryBytes(bytes);
   const image::Disc disc = image::ReadDisc(source);
   if (disc.status == image::Status::NotAnImage) return "not-an-image";
   const std::string fs = image::FileSystemName(disc.file_system);
   if (disc.status == image::Status::NoVideoTs) return "no-video-ts " + fs;
 
   const std::span<const std::uint8_t> good_bytes(intact);
-  const image::Source good_source = image::MemorySource(good_bytes);
+  const platform::ByteSource good_source = platform::MemoryBytes(good_bytes);
   const auto good = Files(good_source, image::ReadDisc(good_source));
   int same = 0;
   for (const auto& [name, content] : Files(source, disc)) {
@@ -59,7 +59,7 @@ std::string Outcome(const Image& damaged, const Image& intact) {
 // descriptor sequences (sectors 32 to 63).
 void FlipInTerminators(Image& image, std::size_t offset) {
   for (std::size_t sector = 32; sector < 64; ++sector) {
-    if (image::read_le16(image, sector * kSector).value_or(0) == image::udf::kTerminatingDescriptor) {
+    if (platform::read_le16(image, sector * kSector).value_or(0) == image::udf::kTerminatingDescriptor) {
       image[sector * kSector + offset] ^= 1;
     }
   }
@@ -97,9 +97,9 @@ TEST(ImageDamageTest, UdfBridgeImage) {
   const auto cut = [](std::size_t at) { return [at](Image& image) { image.resize(at); }; };
   // The file entry's first short_ad, in the block that holds the entry.
   const std::size_t title_set_ad =
-      udf.title_set_entry + 176 + image::read_le32(*intact, udf.title_set_entry + 168).value_or(0);
-  const std::uint32_t title_set_block = image::read_le32(*intact, title_set_ad + 4).value_or(0);
-  const std::uint32_t title_set_length = image::read_le32(*intact, title_set_ad).value_or(0);
+      udf.title_set_entry + 176 + platform::read_le32(*intact, udf.title_set_entry + 168).value_or(0);
+  const std::uint32_t title_set_block = platform::read_le32(*intact, title_set_ad + 4).value_or(0);
+  const std::uint32_t title_set_length = platform::read_le32(*intact, title_set_ad).value_or(0);
   const std::uint32_t root_block = static_cast<std::uint32_t>((udf.root_entry - udf.partition_start) / kSector);
 
   RunCases("sample-udf.iso",
@@ -323,22 +323,22 @@ TEST(ImageDamageTest, MultiExtentFiles) {
     Image image = *intact;
     image[iso.title_set_record + 25] |= 0x80;
     std::copy(name.begin(), name.end(), image.begin() + static_cast<std::ptrdiff_t>(next + 33));
-    const std::uint32_t second = image::read_le32(image, next + 2).value_or(0);
+    const std::uint32_t second = platform::read_le32(image, next + 2).value_or(0);
     Put32(image, next + 2, second + c.second_extent_shift);
 
     const std::span<const std::uint8_t> bytes(image);
-    const image::Source source = image::MemorySource(bytes);
+    const platform::ByteSource source = platform::MemoryBytes(bytes);
     const image::Disc disc = image::ReadDisc(source);
     ASSERT_EQ(disc.status, image::Status::Found) << c.name;
     EXPECT_EQ(disc.entries.size(), 5u) << c.name;
     const image::Entry* entry = image::FindEntry(disc, "VTS_01_0.IFO");
     ASSERT_NE(entry, nullptr) << c.name;
     ASSERT_EQ(entry->extents.size(), 2u) << c.name;
-    const auto view = image::OpenFile(source, disc, *entry);
-    EXPECT_EQ(view.has_value(), c.opens) << c.name;
-    if (view) {
-      EXPECT_EQ(view->offset, entry->extents[0].offset) << c.name;
-      EXPECT_EQ(view->size, entry->extents[0].length + entry->extents[1].length) << c.name;
+    const auto file = image::OpenFile(source, disc, *entry);
+    EXPECT_EQ(file.has_value(), c.opens) << c.name;
+    if (file) {
+      EXPECT_EQ(file->start, entry->extents[0].offset) << c.name;
+      EXPECT_EQ(file->size, entry->extents[0].length + entry->extents[1].length) << c.name;
     }
   }
 }

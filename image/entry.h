@@ -14,6 +14,16 @@ struct Extent {
   std::uint64_t length = 0;  // bytes
 };
 
+// Whether `next` starts where `run` ends and ends inside an image of
+// `image_size` bytes: then `run` takes it in. A file read as one run of the
+// image is made of such extents only.
+inline bool JoinExtent(Extent& run, const Extent& next, std::uint64_t image_size) {
+  const std::uint64_t end = run.offset + run.length;
+  if (next.offset != end || next.length > image_size || end > image_size - next.length) return false;
+  run.length += next.length;
+  return true;
+}
+
 // A file or folder listed in VIDEO_TS.
 struct Entry {
   std::string name;  // UTF-8; ISO 9660 names without their ";1" version

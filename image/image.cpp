@@ -46,7 +46,7 @@ void SortListing(Disc& disc) {
   SortNearlyInOrder(disc.by_folded_name, [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-Disc ReadDisc(const Source& source) {
+Disc ReadDisc(const platform::ByteSource& source) {
   Disc disc;
   if (const auto volume = udf::ReadVolume(source)) {
     disc.file_system = FileSystem::Udf;
@@ -88,7 +88,7 @@ const Entry* FindEntry(const Disc& disc, std::string_view name) {
   return &disc.entries[found->second];
 }
 
-std::optional<FileData> ReadFileData(const Source& source, const Disc& disc, const Entry& entry) {
+std::optional<FileData> ReadFileData(const platform::ByteSource& source, const Disc& disc, const Entry& entry) {
   if (entry.udf) return udf::ReadFileData(source, disc.partitions, udf::LbAddr{entry.icb_block, entry.icb_partition});
   FileData data;
   for (const Extent& extent : entry.extents) data.size += extent.length;
@@ -96,21 +96,19 @@ std::optional<FileData> ReadFileData(const Source& source, const Disc& disc, con
   return data;
 }
 
-std::optional<View> OpenFile(const Source& source, const Disc& disc, const Entry& entry) {
+std::optional<platform::ByteSource> OpenFile(const platform::ByteSource& source, const Disc& disc, const Entry& entry) {
   if (entry.is_folder) return std::nullopt;
-  if (entry.udf) return udf::ReadFileRun(source, disc.partitions, udf::LbAddr{entry.icb_block, entry.icb_partition});
-  const auto data = ReadFileData(source, disc, entry);
-  if (!data) return std::nullopt;
-  if (data->extents.empty()) return View{0, 0};
-  std::uint64_t end = data->extents.front().offset;
-  for (const Extent& extent : data->extents) {
-    // A later extent must start where the one before it ended.
-    if (extent.offset != end || extent.length > source.size || end > source.size - extent.length) {
-      return std::nullopt;
+  std::optional<Extent> run;
+  if (entry.udf) {
+    run = udf::ReadFileRun(source, disc.partitions, udf::LbAddr{entry.icb_block, entry.icb_partition});
+  } else {
+    run.emplace(Extent{entry.extents.empty() ? 0 : entry.extents.front().offset, 0});
+    for (const Extent& extent : entry.extents) {
+      if (!JoinExtent(*run, extent, source.size)) return std::nullopt;
     }
-    end += extent.length;
   }
-  return View{data->extents.front().offset, end - data->extents.front().offset};
+  if (!run) return std::nullopt;
+  return platform::SubRange(source, run->offset, run->length);
 }
 
 const char* FileSystemName(FileSystem file_system) {

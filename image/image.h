@@ -1,6 +1,6 @@
 // The image reader: finds the VIDEO_TS directory of a DVD-Video disc image
 // (UDF preferred, else ISO 9660 with Joliet where present), its label and
-// its files, and opens a file as a view of the image's bytes.
+// its files, and opens a file as a run of the image's bytes.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +37,7 @@ struct Disc {
 // Reads the volume descriptors and the directory path to VIDEO_TS. UDF is
 // tried first; when it is missing or damaged short of a VIDEO_TS listing,
 // ISO 9660 (Joliet's tree first, then the primary one).
-Disc ReadDisc(const Source& source);
+Disc ReadDisc(const platform::ByteSource& source);
 
 // Puts `disc.entries`, as the directory lists them, in byte order of their
 // names (of equal names the first listed stays first) and builds
@@ -50,11 +50,12 @@ void SortListing(Disc& disc);
 const Entry* FindEntry(const Disc& disc, std::string_view name);
 
 // Size and extents of a file of the listing (a UDF file entry is read here).
-std::optional<FileData> ReadFileData(const Source& source, const Disc& disc, const Entry& entry);
+std::optional<FileData> ReadFileData(const platform::ByteSource& source, const Disc& disc, const Entry& entry);
 
-// The file as one run of the image's bytes: nothing for a folder, a file whose
-// extents do not follow one another, or one that runs past the image's end.
-std::optional<View> OpenFile(const Source& source, const Disc& disc, const Entry& entry);
+// The file as one run of the image's bytes, a source of its own: nothing for
+// a folder, a file whose extents do not follow one another, or one that runs
+// past the image's end.
+std::optional<platform::ByteSource> OpenFile(const platform::ByteSource& source, const Disc& disc, const Entry& entry);
 
 const char* FileSystemName(FileSystem file_system);  // "udf", "iso9660", "joliet", "none"
 

@@ -76,15 +76,12 @@ std::string LabelOf(const std::string& disc, bool lower_case) {
 struct OpenImage {
   explicit OpenImage(const std::string& path) : file(image::OpenImageFile(path)) {
     if (file) {
-      source = image::FileSource(*file);
+      source = (*file).Bytes();
       source.bytes_read = &bytes_read;
     }
   }
-  ~OpenImage() {
-    if (file) image::CloseImageFile(*file);
-  }
   platform::Result<image::ImageFile> file;
-  image::Source source;
+  platform::ByteSource source;
   std::uint64_t bytes_read = 0;
 };
 
@@ -115,12 +112,12 @@ void CheckImage(const DiscFolder& disc, const Variant& variant) {
   ASSERT_EQ(image_names, folder_names);
 
   for (const image::Entry& entry : found.entries) {
-    const auto view = image::OpenFile(opened.source, found, entry);
-    ASSERT_TRUE(view) << entry.name;
-    const auto bytes = image::ReadView(opened.source, *view, 0, static_cast<std::size_t>(view->size));
+    const auto file = image::OpenFile(opened.source, found, entry);
+    ASSERT_TRUE(file) << entry.name;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file->size));
     const auto expected = image_test::ReadWholeFile(folder_files[entry.name].string());
-    ASSERT_TRUE(bytes && expected) << entry.name;
-    EXPECT_TRUE(*bytes == *expected) << entry.name << " differs from the folder's file";
+    ASSERT_TRUE(platform::ReadExactly(*file, 0, bytes) && expected) << entry.name;
+    EXPECT_TRUE(bytes == *expected) << entry.name << " differs from the folder's file";
   }
 }
 
@@ -225,7 +222,7 @@ TEST(ImageTest, ControlCharactersInLabelsBecomeUnderscores) {
     ASSERT_TRUE(bytes) << "no image (tools/make-fixture-images.sh)";
     if (c.label) c.label(*bytes);
     const std::span<const std::uint8_t> view(*bytes);
-    const image::Disc found = image::ReadDisc(image::MemorySource(view));
+    const image::Disc found = image::ReadDisc(platform::MemoryBytes(view));
     EXPECT_EQ(found.status, image::Status::Found);
     EXPECT_EQ(found.file_system, c.file_system);
     EXPECT_EQ(found.label, c.expected);

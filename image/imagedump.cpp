@@ -1,7 +1,8 @@
 // imagedump IMAGE [NAME]: prints what the image reader finds in a disc image
 // (file system, label, the VIDEO_TS listing with each file's extents and the
 // bytes read), or with NAME writes that VIDEO_TS file's bytes to standard
-// output; for tests, the later hook-up and cross-checks against isoinfo.
+// output; for tests and cross-checks against isoinfo.
+#include <span>
 #include <string>
 
 #include "image/image.h"
@@ -18,7 +19,7 @@ const char* StatusName(image::Status status) {
   return "?";
 }
 
-std::string Listing(const image::Source& source, const image::Disc& disc) {
+std::string Listing(const platform::ByteSource& source, const image::Disc& disc) {
   std::string out;
   out += "file system " + std::string(image::FileSystemName(disc.file_system)) + "\n";
   out += "label " + disc.label + "\n";
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::uint64_t bytes_read = 0;
-  image::Source source = image::FileSource(*file);
+  platform::ByteSource source = (*file).Bytes();
   source.bytes_read = &bytes_read;
   const image::Disc disc = image::ReadDisc(source);
   const std::uint64_t listing_bytes = bytes_read;
@@ -67,16 +68,17 @@ int main(int argc, char** argv) {
            " (with every file entry)\n";
   } else {
     const image::Entry* entry = image::FindEntry(disc, argv[2]);
-    const auto view = entry ? image::OpenFile(source, disc, *entry) : std::nullopt;
-    const auto bytes = view ? image::ReadView(source, *view, 0, static_cast<std::size_t>(view->size)) : std::nullopt;
-    if (bytes) {
-      out.assign(bytes->begin(), bytes->end());
-    } else {
+    const auto file_bytes = entry ? image::OpenFile(source, disc, *entry) : std::nullopt;
+    if (file_bytes) out.resize(static_cast<std::size_t>(file_bytes->size));
+    const bool read =
+        file_bytes &&
+        platform::ReadExactly(*file_bytes, 0, std::span(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
+    if (!read) {
+      out.clear();
       platform::WriteStandardErrorOem("imagedump: no readable " + std::string(argv[2]) + " in VIDEO_TS\n");
       code = 1;
     }
   }
-  image::CloseImageFile(*file);
   int error = 0;
   if (!platform::WriteStandardOutput(out, error)) return 1;
   return code;

@@ -3,6 +3,7 @@
 #include "image/iso9660.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "image/limits.h"
@@ -30,14 +31,14 @@ constexpr std::size_t kDrNameLengthOffset = 32;
 constexpr std::string_view kStandardIdentifier = "CD001";
 
 // Joliet's escape sequences name UCS-2 levels 1 to 3: "%/@", "%/C", "%/E".
-bool IsJolietEscape(Bytes sector) {
-  const auto escape = read_span(sector, kVdEscapeOffset, 3);
+bool IsJolietEscape(platform::Bytes sector) {
+  const auto escape = platform::read_span(sector, kVdEscapeOffset, 3);
   return escape && (*escape)[0] == '%' && (*escape)[1] == '/' &&
          ((*escape)[2] == '@' || (*escape)[2] == 'C' || (*escape)[2] == 'E');
 }
 
 // A name as shown: decoded, without the ";1" version or a bare trailing dot.
-std::string NameOf(Bytes stored, bool joliet) {
+std::string NameOf(platform::Bytes stored, bool joliet) {
   std::string name = joliet ? Ucs2ToUtf8(stored) : Latin1ToUtf8(stored);
   const auto semicolon = name.rfind(';');
   if (semicolon != std::string::npos) name.erase(semicolon);
@@ -58,14 +59,15 @@ struct Record {
 
 // A directory's records, "." and ".." left out, a multi-extent file's
 // records joined into one entry by the caller.
-std::optional<std::vector<Record>> ReadDirectory(const Source& source, const Volume& volume, const Extent& extent) {
+std::optional<std::vector<Record>> ReadDirectory(const platform::ByteSource& source, const Volume& volume,
+                                                 const Extent& extent) {
   if (extent.length > kMaxDirectoryBytes) return std::nullopt;
-  const auto bytes = ReadExactly(source, extent.offset, static_cast<std::size_t>(extent.length));
-  if (!bytes) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(extent.length));
+  if (!platform::ReadExactly(source, extent.offset, bytes)) return std::nullopt;
   std::vector<Record> records;
-  for (std::size_t sector = 0; sector < bytes->size(); sector += kSectorSize) {
+  for (std::size_t sector = 0; sector < bytes.size(); sector += kSectorSize) {
     // Records never cross a sector's end; a zero length byte ends the sector's records.
-    const Bytes part = Bytes(*bytes).subspan(sector, std::min(kSectorSize, bytes->size() - sector));
+    const platform::Bytes part = platform::Bytes(bytes).subspan(sector, std::min(kSectorSize, bytes.size() - sector));
     for (std::size_t at = 0; at < part.size();) {
       if (part[at] == 0) break;
       const auto record = ParseDirectoryRecord(part, at);
@@ -80,18 +82,18 @@ std::optional<std::vector<Record>> ReadDirectory(const Source& source, const Vol
 
 }  // namespace
 
-std::optional<VolumeDescriptor> ParseVolumeDescriptor(Bytes sector) {
-  const auto type = read_u8(sector, kVdTypeOffset);
-  const auto standard = read_span(sector, kVdStandardOffset, kStandardIdentifier.size());
-  const auto version = read_u8(sector, kVdVersionOffset);
+std::optional<VolumeDescriptor> ParseVolumeDescriptor(platform::Bytes sector) {
+  const auto type = platform::read_u8(sector, kVdTypeOffset);
+  const auto standard = platform::read_span(sector, kVdStandardOffset, kStandardIdentifier.size());
+  const auto version = platform::read_u8(sector, kVdVersionOffset);
   if (!type || !standard || !version || *version != 1) return std::nullopt;
   if (!std::equal(standard->begin(), standard->end(), kStandardIdentifier.begin())) return std::nullopt;
   VolumeDescriptor descriptor;
   descriptor.type = *type;
   if (*type != kPrimary && *type != kSupplementary) return descriptor;
   descriptor.joliet = *type == kSupplementary && IsJolietEscape(sector);
-  const auto identifier = read_span(sector, kVdIdentifierOffset, kVdIdentifierSize);
-  const auto block_size = read_le16(sector, kVdBlockSizeOffset);
+  const auto identifier = platform::read_span(sector, kVdIdentifierOffset, kVdIdentifierSize);
+  const auto block_size = platform::read_le16(sector, kVdBlockSizeOffset);
   const auto root = ParseDirectoryRecord(sector, kVdRootOffset);
   if (!identifier || !block_size || !root) return std::nullopt;
   descriptor.identifier = LabelFromText(descriptor.joliet ? Ucs2ToUtf8(*identifier) : Latin1ToUtf8(*identifier));
@@ -100,27 +102,29 @@ std::optional<VolumeDescriptor> ParseVolumeDescriptor(Bytes sector) {
   return descriptor;
 }
 
-std::optional<DirectoryRecord> ParseDirectoryRecord(Bytes bytes, std::size_t offset) {
-  const auto length = read_u8(bytes, offset);
-  if (!length || *length < kDirectoryRecordFixedSize + 1 || !Holds(bytes, offset, *length)) return std::nullopt;
-  const Bytes record = bytes.subspan(offset, *length);
-  const auto extended = read_u8(record, kDrExtendedOffset);
-  const auto extent = read_le32(record, kDrExtentOffset);
-  const auto data_length = read_le32(record, kDrDataLengthOffset);
-  const auto flags = read_u8(record, kDrFlagsOffset);
-  const auto name_length = read_u8(record, kDrNameLengthOffset);
+std::optional<DirectoryRecord> ParseDirectoryRecord(platform::Bytes bytes, std::size_t offset) {
+  const auto length = platform::read_u8(bytes, offset);
+  if (!length || *length < kDirectoryRecordFixedSize + 1 || !platform::Holds(bytes, offset, *length))
+    return std::nullopt;
+  const platform::Bytes record = bytes.subspan(offset, *length);
+  const auto extended = platform::read_u8(record, kDrExtendedOffset);
+  const auto extent = platform::read_le32(record, kDrExtentOffset);
+  const auto data_length = platform::read_le32(record, kDrDataLengthOffset);
+  const auto flags = platform::read_u8(record, kDrFlagsOffset);
+  const auto name_length = platform::read_u8(record, kDrNameLengthOffset);
   if (!extended || !extent || !data_length || !flags || !name_length || *name_length == 0) return std::nullopt;
   // The name must end inside the record (a length of 255 never can).
-  const auto name = read_span(record, kDirectoryRecordFixedSize, *name_length);
+  const auto name = platform::read_span(record, kDirectoryRecordFixedSize, *name_length);
   if (!name) return std::nullopt;
   return DirectoryRecord{*length, *extended, *extent, *data_length, *flags, *name};
 }
 
-std::vector<Volume> ReadVolumes(const Source& source) {
+std::vector<Volume> ReadVolumes(const platform::ByteSource& source) {
   std::optional<Volume> primary, joliet;
   for (std::uint32_t i = 0; i < kMaxVolumeDescriptors; ++i) {
-    const auto sector = ReadExactly(source, (std::uint64_t{kFirstVolumeDescriptor} + i) * kSectorSize, kSectorSize);
-    const auto descriptor = sector ? ParseVolumeDescriptor(*sector) : std::nullopt;
+    std::array<std::uint8_t, kSectorSize> sector;
+    const bool read = platform::ReadExactly(source, (std::uint64_t{kFirstVolumeDescriptor} + i) * kSectorSize, sector);
+    const auto descriptor = read ? ParseVolumeDescriptor(sector) : std::nullopt;
     if (!descriptor || descriptor->type == kTerminator) break;
     if (descriptor->type != kPrimary && descriptor->type != kSupplementary) continue;
     if (descriptor->block_size != kSectorSize) continue;
@@ -138,7 +142,7 @@ std::vector<Volume> ReadVolumes(const Source& source) {
   return volumes;
 }
 
-std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume& volume) {
+std::optional<std::vector<Entry>> ListVideoTs(const platform::ByteSource& source, const Volume& volume) {
   const auto root = ReadDirectory(source, volume, volume.root_extent);
   if (!root) return std::nullopt;
   for (const Record& folder : *root) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "image/entry.h"
-#include "image/fields.h"
 #include "image/source.h"
+#include "platform/fields.h"
 
 namespace image::iso9660 {
 
@@ -28,7 +28,7 @@ struct DirectoryRecord {
   std::uint32_t extent = 0;             // block
   std::uint32_t data_length = 0;        // bytes
   std::uint8_t flags = 0;
-  Bytes name;  // as stored: d-characters, or UCS-2 under Joliet; 0 and 1 are "." and ".."
+  platform::Bytes name;  // as stored: d-characters, or UCS-2 under Joliet; 0 and 1 are "." and ".."
 };
 
 // Primary (8.4) or supplementary (8.5) volume descriptor; other types keep
@@ -42,10 +42,10 @@ struct VolumeDescriptor {
 };
 
 // The descriptor in one 2048-byte sector; nothing without "CD001", version 1.
-std::optional<VolumeDescriptor> ParseVolumeDescriptor(Bytes sector);
+std::optional<VolumeDescriptor> ParseVolumeDescriptor(platform::Bytes sector);
 
 // The record at `offset`, when its length, name and fixed part lie inside `bytes`.
-std::optional<DirectoryRecord> ParseDirectoryRecord(Bytes bytes, std::size_t offset);
+std::optional<DirectoryRecord> ParseDirectoryRecord(platform::Bytes bytes, std::size_t offset);
 
 // A directory tree the image offers: Joliet's first when present, then the primary one.
 struct Volume {
@@ -56,10 +56,10 @@ struct Volume {
 };
 
 // The trees of an image with ISO 9660 descriptors at sector 16 and 2048-byte blocks.
-std::vector<Volume> ReadVolumes(const Source& source);
+std::vector<Volume> ReadVolumes(const platform::ByteSource& source);
 
 // The entries of the root's VIDEO_TS directory (name found without regard to
 // case); nothing when it cannot be found or read.
-std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume& volume);
+std::optional<std::vector<Entry>> ListVideoTs(const platform::ByteSource& source, const Volume& volume);
 
 }  // namespace image::iso9660

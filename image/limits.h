@@ -9,7 +9,7 @@ namespace image {
 
 // Volume descriptors read from a sequence (UDF) or from sector 16 on (ISO 9660).
 inline constexpr std::uint32_t kMaxVolumeDescriptors = 32;
-// Bytes of one directory (root or VIDEO_TS); a DVD-Video directory needs a few KiB.
+// platform::Bytes of one directory (root or VIDEO_TS); a DVD-Video directory needs a few KiB.
 inline constexpr std::uint64_t kMaxDirectoryBytes = 256 * 1024;
 // Entries of one directory.
 inline constexpr std::size_t kMaxDirectoryEntries = 4096;

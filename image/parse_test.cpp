@@ -252,40 +252,6 @@ TEST(TextTest, NamesAndLabels) {
 
 namespace {
 
-// Reads of a view: shorter at its end, empty past it, refused where the view
-// runs past the image.
-TEST(SourceTest, ReadViewAtItsEdges) {
-  std::vector<std::uint8_t> image(40);
-  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i);
-  const std::span<const std::uint8_t> bytes(image);
-  std::uint64_t counted = 0;
-  image::Source source = image::MemorySource(bytes);
-  source.bytes_read = &counted;
-  struct Case {
-    const char* name;
-    image::View view;
-    std::uint64_t offset;
-    std::size_t count;
-    std::optional<std::vector<std::uint8_t>> got;
-  };
-  const Case cases[] = {
-      {"inside", {10, 20}, 0, 3, std::vector<std::uint8_t>{10, 11, 12}},
-      {"across the view's end", {10, 20}, 18, 5, std::vector<std::uint8_t>{28, 29}},
-      {"at the view's end", {10, 20}, 20, 5, std::vector<std::uint8_t>{}},
-      {"far past the view's end", {10, 20}, ~std::uint64_t{0}, 5, std::vector<std::uint8_t>{}},
-      {"view running past the image", {30, 20}, 0, 1, std::nullopt},
-      {"view starting past the image", {50, 1}, 0, 1, std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(image::ReadView(source, c.view, c.offset, c.count), c.got) << c.name;
-  EXPECT_EQ(counted, 5u);
-  EXPECT_FALSE(image::ReadExactly(source, 39, 2)) << "a range past the image's end";
-  EXPECT_FALSE(image::ReadExactly(source, ~std::uint64_t{0}, 2)) << "an offset that would wrap";
-}
-
-}  // namespace
-
-namespace {
-
 // The listing's order and the case-blind lookup, against the standard
 // library: the entries in byte order of their names, of equal names the
 // first listed first (std::stable_sort); FindEntry gives, of the names equal

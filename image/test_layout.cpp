@@ -8,10 +8,10 @@
 #include <string_view>
 #include <tuple>
 
-#include "image/fields.h"
 #include "image/iso9660.h"
 #include "image/text.h"
 #include "image/udf.h"
+#include "platform/fields.h"
 
 namespace image_test {
 
@@ -20,13 +20,13 @@ namespace {
 constexpr std::size_t kSector = 2048;
 
 std::size_t Le32(const std::vector<std::uint8_t>& image, std::size_t offset) {
-  return image::read_le32(image, offset).value_or(0);
+  return platform::read_le32(image, offset).value_or(0);
 }
 
 // The first short_ad of the file entry at `entry`, as an image offset.
 std::size_t FirstExtent(const std::vector<std::uint8_t>& image, std::size_t partition_start, std::size_t entry) {
-  const auto parsed = image::udf::ParseFileEntry(image::Bytes(image).subspan(entry, kSector),
-                                                 image::read_le16(image, entry).value_or(0));
+  const auto parsed = image::udf::ParseFileEntry(platform::Bytes(image).subspan(entry, kSector),
+                                                 platform::read_le16(image, entry).value_or(0));
   if (!parsed) return 0;
   return partition_start + Le32(image, entry + parsed->ads_offset + 4) * kSector;
 }
@@ -35,7 +35,7 @@ std::size_t FirstExtent(const std::vector<std::uint8_t>& image, std::size_t part
 // and the image offset of its ICB.
 std::pair<std::size_t, std::size_t> FindIdentifier(const std::vector<std::uint8_t>& image, std::size_t partition_start,
                                                    std::size_t data, std::string_view name) {
-  const image::Bytes bytes = image::Bytes(image).subspan(data, kSector);
+  const platform::Bytes bytes = platform::Bytes(image).subspan(data, kSector);
   for (std::size_t at = 0; at < bytes.size();) {
     const auto fid = image::udf::ParseFileIdentifier(bytes, at);
     if (!fid) break;
@@ -49,7 +49,7 @@ std::pair<std::size_t, std::size_t> FindIdentifier(const std::vector<std::uint8_
 
 // Offset of the record named `name` in the directory at `data`.
 std::size_t FindRecord(const std::vector<std::uint8_t>& image, std::size_t data, std::string_view name) {
-  const image::Bytes bytes = image::Bytes(image).subspan(data, kSector);
+  const platform::Bytes bytes = platform::Bytes(image).subspan(data, kSector);
   for (std::size_t at = 0; at < bytes.size() && bytes[at] != 0;) {
     const auto record = image::iso9660::ParseDirectoryRecord(bytes, at);
     if (!record) break;
@@ -79,7 +79,7 @@ UdfLayout LocateUdf(const std::vector<std::uint8_t>& image) {
   at.anchor = 256 * kSector;
   const std::size_t main = Le32(image, at.anchor + 20) * kSector;
   for (std::size_t sector = main; sector < main + 16 * kSector; sector += kSector) {
-    const auto id = image::read_le16(image, sector).value_or(0);
+    const auto id = platform::read_le16(image, sector).value_or(0);
     if (id == image::udf::kPartitionDescriptor && at.partition_descriptor == 0) {
       at.partition_descriptor = sector;
       at.partition_start = Le32(image, sector + 188) * kSector;
@@ -110,9 +110,9 @@ IsoLayout LocateIso(const std::vector<std::uint8_t>& image) {
 void Retag(std::vector<std::uint8_t>& image, std::size_t offset) {
   // A CRC length past the bytes (a damage some rows make) covers what is there.
   const std::size_t crc_length =
-      std::min<std::size_t>(image::read_le16(image, offset + 10).value_or(0), image.size() - offset - 16);
-  Put16(image, offset + 8, image::udf::Crc(image::Bytes(image).subspan(offset + 16, crc_length)));
-  image[offset + 4] = image::udf::TagChecksum(image::Bytes(image).subspan(offset, 16));
+      std::min<std::size_t>(platform::read_le16(image, offset + 10).value_or(0), image.size() - offset - 16);
+  Put16(image, offset + 8, image::udf::Crc(platform::Bytes(image).subspan(offset + 16, crc_length)));
+  image[offset + 4] = image::udf::TagChecksum(platform::Bytes(image).subspan(offset, 16));
 }
 
 void Put16(std::vector<std::uint8_t>& image, std::size_t offset, std::uint16_t value) {

@@ -5,7 +5,7 @@
 
 namespace image {
 
-std::string Latin1ToUtf8(Bytes bytes) {
+std::string Latin1ToUtf8(platform::Bytes bytes) {
   // Most names are ASCII: they are taken whole.
   std::size_t ascii = 0;
   while (ascii < bytes.size() && bytes[ascii] < 0x80) ++ascii;
@@ -14,11 +14,11 @@ std::string Latin1ToUtf8(Bytes bytes) {
   return out;
 }
 
-std::string Ucs2ToUtf8(Bytes bytes) {
+std::string Ucs2ToUtf8(platform::Bytes bytes) {
   return platform::Utf8FromUtf16Text(platform::Utf16FromBytes(bytes.data(), bytes.size(), true));
 }
 
-std::optional<std::string> OstaToUtf8(Bytes bytes) {
+std::optional<std::string> OstaToUtf8(platform::Bytes bytes) {
   if (bytes.empty()) return std::string();
   if (bytes[0] == 8) return Latin1ToUtf8(bytes.subspan(1));
   if (bytes[0] == 16) return Ucs2ToUtf8(bytes.subspan(1));

@@ -5,20 +5,20 @@
 #include <string>
 #include <string_view>
 
-#include "image/fields.h"
+#include "platform/fields.h"
 
 namespace image {
 
 // One byte a character (ISO 9660 names, OSTA compression 8): Latin-1.
-std::string Latin1ToUtf8(Bytes bytes);
+std::string Latin1ToUtf8(platform::Bytes bytes);
 
 // Two bytes a character, big-endian (Joliet, OSTA compression 16). Surrogate
 // pairs are joined; a lone surrogate becomes U+FFFD; an odd last byte is left out.
-std::string Ucs2ToUtf8(Bytes bytes);
+std::string Ucs2ToUtf8(platform::Bytes bytes);
 
 // OSTA compressed Unicode: a compression byte (8 or 16), then the characters.
 // Nothing for another compression byte; "" for no bytes at all.
-std::optional<std::string> OstaToUtf8(Bytes bytes);
+std::optional<std::string> OstaToUtf8(platform::Bytes bytes);
 
 // A volume label as the reader gives it, from its decoded UTF-8 text:
 // without trailing blanks and the NUL bytes that pad some labels, and with

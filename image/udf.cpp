@@ -40,9 +40,9 @@ constexpr std::size_t kFidImplementationLengthOffset = 36;  // 2 bytes
 constexpr std::size_t kFidFixedSize = 38;                   // bytes before the implementation use
 constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;           // allocation descriptor length bits
 
-std::optional<ExtentAd> ParseExtentAd(Bytes bytes, std::size_t offset) {
-  const auto length = read_le32(bytes, offset);
-  const auto location = read_le32(bytes, offset + 4);
+std::optional<ExtentAd> ParseExtentAd(platform::Bytes bytes, std::size_t offset) {
+  const auto length = platform::read_le32(bytes, offset);
+  const auto location = platform::read_le32(bytes, offset + 4);
   if (!length || !location) return std::nullopt;
   return ExtentAd{*length, *location};
 }
@@ -68,7 +68,7 @@ constexpr std::array<std::array<std::uint16_t, 256>, 16> kCrcTables = [] {
 
 }  // namespace
 
-std::uint16_t Crc(Bytes bytes) {
+std::uint16_t Crc(platform::Bytes bytes) {
   const auto& t = kCrcTables;
   unsigned crc = 0;
   std::size_t at = 0;
@@ -82,54 +82,54 @@ std::uint16_t Crc(Bytes bytes) {
   return static_cast<std::uint16_t>(crc);
 }
 
-std::uint8_t TagChecksum(Bytes tag) {
-  const Bytes bytes = tag.first(std::min(tag.size(), kTagSize));
+std::uint8_t TagChecksum(platform::Bytes tag) {
+  const platform::Bytes bytes = tag.first(std::min(tag.size(), kTagSize));
   unsigned sum = 0;
   for (const std::uint8_t byte : bytes) sum += byte;
   if (bytes.size() > kTagChecksumOffset) sum -= bytes[kTagChecksumOffset];
   return static_cast<std::uint8_t>(sum);
 }
 
-std::optional<DescriptorTag> ParseDescriptorTag(Bytes bytes, std::optional<std::uint32_t> location) {
-  if (!Holds(bytes, 0, kTagSize)) return std::nullopt;
+std::optional<DescriptorTag> ParseDescriptorTag(platform::Bytes bytes, std::optional<std::uint32_t> location) {
+  if (!platform::Holds(bytes, 0, kTagSize)) return std::nullopt;
   DescriptorTag tag;
-  tag.identifier = read_le16(bytes, 0).value_or(0);
-  tag.version = read_le16(bytes, 2).value_or(0);
-  const auto checksum = read_u8(bytes, kTagChecksumOffset);
-  tag.crc = read_le16(bytes, 8).value_or(0);
-  tag.crc_length = read_le16(bytes, 10).value_or(0);
-  tag.location = read_le32(bytes, 12).value_or(0);
+  tag.identifier = platform::read_le16(bytes, 0).value_or(0);
+  tag.version = platform::read_le16(bytes, 2).value_or(0);
+  const auto checksum = platform::read_u8(bytes, kTagChecksumOffset);
+  tag.crc = platform::read_le16(bytes, 8).value_or(0);
+  tag.crc_length = platform::read_le16(bytes, 10).value_or(0);
+  tag.location = platform::read_le32(bytes, 12).value_or(0);
   if (checksum != TagChecksum(bytes.first(kTagSize))) return std::nullopt;
   if (tag.version != 2 && tag.version != 3) return std::nullopt;
   if (location && tag.location != *location) return std::nullopt;
-  const auto covered = read_span(bytes, kTagSize, tag.crc_length);
+  const auto covered = platform::read_span(bytes, kTagSize, tag.crc_length);
   if (!covered || Crc(*covered) != tag.crc) return std::nullopt;
   return tag;
 }
 
-std::optional<AnchorVolumeDescriptorPointer> ParseAnchor(Bytes bytes) {
+std::optional<AnchorVolumeDescriptorPointer> ParseAnchor(platform::Bytes bytes) {
   const auto main = ParseExtentAd(bytes, kAnchorMainOffset);
   const auto reserve = ParseExtentAd(bytes, kAnchorReserveOffset);
   if (!main || !reserve) return std::nullopt;
   return AnchorVolumeDescriptorPointer{*main, *reserve};
 }
 
-std::optional<PartitionDescriptor> ParsePartitionDescriptor(Bytes bytes) {
-  const auto number = read_le16(bytes, kPdNumberOffset);
-  const auto start = read_le32(bytes, kPdStartOffset);
-  const auto length = read_le32(bytes, kPdLengthOffset);
+std::optional<PartitionDescriptor> ParsePartitionDescriptor(platform::Bytes bytes) {
+  const auto number = platform::read_le16(bytes, kPdNumberOffset);
+  const auto start = platform::read_le32(bytes, kPdStartOffset);
+  const auto length = platform::read_le32(bytes, kPdLengthOffset);
   if (!number || !start || !length) return std::nullopt;
   return PartitionDescriptor{*number, *start, *length};
 }
 
-std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(Bytes bytes) {
+std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(platform::Bytes bytes) {
   LogicalVolumeDescriptor lvd;
   // A dstring: the last byte tells how many of the others are in use.
-  const auto field = read_span(bytes, kLvdIdentifierOffset, kLvdIdentifierSize);
-  const auto block_size = read_le32(bytes, kLvdBlockSizeOffset);
+  const auto field = platform::read_span(bytes, kLvdIdentifierOffset, kLvdIdentifierSize);
+  const auto block_size = platform::read_le32(bytes, kLvdBlockSizeOffset);
   const auto file_set = ParseLongAd(bytes, kLvdFileSetOffset);
-  const auto table_length = read_le32(bytes, kLvdMapTableLengthOffset);
-  const auto map_count = read_le32(bytes, kLvdMapCountOffset);
+  const auto table_length = platform::read_le32(bytes, kLvdMapTableLengthOffset);
+  const auto map_count = platform::read_le32(bytes, kLvdMapCountOffset);
   if (!field || !block_size || !file_set || !table_length || !map_count) return std::nullopt;
   const std::size_t used = field->back();
   if (used >= kLvdIdentifierSize) return std::nullopt;
@@ -139,16 +139,16 @@ std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(Bytes bytes)
   lvd.block_size = *block_size;
   lvd.file_set = *file_set;
 
-  const auto table = read_span(bytes, kLvdMapsOffset, *table_length);
+  const auto table = platform::read_span(bytes, kLvdMapsOffset, *table_length);
   if (!table) return std::nullopt;
   std::size_t offset = 0;
   for (std::uint32_t i = 0; i < *map_count; ++i) {
-    const auto type = read_u8(*table, offset);
-    const auto length = read_u8(*table, offset + 1);
-    if (!type || !length || *length < 2 || !Holds(*table, offset, *length)) return std::nullopt;
+    const auto type = platform::read_u8(*table, offset);
+    const auto length = platform::read_u8(*table, offset + 1);
+    if (!type || !length || *length < 2 || !platform::Holds(*table, offset, *length)) return std::nullopt;
     PartitionMap map{*type, 0};
     if (*type == 1) {
-      const auto number = read_le16(*table, offset + 4);
+      const auto number = platform::read_le16(*table, offset + 4);
       if (*length != 6 || !number) return std::nullopt;
       map.partition_number = *number;
     }
@@ -158,25 +158,26 @@ std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(Bytes bytes)
   return lvd;
 }
 
-std::optional<FileSetDescriptor> ParseFileSetDescriptor(Bytes bytes) {
+std::optional<FileSetDescriptor> ParseFileSetDescriptor(platform::Bytes bytes) {
   const auto root = ParseLongAd(bytes, kFsdRootOffset);
   if (!root) return std::nullopt;
   return FileSetDescriptor{*root};
 }
 
-std::optional<FileEntry> ParseFileEntry(Bytes bytes, std::uint16_t identifier) {
+std::optional<FileEntry> ParseFileEntry(platform::Bytes bytes, std::uint16_t identifier) {
   if (identifier != kFileEntry && identifier != kExtendedFileEntry) return std::nullopt;
   const std::size_t ea_length_offset = identifier == kFileEntry ? kFeEaLengthOffset : kEfeEaLengthOffset;
-  const auto strategy = read_le16(bytes, kIcbTagOffset + kIcbStrategyOffset);
-  const auto file_type = read_u8(bytes, kIcbTagOffset + kIcbFileTypeOffset);
-  const auto flags = read_le16(bytes, kIcbTagOffset + kIcbFlagsOffset);
-  const auto information_length = read_le64(bytes, kFeInformationLengthOffset);
-  const auto ea_length = read_le32(bytes, ea_length_offset);
-  const auto ads_length = read_le32(bytes, ea_length_offset + 4);
+  const auto strategy = platform::read_le16(bytes, kIcbTagOffset + kIcbStrategyOffset);
+  const auto file_type = platform::read_u8(bytes, kIcbTagOffset + kIcbFileTypeOffset);
+  const auto flags = platform::read_le16(bytes, kIcbTagOffset + kIcbFlagsOffset);
+  const auto information_length = platform::read_le64(bytes, kFeInformationLengthOffset);
+  const auto ea_length = platform::read_le32(bytes, ea_length_offset);
+  const auto ads_length = platform::read_le32(bytes, ea_length_offset + 4);
   if (!strategy || !file_type || !flags || !information_length || !ea_length || !ads_length) return std::nullopt;
   // Extended attributes, then the descriptors, both inside the block.
   const std::size_t fixed = ea_length_offset + 8;
-  if (!Holds(bytes, fixed, *ea_length) || !Holds(bytes, fixed + *ea_length, *ads_length)) return std::nullopt;
+  if (!platform::Holds(bytes, fixed, *ea_length) || !platform::Holds(bytes, fixed + *ea_length, *ads_length))
+    return std::nullopt;
   FileEntry entry;
   entry.strategy = *strategy;
   entry.file_type = *file_type;
@@ -187,38 +188,38 @@ std::optional<FileEntry> ParseFileEntry(Bytes bytes, std::uint16_t identifier) {
   return entry;
 }
 
-std::optional<AllocationDescriptor> ParseShortAd(Bytes bytes, std::size_t offset, std::uint16_t partition) {
-  const auto length = read_le32(bytes, offset);
-  const auto position = read_le32(bytes, offset + 4);
+std::optional<AllocationDescriptor> ParseShortAd(platform::Bytes bytes, std::size_t offset, std::uint16_t partition) {
+  const auto length = platform::read_le32(bytes, offset);
+  const auto position = platform::read_le32(bytes, offset + 4);
   if (!length || !position) return std::nullopt;
   return AllocationDescriptor{*length & kLengthMask, static_cast<std::uint8_t>(*length >> 30),
                               LbAddr{*position, partition}};
 }
 
-std::optional<AllocationDescriptor> ParseLongAd(Bytes bytes, std::size_t offset) {
-  const auto length = read_le32(bytes, offset);
-  const auto block = read_le32(bytes, offset + 4);
-  const auto partition = read_le16(bytes, offset + 8);
-  if (!length || !block || !partition || !Holds(bytes, offset, kLongAdSize)) return std::nullopt;
+std::optional<AllocationDescriptor> ParseLongAd(platform::Bytes bytes, std::size_t offset) {
+  const auto length = platform::read_le32(bytes, offset);
+  const auto block = platform::read_le32(bytes, offset + 4);
+  const auto partition = platform::read_le16(bytes, offset + 8);
+  if (!length || !block || !partition || !platform::Holds(bytes, offset, kLongAdSize)) return std::nullopt;
   return AllocationDescriptor{*length & kLengthMask, static_cast<std::uint8_t>(*length >> 30),
                               LbAddr{*block, *partition}};
 }
 
-std::optional<FileIdentifierDescriptor> ParseFileIdentifier(Bytes bytes, std::size_t offset) {
+std::optional<FileIdentifierDescriptor> ParseFileIdentifier(platform::Bytes bytes, std::size_t offset) {
   if (offset > bytes.size()) return std::nullopt;
-  const Bytes rest = bytes.subspan(offset);
-  const auto characteristics = read_u8(rest, kFidCharacteristicsOffset);
-  const auto identifier_length = read_u8(rest, kFidIdentifierLengthOffset);
+  const platform::Bytes rest = bytes.subspan(offset);
+  const auto characteristics = platform::read_u8(rest, kFidCharacteristicsOffset);
+  const auto identifier_length = platform::read_u8(rest, kFidIdentifierLengthOffset);
   const auto icb = ParseLongAd(rest, kFidIcbOffset);
-  const auto implementation_length = read_le16(rest, kFidImplementationLengthOffset);
+  const auto implementation_length = platform::read_le16(rest, kFidImplementationLengthOffset);
   if (!characteristics || !identifier_length || !icb || !implementation_length) return std::nullopt;
   const std::size_t used = kFidFixedSize + *implementation_length + *identifier_length;
   const std::size_t size = (used + 3) / 4 * 4;
-  if (!Holds(rest, 0, used)) return std::nullopt;
+  if (!platform::Holds(rest, 0, used)) return std::nullopt;
   // The tag's CRC may cover the descriptor only as far as the bytes go.
   const auto tag = ParseDescriptorTag(rest.first(std::min(size, rest.size())), std::nullopt);
   if (!tag || tag->identifier != kFileIdentifierDescriptor) return std::nullopt;
-  const auto identifier = read_span(rest, kFidFixedSize + *implementation_length, *identifier_length);
+  const auto identifier = platform::read_span(rest, kFidFixedSize + *implementation_length, *identifier_length);
   if (!identifier) return std::nullopt;
   return FileIdentifierDescriptor{*characteristics, *icb, *identifier, size};
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "image/fields.h"
+#include "platform/fields.h"
 
 namespace image::udf {
 
@@ -110,32 +110,32 @@ struct FileEntry {
 enum FileCharacteristics : std::uint8_t { kHidden = 1, kDirectory = 2, kDeleted = 4, kParent = 8 };
 struct FileIdentifierDescriptor {
   std::uint8_t characteristics = 0;
-  AllocationDescriptor icb;  // long_ad
-  Bytes identifier;          // OSTA compressed Unicode, compression byte first
-  std::size_t size = 0;      // bytes the descriptor takes, padding included
+  AllocationDescriptor icb;    // long_ad
+  platform::Bytes identifier;  // OSTA compressed Unicode, compression byte first
+  std::size_t size = 0;        // bytes the descriptor takes, padding included
 };
 
 // CRC-ITU-T (polynomial 0x1021, start 0) as descriptor tags use it (3/7.2.6).
-std::uint16_t Crc(Bytes bytes);
+std::uint16_t Crc(platform::Bytes bytes);
 
 // Sum of the tag's bytes but its checksum byte, modulo 256 (3/7.2.3).
-std::uint8_t TagChecksum(Bytes tag);
+std::uint8_t TagChecksum(platform::Bytes tag);
 
 // The tag at the start of `bytes`, checked: checksum, CRC over the bytes
 // present, and, unless `location` is nothing, the recorded location.
-std::optional<DescriptorTag> ParseDescriptorTag(Bytes bytes, std::optional<std::uint32_t> location);
+std::optional<DescriptorTag> ParseDescriptorTag(platform::Bytes bytes, std::optional<std::uint32_t> location);
 
 // Descriptors over one block's bytes, tag included and checked by the caller.
-std::optional<AnchorVolumeDescriptorPointer> ParseAnchor(Bytes bytes);
-std::optional<PartitionDescriptor> ParsePartitionDescriptor(Bytes bytes);
-std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(Bytes bytes);
-std::optional<FileSetDescriptor> ParseFileSetDescriptor(Bytes bytes);
+std::optional<AnchorVolumeDescriptorPointer> ParseAnchor(platform::Bytes bytes);
+std::optional<PartitionDescriptor> ParsePartitionDescriptor(platform::Bytes bytes);
+std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(platform::Bytes bytes);
+std::optional<FileSetDescriptor> ParseFileSetDescriptor(platform::Bytes bytes);
 // `identifier` is the tag's: a file entry or an extended file entry.
-std::optional<FileEntry> ParseFileEntry(Bytes bytes, std::uint16_t identifier);
-std::optional<AllocationDescriptor> ParseShortAd(Bytes bytes, std::size_t offset, std::uint16_t partition);
-std::optional<AllocationDescriptor> ParseLongAd(Bytes bytes, std::size_t offset);
+std::optional<FileEntry> ParseFileEntry(platform::Bytes bytes, std::uint16_t identifier);
+std::optional<AllocationDescriptor> ParseShortAd(platform::Bytes bytes, std::size_t offset, std::uint16_t partition);
+std::optional<AllocationDescriptor> ParseLongAd(platform::Bytes bytes, std::size_t offset);
 // The descriptor at `offset` of a directory's data, tag checked (no location:
 // a directory's bytes are joined from its extents before they are parsed).
-std::optional<FileIdentifierDescriptor> ParseFileIdentifier(Bytes bytes, std::size_t offset);
+std::optional<FileIdentifierDescriptor> ParseFileIdentifier(platform::Bytes bytes, std::size_t offset);
 
 }  // namespace image::udf

@@ -22,9 +22,9 @@ using Sector = std::array<std::uint8_t, kSectorSize>;
 
 // Into `bytes`, without an allocation; false when the sector is not in the
 // image or cannot be read.
-bool ReadSector(const Source& source, std::uint64_t sector, Sector& bytes) {
+bool ReadSector(const platform::ByteSource& source, std::uint64_t sector, Sector& bytes) {
   if (sector >= source.size / kSectorSize) return false;
-  return ReadInto(source, sector * kSectorSize, bytes);
+  return platform::ReadExactly(source, sector * kSectorSize, bytes);
 }
 
 // Image offset of `length` bytes at `address`, when they lie inside a usable partition.
@@ -47,11 +47,11 @@ struct Node {
 
 // One descriptor block inside a partition, its tag checked (location: the block number).
 // Read into `block`, without an allocation: one is read for every file opened.
-std::optional<DescriptorTag> ReadDescriptor(const Source& source, const std::vector<Partition>& partitions,
-                                            LbAddr address, std::uint64_t& offset,
-                                            std::array<std::uint8_t, kSectorSize>& block) {
+std::optional<DescriptorTag> ReadDescriptor(const platform::ByteSource& source,
+                                            const std::vector<Partition>& partitions, LbAddr address,
+                                            std::uint64_t& offset, std::array<std::uint8_t, kSectorSize>& block) {
   const auto at = BlockOffset(partitions, address, kSectorSize);
-  if (!at || !ReadInto(source, *at, block)) return std::nullopt;
+  if (!at || !platform::ReadExactly(source, *at, block)) return std::nullopt;
   const auto tag = ParseDescriptorTag(block, address.block);
   if (!tag) return std::nullopt;
   offset = *at;
@@ -60,7 +60,7 @@ std::optional<DescriptorTag> ReadDescriptor(const Source& source, const std::vec
 
 // Into `node`, whose block is not copied again; false when the file entry
 // cannot be read or is of no kind we follow.
-bool ReadIcb(const Source& source, const std::vector<Partition>& partitions, LbAddr address, Node& node) {
+bool ReadIcb(const platform::ByteSource& source, const std::vector<Partition>& partitions, LbAddr address, Node& node) {
   const auto tag = ReadDescriptor(source, partitions, address, node.offset, node.block);
   if (!tag) return false;
   const auto entry = ParseFileEntry(node.block, tag->identifier);
@@ -84,7 +84,7 @@ bool ForEachExtent(const std::vector<Partition>& partitions, const Node& node, T
   }
   if (entry.ad_kind != kShortAds && entry.ad_kind != kLongAds) return false;
   const std::size_t step = entry.ad_kind == kShortAds ? kShortAdSize : kLongAdSize;
-  const Bytes ads = Bytes(node.block).subspan(entry.ads_offset, entry.ads_length);
+  const platform::Bytes ads = platform::Bytes(node.block).subspan(entry.ads_offset, entry.ads_length);
   std::uint64_t remaining = entry.information_length;
   std::size_t count = 0;
   for (std::size_t at = 0; at + step <= ads.size() && remaining > 0; at += step) {
@@ -118,8 +118,8 @@ struct Child {
 };
 
 // A directory's file identifiers, parent and deleted ones left out.
-std::optional<std::vector<Child>> ReadDirectory(const Source& source, const std::vector<Partition>& partitions,
-                                                const Node& node) {
+std::optional<std::vector<Child>> ReadDirectory(const platform::ByteSource& source,
+                                                const std::vector<Partition>& partitions, const Node& node) {
   if (node.entry.file_type != kFileTypeDirectory || node.entry.information_length > kMaxDirectoryBytes) {
     return std::nullopt;
   }
@@ -133,10 +133,10 @@ std::optional<std::vector<Child>> ReadDirectory(const Source& source, const std:
   std::size_t filled = 0;
   for (const Extent& extent : data->extents) {
     const auto length = static_cast<std::size_t>(extent.length);
-    if (!ReadInto(source, extent.offset, std::span(joined.get() + filled, length))) return std::nullopt;
+    if (!platform::ReadExactly(source, extent.offset, std::span(joined.get() + filled, length))) return std::nullopt;
     filled += length;
   }
-  const Bytes bytes(joined.get(), filled);
+  const platform::Bytes bytes(joined.get(), filled);
   std::vector<Child> children;
   // Room for as many as the bytes hold of the smallest descriptors a name.
   children.reserve(std::min<std::size_t>(bytes.size() / 40 + 1, kMaxDirectoryEntries));
@@ -153,7 +153,7 @@ std::optional<std::vector<Child>> ReadDirectory(const Source& source, const std:
   return children;
 }
 
-std::optional<AnchorVolumeDescriptorPointer> FindAnchor(const Source& source) {
+std::optional<AnchorVolumeDescriptorPointer> FindAnchor(const platform::ByteSource& source) {
   const std::uint64_t sectors = source.size / kSectorSize;
   // Sector 256 first; then the last sector and the one 256 before it, where
   // a recorder that left 256 unwritten puts its anchors.
@@ -176,7 +176,7 @@ struct Sequence {
 // The partition and logical volume descriptors of one volume descriptor
 // sequence, read up to its terminator, its end or the first bad descriptor.
 // Of several descriptors for one partition or volume the first is kept.
-Sequence ReadSequence(const Source& source, ExtentAd extent) {
+Sequence ReadSequence(const platform::ByteSource& source, ExtentAd extent) {
   Sequence sequence;
   const auto count =
       static_cast<std::uint32_t>(std::min<std::uint64_t>(extent.length / kSectorSize, kMaxVolumeDescriptors));
@@ -202,7 +202,7 @@ Sequence ReadSequence(const Source& source, ExtentAd extent) {
   return sequence;
 }
 
-std::optional<Volume> VolumeOf(const Source& source, const Sequence& sequence) {
+std::optional<Volume> VolumeOf(const platform::ByteSource& source, const Sequence& sequence) {
   if (!sequence.logical_volume || sequence.logical_volume->block_size != kSectorSize) return std::nullopt;
   const LogicalVolumeDescriptor& lvd = *sequence.logical_volume;
   Volume volume;
@@ -233,14 +233,14 @@ bool SameBlock(LbAddr a, LbAddr b) { return a.block == b.block && a.partition ==
 
 }  // namespace
 
-std::optional<Volume> ReadVolume(const Source& source) {
+std::optional<Volume> ReadVolume(const platform::ByteSource& source) {
   const auto anchor = FindAnchor(source);
   if (!anchor) return std::nullopt;
   if (auto volume = VolumeOf(source, ReadSequence(source, anchor->main_sequence))) return volume;
   return VolumeOf(source, ReadSequence(source, anchor->reserve_sequence));
 }
 
-std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume& volume) {
+std::optional<std::vector<Entry>> ListVideoTs(const platform::ByteSource& source, const Volume& volume) {
   Node root;
   if (!ReadIcb(source, volume.partitions, volume.root.location, root)) return std::nullopt;
   const auto children = ReadDirectory(source, volume.partitions, root);
@@ -269,35 +269,28 @@ std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume
   return std::nullopt;
 }
 
-std::optional<FileData> ReadFileData(const Source& source, const std::vector<Partition>& partitions, LbAddr icb) {
+std::optional<FileData> ReadFileData(const platform::ByteSource& source, const std::vector<Partition>& partitions,
+                                     LbAddr icb) {
   Node node;
   if (!ReadIcb(source, partitions, icb, node)) return std::nullopt;
   return Extents(partitions, node);
 }
 
-std::optional<View> ReadFileRun(const Source& source, const std::vector<Partition>& partitions, LbAddr icb) {
+std::optional<Extent> ReadFileRun(const platform::ByteSource& source, const std::vector<Partition>& partitions,
+                                  LbAddr icb) {
   Node node;
   if (!ReadIcb(source, partitions, icb, node)) return std::nullopt;
   // The extents are checked as they come, none kept: a file opened costs no
   // allocation.
-  bool any = false;
+  std::optional<Extent> run;
   bool joined = true;
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
   const bool listed = ForEachExtent(partitions, node, [&](const Extent& extent) {
-    if (!any) {
-      any = true;
-      start = end = extent.offset;
-    }
-    // A later extent must start where the one before it ended; none may run
-    // past the image's end.
-    if (extent.offset != end || extent.length > source.size || end > source.size - extent.length) joined = false;
-    end += extent.length;
+    if (!run) run.emplace(Extent{extent.offset, 0});
+    joined = joined && JoinExtent(*run, extent, source.size);
     return true;
   });
   if (!listed || !joined) return std::nullopt;
-  if (!any) return View{0, 0};
-  return View{start, end - start};
+  return run ? *run : Extent{0, 0};
 }
 
 }  // namespace image::udf

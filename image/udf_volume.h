@@ -21,18 +21,20 @@ struct Volume {
 // The volume, when an anchor (sector 256, else the last sector or 256 before
 // it), a partition descriptor, a logical volume descriptor with 2048-byte
 // blocks and a file set descriptor are found and pass their checks.
-std::optional<Volume> ReadVolume(const Source& source);
+std::optional<Volume> ReadVolume(const platform::ByteSource& source);
 
 // The entries of the root's VIDEO_TS directory (name found without regard to
 // case), in no particular order; nothing when it cannot be found or read.
-std::optional<std::vector<Entry>> ListVideoTs(const Source& source, const Volume& volume);
+std::optional<std::vector<Entry>> ListVideoTs(const platform::ByteSource& source, const Volume& volume);
 
 // Where the file whose ICB is at `icb` keeps its bytes.
-std::optional<FileData> ReadFileData(const Source& source, const std::vector<Partition>& partitions, LbAddr icb);
+std::optional<FileData> ReadFileData(const platform::ByteSource& source, const std::vector<Partition>& partitions,
+                                     LbAddr icb);
 
 // The file whose ICB is at `icb` as one run of the image's bytes, as
 // image::OpenFile gives it: nothing when its extents cannot be read, do not
 // follow one another or run past the image's end.
-std::optional<View> ReadFileRun(const Source& source, const std::vector<Partition>& partitions, LbAddr icb);
+std::optional<Extent> ReadFileRun(const platform::ByteSource& source, const std::vector<Partition>& partitions,
+                                  LbAddr icb);
 
 }  // namespace image::udf

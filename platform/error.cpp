@@ -1,5 +1,5 @@
-// The tool's one error type: the names of its kinds, raising it, and tidying
-// system error texts for it.
+// The tool's one error type: raising it, and tidying system error texts for
+// it.
 #include "platform/error.h"
 
 namespace platform {
@@ -9,24 +9,6 @@ namespace platform {
 #else
 #define LEMEZOLV_NOINLINE
 #endif
-
-const char* ErrorKindName(ErrorKind kind) {
-  switch (kind) {
-    case ErrorKind::FileCreate: return "EFCreateError";
-    case ErrorKind::FileOpen: return "EFOpenError";
-    case ErrorKind::InOut: return "EInOutError";
-    case ErrorKind::StreamWrite: return "EWriteError";
-    case ErrorKind::OutOfMemory: return "EOutOfMemory";
-    case ErrorKind::AccessViolation: return "EAccessViolation";
-    case ErrorKind::DivideByZero: return "EDivByZero";
-    case ErrorKind::MathError: return "EMathError";
-    case ErrorKind::StackOverflow: return "EStackOverflow";
-    case ErrorKind::Privilege: return "EPrivilege";
-    case ErrorKind::ExternalException: return "EExternalException";
-    case ErrorKind::Other: break;
-  }
-  return "Exception";
-}
 
 LEMEZOLV_NOINLINE void Raise(ErrorKind kind, const std::string& message) {
   Error error;

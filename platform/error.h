@@ -1,6 +1,6 @@
 // The tool's one error type: a kind, a message text and the code position
-// where it arose, for the failure report. The kinds and the names the report
-// shows for them stand in one table (error.cpp).
+// where it arose, for the failure report. The names the report shows for the
+// kinds stand in one table, with the report (ErrorKindName, app/failure.cpp).
 #pragma once
 
 #include <string>
@@ -21,9 +21,6 @@ enum class ErrorKind {
   ExternalException,  // any other processor fault
   Other,              // any other exception
 };
-
-// The kind's name as the failure report shows it ("EFCreateError", ...).
-const char* ErrorKindName(ErrorKind kind);
 
 struct Error {
   ErrorKind kind = ErrorKind::Other;

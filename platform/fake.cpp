@@ -21,7 +21,18 @@ struct Node {
   EntryKind kind = EntryKind::File;
   std::string bytes;
   unsigned attributes = 0;
-  bool device = false;  // kind Other: a block device that holds `bytes`
+  std::string link;  // kind Other: a symbolic link to this
+  int number = 0;    // FileNumber
+  long owner = kUser;
+  unsigned long names = 1;
+  bool shared = false;  // a folder: sticky and writable by others
+};
+
+// An injected failure and the calls it hits.
+struct Injected {
+  SystemError error;
+  Tries tries;
+  int calls = 0;  // calls seen so far
 };
 
 struct ReadFailure {
@@ -43,10 +54,15 @@ struct OpenFile {
 
 struct State {
   std::vector<Node> nodes;
-  std::map<std::string, SystemError> open_failures;
+  std::map<std::string, Injected> open_failures;
   std::vector<ReadFailure> read_failures;
   std::map<std::string, WriteLimit> write_limits;
-  std::map<std::string, SystemError> rename_failures;
+  std::map<std::string, Injected> rename_failures;
+  std::map<std::string, SystemError> attribute_failures;
+  long user = kUser;
+  std::vector<unsigned long> running;
+  int last_number = 0;
+  unsigned paused = 0;
   std::map<std::string, SystemError> truncate_failures;
   std::map<std::string, SystemError> store_failures;
   std::map<std::string, SystemError> owner_failures;
@@ -55,6 +71,7 @@ struct State {
   std::optional<WriteLimit> output_limit;
   std::string output, error_output;
   LocalTime clock{2026, 12, 13, 0, 21, 54, 59};
+  bool clock_moves = false;
   LocaleValues locale;
   std::map<unsigned char, std::string> labels;
   Counts counts;
@@ -71,6 +88,20 @@ const SystemError kIsFolder{21, "Is a directory"};
 const SystemError kNotRegular{22, "Invalid argument"};
 const SystemError kBadHandle{9, "Bad file descriptor"};
 const SystemError kNoDevice{19, "No such device"};
+const SystemError kExists{17, "File exists"};
+const SystemError kTooManyLinks{40, "Too many levels of symbolic links"};
+const SystemError kAccessDenied{13, "Permission denied"};
+
+// The injected failure for this call on `full`, if it hits this one.
+std::optional<SystemError> Hit(std::map<std::string, Injected>& failures, const std::string& full) {
+  const auto found = failures.find(full);
+  if (found == failures.end()) return std::nullopt;
+  Injected& injected = found->second;
+  const int call = injected.calls++;
+  if (call < injected.tries.after) return std::nullopt;
+  if (injected.tries.times >= 0 && call >= injected.tries.after + injected.tries.times) return std::nullopt;
+  return injected.error;
+}
 
 std::string Absolute(const std::string& path) {
   std::string full = !path.empty() && path[0] == '/' ? path : kCurrentFolder + path;
@@ -103,7 +134,11 @@ Node& Put(const std::string& path, EntryKind kind) {
   if (full != "/" && ParentOf(full) != "/" && Find(ParentOf(full)) == nullptr) Put(ParentOf(full), EntryKind::Folder);
   Node* node = Find(full);
   if (node == nullptr) {
-    S().nodes.push_back(Node{full, kind, {}, 0});
+    Node added;
+    added.path = full;
+    added.number = ++S().last_number;
+    added.owner = S().user;
+    S().nodes.push_back(added);
     node = &S().nodes.back();
   }
   node->kind = kind;
@@ -148,9 +183,8 @@ void AddFolder(const std::string& path) { Put(path, EntryKind::Folder); }
 void AddOther(const std::string& path) { Put(path, EntryKind::Other); }
 
 void AddDevice(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  Node& node = Put(path, EntryKind::Other);
+  Node& node = Put(path, EntryKind::Device);
   node.bytes.assign(bytes.begin(), bytes.end());
-  node.device = true;
 }
 
 std::string FileContent(const std::string& path) {
@@ -158,7 +192,39 @@ std::string FileContent(const std::string& path) {
   return node != nullptr && node->kind == EntryKind::File ? node->bytes : "<none>";
 }
 
-void FailOpen(const std::string& path, const SystemError& error) { S().open_failures[Absolute(path)] = error; }
+void AddLink(const std::string& path, const std::string& target, long owner) {
+  Node& node = Put(path, EntryKind::Other);
+  node.link = target;
+  node.owner = owner;
+}
+
+void SetOwner(const std::string& path, long owner) {
+  Node* node = Find(path);
+  (node != nullptr ? *node : Put(path, EntryKind::File)).owner = owner;
+}
+
+void SetNames(const std::string& path, unsigned long names) { Put(path, EntryKind::File).names = names; }
+
+void ShareFolder(const std::string& path, long owner) {
+  Node& node = Put(path, EntryKind::Folder);
+  node.owner = owner;
+  node.shared = true;
+}
+
+void SetUser(long user) { S().user = user; }
+
+void AddRunningProcess(unsigned long number) { S().running.push_back(number); }
+
+int FileNumber(const std::string& path) {
+  const Node* node = Find(path);
+  return node != nullptr && node->kind == EntryKind::File ? node->number : 0;
+}
+
+unsigned PausedMilliseconds() { return S().paused; }
+
+void FailOpen(const std::string& path, const SystemError& error, Tries tries) {
+  S().open_failures[Absolute(path)] = Injected{error, tries, 0};
+}
 
 void FailRead(const std::string& path, std::uint64_t offset, const SystemError& error) {
   S().read_failures.push_back(ReadFailure{Absolute(path), offset, error});
@@ -172,13 +238,19 @@ void FailWrite(const std::string& path, std::size_t room, const SystemError& err
   S().write_limits[Absolute(path)] = WriteLimit{room, error};
 }
 
-void FailRename(const std::string& to, const SystemError& error) { S().rename_failures[Absolute(to)] = error; }
+void FailRename(const std::string& to, const SystemError& error, Tries tries) {
+  S().rename_failures[Absolute(to)] = Injected{error, tries, 0};
+}
 
 void FailTruncate(const std::string& path, const SystemError& error) { S().truncate_failures[Absolute(path)] = error; }
 
 void FailStore(const std::string& path, const SystemError& error) { S().store_failures[Absolute(path)] = error; }
 
 void FailOwnerAndMode(const std::string& path, const SystemError& error) { S().owner_failures[Absolute(path)] = error; }
+
+void FailExtendedAttributes(const std::string& path, const SystemError& error) {
+  S().attribute_failures[Absolute(path)] = error;
+}
 
 void SetStandardOutput(OutputKind kind) { S().output_kind = kind; }
 
@@ -188,6 +260,7 @@ std::string StandardOutput() { return S().output; }
 std::string StandardError() { return S().error_output; }
 
 void SetClock(const LocalTime& time) { S().clock = time; }
+void MoveClockOnEveryReading() { S().clock_moves = true; }
 void SetLocale(const LocaleValues& values) { S().locale = values; }
 void SetVolumeLabel(unsigned char drive_letter, const std::string& label) {
   S().labels[static_cast<unsigned char>(drive_letter & ~0x20)] = label;
@@ -207,12 +280,13 @@ namespace {
 
 Result<FileHandle> OpenKind(const std::string& path, bool devices) {
   std::string full = Absolute(path);
-  const auto failure = S().open_failures.find(full);
-  if (failure != S().open_failures.end()) return Failed<FileHandle>(failure->second);
+  if (const auto failure = Hit(S().open_failures, full)) return Failed<FileHandle>(*failure);
   const Node* node = FindAbsolute(full);
   if (node == nullptr) return Failed<FileHandle>(kNotFound);
   if (node->kind == EntryKind::Folder) return Failed<FileHandle>(kIsFolder);
-  if (node->kind != EntryKind::File && !(devices && node->device)) return Failed<FileHandle>(kNotRegular);
+  if (node->kind != EntryKind::File && !(devices && node->kind == EntryKind::Device)) {
+    return Failed<FileHandle>(kNotRegular);
+  }
   ++S().counts.opens;
   return Succeeded(NewHandle(std::move(full)));
 }
@@ -262,10 +336,12 @@ void CloseFile(FileHandle handle) {
   }
 }
 
-Result<FileHandle> CreateForWriting(const std::string& path) {
-  const auto failure = S().open_failures.find(Absolute(path));
-  if (failure != S().open_failures.end()) return Failed<FileHandle>(failure->second);
+namespace {
+
+Result<FileHandle> Create(const std::string& path, bool exclusive) {
+  if (const auto failure = Hit(S().open_failures, Absolute(path))) return Failed<FileHandle>(*failure);
   const Node* existing = Find(path);
+  if (existing != nullptr && exclusive) return Failed<FileHandle>(kExists);
   if (existing != nullptr && existing->kind == EntryKind::Folder) return Failed<FileHandle>(kIsFolder);
   if (Find(ParentOf(Absolute(path))) == nullptr && ParentOf(Absolute(path)) != "/") {
     return Failed<FileHandle>(kNotFound);
@@ -274,6 +350,17 @@ Result<FileHandle> CreateForWriting(const std::string& path) {
   node.bytes.clear();
   return Succeeded(NewHandle(Absolute(path)));
 }
+
+}  // namespace
+
+Result<FileHandle> CreateForWriting(const std::string& path) { return Create(path, false); }
+
+Result<FileHandle> CreateNewFile(const std::string& path) { return Create(path, true); }
+
+// The fake's temporary file has its name from the start.
+Result<FileHandle> CreateTemporary(const std::string& path) { return Create(path, true); }
+
+Result<Done> StoreAndName(FileHandle file, const std::string&) { return StoreAndClose(file); }
 
 Result<std::size_t> WriteToFile(FileHandle handle, const std::string& bytes) {
   const std::size_t count = bytes.size();
@@ -305,11 +392,11 @@ Result<Done> StoreAndClose(FileHandle handle) {
 
 Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path) {
   std::string full = Absolute(path);
-  const auto failure = S().open_failures.find(full);
-  if (failure != S().open_failures.end()) return Failed<std::optional<FileHandle>>(failure->second);
+  if (const auto failure = Hit(S().open_failures, full)) return Failed<std::optional<FileHandle>>(*failure);
   const Node* node = FindAbsolute(full);
   if (node == nullptr) return Succeeded(std::optional<FileHandle>());
   if (node->kind == EntryKind::Folder) return Failed<std::optional<FileHandle>>(kIsFolder);
+  if (!node->link.empty()) return Failed<std::optional<FileHandle>>(kTooManyLinks);  // not followed
   if (node->kind != EntryKind::File) return Failed<std::optional<FileHandle>>(kNotRegular);
   return Succeeded(std::optional<FileHandle>(NewHandle(std::move(full))));
 }
@@ -334,21 +421,54 @@ Result<Done> TakeOwnerAndMode(FileHandle handle, FileHandle model) {
   return Succeeded(Done{});
 }
 
-// The fake's file tree holds no links.
-std::string LinkTarget(const std::string& path) { return path; }
+Result<Done> TakeExtendedAttributes(FileHandle handle, FileHandle model) {
+  const OpenFile* file = FileOf(handle);
+  if (file == nullptr || FileOf(model) == nullptr) return Failed<Done>(kBadHandle);
+  const auto failure = S().attribute_failures.find(file->path);
+  if (failure != S().attribute_failures.end()) return Failed<Done>(failure->second);
+  return Succeeded(Done{});
+}
+
+Result<FolderFacts> FolderFactsOf(const std::string& path) {
+  const Node* folder = Find(ParentOf(Absolute(path)));
+  if (folder == nullptr) return Failed<FolderFacts>(kNotFound);
+  return Succeeded(FolderFacts{folder->owner, folder->shared});
+}
+
+Result<FileFacts> FileFactsOf(FileHandle handle) {
+  const OpenFile* file = FileOf(handle);
+  const Node* node = file != nullptr ? Find(file->path) : nullptr;
+  if (node == nullptr) return Failed<FileFacts>(kBadHandle);
+  return Succeeded(FileFacts{node->owner, node->names});
+}
+
+long CurrentUser() { return S().user; }
+
+SystemError AccessDenied() { return kAccessDenied; }
+
+Result<std::string> LinkTarget(const std::string& path, LinkCheck may_follow) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    const Node* node = Find(current);
+    if (node == nullptr || node->link.empty()) return Succeeded(current);
+    const Result<FolderFacts> folder = FolderFactsOf(current);
+    if (!folder) return Failed<std::string>(folder.error);
+    if (!may_follow(node->owner, *folder)) return Failed<std::string>(kAccessDenied);
+    current = node->link[0] == '/' ? node->link : ParentOf(Absolute(current)) + "/" + node->link;
+  }
+  return Succeeded(current);
+}
 
 Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
-  const auto failure = S().rename_failures.find(Absolute(to));
-  if (failure != S().rename_failures.end()) return Failed<Done>(failure->second);
+  if (const auto failure = Hit(S().rename_failures, Absolute(to))) return Failed<Done>(*failure);
   Node* source = Find(from);
   if (source == nullptr) return Failed<Done>(kNotFound);
   Node* target = Find(to);
   if (target != nullptr && target->kind == EntryKind::Folder) return Failed<Done>(kIsFolder);
   const std::string target_path = Absolute(to);
   if (target != nullptr) {
-    target->bytes = source->bytes;
-    target->kind = source->kind;
-    target->attributes = source->attributes;
+    *target = *source;
+    target->path = target_path;
   } else {
     Node moved = *source;
     moved.path = target_path;
@@ -370,6 +490,12 @@ Result<Done> RemoveFile(const std::string& path) {
 
 unsigned long ProcessNumber() { return kProcessNumber; }
 
+bool ProcessRunning(unsigned long number) {
+  return number == kProcessNumber || std::find(S().running.begin(), S().running.end(), number) != S().running.end();
+}
+
+void Pause(unsigned milliseconds) { S().paused += milliseconds; }
+
 Result<EntryKind> KindOfEntry(const std::string& path) {
   const Node* node = Find(path);
   if (node == nullptr) return Failed<EntryKind>(kNotFound);
@@ -382,6 +508,7 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
   if (full != "/" && (node == nullptr || node->kind != EntryKind::Folder)) {
     return Failed<std::vector<FolderEntry>>(kNotFound);
   }
+  if (const auto failure = Hit(S().open_failures, full)) return Failed<std::vector<FolderEntry>>(*failure);
   std::vector<FolderEntry> entries;
   for (const Node& entry : S().nodes) {
     if (entry.path == full || ParentOf(entry.path) != full) continue;
@@ -426,7 +553,16 @@ std::string ToOemCodePage(const std::string& text) { return text; }
 
 LocaleValues ReadLocaleValues() { return S().locale; }
 
-LocalTime LocalNow() { return S().clock; }
+LocalTime LocalNow() {
+  ++S().counts.clock_readings;
+  const LocalTime now = S().clock;
+  if (S().clock_moves) {
+    // One minute on, within the hour: enough for any two readings to differ.
+    LocalTime& clock = S().clock;
+    clock.minute = (clock.minute + 1) % 60;
+  }
+  return now;
+}
 
 Result<std::string> VolumeLabel(unsigned char drive_letter) {
   const auto label = S().labels.find(static_cast<unsigned char>(drive_letter & ~0x20));

@@ -38,14 +38,42 @@ void AddOther(const std::string& path);
 // A block device holding `bytes` (an unmounted disc): only
 // OpenImageForReading opens it.
 void AddDevice(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// A symbolic link to `target` (read from the link's folder when relative),
+// owned by the user `owner`.
+void AddLink(const std::string& path, const std::string& target, long owner);
+// The owner of a file or folder (at first the current user's).
+void SetOwner(const std::string& path, long owner);
+// How many names (hard links) the file has in all; at first 1.
+void SetNames(const std::string& path, unsigned long names);
+// The folder is sticky and writable by others, and belongs to `owner`.
+void ShareFolder(const std::string& path, long owner);
+// The user the fake process runs as: at first kUser.
+inline constexpr long kUser = 1000;
+void SetUser(long user);
+// A number a process of another run has: ProcessRunning says yes for it
+// (and for the fake process itself).
+void AddRunningProcess(unsigned long number);
+// The number of the file at `path`: the same while it is written in place,
+// a new one for a file made anew (0 for none).
+int FileNumber(const std::string& path);
+// How long the code has waited (Pause), in milliseconds; no time passes.
+unsigned PausedMilliseconds();
 
 // A file's content, or "<none>" when there is no file at the path.
 std::string FileContent(const std::string& path);
 
 // --- failures, each for the calls on one path -------------------------------
-// OpenForReading, CreateForWriting and OpenToRewrite of `path` fail with
-// `error` (a read-only file, one held open by another program).
-void FailOpen(const std::string& path, const SystemError& error);
+// Which calls of one kind a failure hits: after `after` calls that succeed,
+// the next `times` (-1: every one after).
+struct Tries {
+  int after = 0;
+  int times = -1;
+};
+// OpenForReading, CreateForWriting, CreateNewFile, CreateTemporary and
+// OpenToRewrite of `path` fail with `error` (a read-only file, one held open
+// by another program); so does ListFolder when `path` is a folder (one the
+// user may not list).
+void FailOpen(const std::string& path, const SystemError& error, Tries tries = {});
 // A read of `path` whose range holds byte `offset` fails with `error`.
 void FailRead(const std::string& path, std::uint64_t offset, const SystemError& error);
 // A read of `path` whose range holds byte `offset` stops just before it.
@@ -54,13 +82,15 @@ void ShortRead(const std::string& path, std::uint64_t offset);
 // write that reaches the limit comes back short, every later one fails.
 void FailWrite(const std::string& path, std::size_t room, const SystemError& error);
 // Putting a file in the place of `to` fails.
-void FailRename(const std::string& to, const SystemError& error);
+void FailRename(const std::string& to, const SystemError& error, Tries tries = {});
 // EmptyFile of `path` fails; the file keeps its bytes.
 void FailTruncate(const std::string& path, const SystemError& error);
 // StoreAndClose of `path` fails (after it has closed the file).
 void FailStore(const std::string& path, const SystemError& error);
 // TakeOwnerAndMode for the file `path` fails.
 void FailOwnerAndMode(const std::string& path, const SystemError& error);
+// TakeExtendedAttributes for the file `path` fails.
+void FailExtendedAttributes(const std::string& path, const SystemError& error);
 
 // --- console ------------------------------------------------------------------
 void SetStandardOutput(OutputKind kind);
@@ -71,16 +101,19 @@ std::string StandardError();
 
 // --- the rest of the system ---------------------------------------------------
 void SetClock(const LocalTime& time);
+// From now on each reading of the clock gives a time one minute later than
+// the one before (the minute wraps within its hour).
+void MoveClockOnEveryReading();
 void SetLocale(const LocaleValues& values);
 void SetVolumeLabel(unsigned char drive_letter, const std::string& label);
-// The command line as one text, as Windows hands it over.
 
 // What the code did with the files.
 struct Counts {
   int opens = 0;  // OpenForReading calls that succeeded
   int reads = 0;  // ReadAt calls
   std::uint64_t bytes_read = 0;
-  int open_handles = 0;  // files open now, read or written
+  int open_handles = 0;    // files open now, read or written
+  int clock_readings = 0;  // LocalNow calls
 };
 Counts CallCounts();
 

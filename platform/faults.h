@@ -5,17 +5,20 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/error.h"
 #include "platform/result.h"
 
 namespace platform {
 
 // --- faults -------------------------------------------------------------
-enum class FaultKind { AccessViolation, DivideByZero, FloatingPoint, StackOverflow, IllegalInstruction, Other };
 enum class AccessKind { Unknown, Read, Write, Execute };
 
-// A processor fault as the system reports it.
+// A processor fault as the system reports it. Its kind is one of the error
+// kinds for faults (error.h): AccessViolation, DivideByZero, MathError (any
+// other floating-point or arithmetic fault), StackOverflow, Privilege (an
+// illegal or privileged instruction), ExternalException (any other).
 struct Fault {
-  FaultKind kind = FaultKind::Other;
+  ErrorKind kind = ErrorKind::ExternalException;
   const void* code = nullptr;  // code position where it arose
   std::uintptr_t target = 0;   // address accessed (AccessViolation)
   AccessKind access = AccessKind::Unknown;

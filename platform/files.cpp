@@ -6,6 +6,11 @@
 
 namespace platform {
 
+std::size_t LastNameAt(std::string_view path) {
+  const std::size_t cut = path.find_last_of(kPathSeparator == '/' ? std::string_view("/") : std::string_view("/\\"));
+  return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
 bool FilePresent(const std::string& name) {
   if (name.empty()) return false;
   const Result<EntryKind> kind = KindOfEntry(name);

@@ -57,6 +57,22 @@ void CloseFile(FileHandle file);
 // program may open it while it is open (share mode 0 on Windows).
 Result<FileHandle> CreateForWriting(const std::string& path);
 
+// Creates the file `path` only where nothing has that name: an existing
+// file, folder or link (followed or not) fails; no other program may open
+// it while it is open.
+Result<FileHandle> CreateNewFile(const std::string& path);
+
+// A new file that is to become `path` (which must not exist yet), made as
+// CreateNewFile makes it. On Linux it has no name until StoreAndName gives it
+// one, so that a run killed before leaves nothing behind; where the file
+// system cannot do that, and on other systems, it is `path` from the start.
+Result<FileHandle> CreateTemporary(const std::string& path);
+
+// StoreAndClose for a file of CreateTemporary: where it has no name yet, it
+// gets `path` before it is closed. On failure the file is closed, and gone
+// where it had no name.
+Result<Done> StoreAndName(FileHandle file, const std::string& path);
+
 // Writes `bytes` after what was written before; the value is how many the
 // system stored (fewer when the device is full).
 Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes);
@@ -69,7 +85,8 @@ Result<Done> StoreAndClose(FileHandle file);
 // is emptied); no other program may open it while it is open. No handle
 // when nothing has that name; fails when the file may not be written (a
 // read-only file, one another program holds open) or is no regular file (a
-// folder, a FIFO, a device), without waiting for it.
+// folder, a FIFO, a device), without waiting for it. POSIX does not follow a
+// symbolic link in its place (LinkTarget has followed it): that fails too.
 Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path);
 
 // Empties the open file; what is written next starts at its beginning.
@@ -81,12 +98,48 @@ Result<Done> EmptyFile(FileHandle file);
 // give a file away). Windows keeps no such bits on a file: nothing to do.
 Result<Done> TakeOwnerAndMode(FileHandle file, FileHandle model);
 
+// POSIX: gives the open `file` the extended attributes of the open `model`,
+// its access control list among them; fails where one cannot be copied (a
+// file system without them, or one the user may not set). Windows: its
+// hidden and system attributes (the archive attribute the new file has
+// anyway, as a file just written).
+Result<Done> TakeExtendedAttributes(FileHandle file, FileHandle model);
+
+// Who may add names to a folder: what the rules for shared folders ask.
+struct FolderFacts {
+  long owner = -1;      // the folder's owner (-1: the system keeps none)
+  bool shared = false;  // sticky and writable by others (such as /tmp): anyone may put a name there
+};
+
+// The facts of the folder that holds `path` (the current folder for a bare
+// name). Windows has no sticky folders: never shared.
+Result<FolderFacts> FolderFactsOf(const std::string& path);
+
+struct FileFacts {
+  long owner = -1;          // the file's owner (-1: the system keeps none)
+  unsigned long names = 1;  // its hard links: the names it has in all folders
+};
+Result<FileFacts> FileFactsOf(FileHandle file);
+
+// The user the process runs as (its effective user number); -1 on Windows.
+long CurrentUser();
+
+// "Permission denied" as the system says it: for a write the tool refuses
+// itself.
+SystemError AccessDenied();
+
+// Asked before a symbolic link is followed: the link's owner and the facts
+// of the folder that holds it; false refuses the link.
+using LinkCheck = bool (*)(long link_owner, const FolderFacts& folder);
+
 // The file that `path` leads to when it is a symbolic link, followed to
 // the end; `path` itself when it is none. POSIX follows a link whose file
-// is gone too (the file is then made where the link points); Windows
-// follows only a link whose file exists (it asks the open file for its
-// final path, so there the result may be any path of the same file).
-std::string LinkTarget(const std::string& path);
+// is gone too (the file is then made where the link points), and asks
+// `may_follow` for every link on the way: a refused one fails with
+// AccessDenied. Windows follows only a link whose file exists (it asks the
+// open file for its final path, so there the result may be any path of the
+// same file); it has no shared folders to ask about.
+Result<std::string> LinkTarget(const std::string& path, LinkCheck may_follow);
 
 // Puts the file `from` in the place of `to` in one step: `to` names either
 // its earlier file or the new one, never a mixture or nothing. Both lie in
@@ -98,8 +151,16 @@ Result<Done> RemoveFile(const std::string& path);
 // A number no other running process has.
 unsigned long ProcessNumber();
 
+// Whether a process with this number runs now (on this machine).
+bool ProcessRunning(unsigned long number);
+
+// Waits this long before a step is tried again.
+void Pause(unsigned milliseconds);
+
 // --- folders ------------------------------------------------------------
-enum class EntryKind { File, Folder, Other };
+// Device: a block device (POSIX only), which may hold a disc. Other: a FIFO,
+// a character device, a socket.
+enum class EntryKind { File, Folder, Device, Other };
 
 // Attributes of a folder entry; only Windows sets them.
 enum EntryAttribute : unsigned {
@@ -130,6 +191,11 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
 Result<std::string> FullPath(const std::string& name);
 
 // --- built on the calls above, the same on every system (files.cpp) --------
+
+// Where the last name of `path` starts: just after its last separator ("/"
+// or the system's own), 0 when it has none. The folder part is what comes
+// before, separator included.
+std::size_t LastNameAt(std::string_view path);
 
 // Whether the name names an existing entry that is not a folder.
 bool FilePresent(const std::string& name);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/ascii.h"
+#include "platform/bytes.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/faults.h"

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "test/temp_folder.h"
 
@@ -201,16 +205,18 @@ TEST(WritingFiles, RewriteInPlace) {
   EXPECT_EQ(temp.Read("Lemezolv.out"), "new");
 }
 
+bool FollowAny(long, const platform::FolderFacts&) { return true; }
+
 // Windows asks the open file for its final path: any path of the same file.
 TEST(LinkTarget, AFileThatIsNoLink) {
   TempFolder temp;
   temp.Write("Lemezolv.out", "x");
-  const std::string target = platform::LinkTarget(temp.Folder() + "Lemezolv.out");
+  const std::string target = *platform::LinkTarget(temp.Folder() + "Lemezolv.out", FollowAny);
   const platform::Result<platform::FileHandle> file = platform::OpenForReading(target);
   ASSERT_TRUE(file) << target;
   EXPECT_EQ(*platform::ReadToEnd(*file), "x") << target;
   platform::CloseFile(*file);
-  EXPECT_EQ(platform::LinkTarget(temp.Folder() + "missing"), temp.Folder() + "missing");
+  EXPECT_EQ(*platform::LinkTarget(temp.Folder() + "missing", FollowAny), temp.Folder() + "missing");
 }
 
 TEST(AnsiFromUtf8, AsciiAndNulStayAsTheyAre) {
@@ -282,6 +288,74 @@ TEST(SystemErrorText, TidiedOrNamedByNumber) {
 TEST(CaseConversion, AsciiLetters) {
   EXPECT_EQ(platform::LowerAnsi("FILM 2"), "film 2");
   EXPECT_EQ(platform::UpperAnsi("film 2"), "FILM 2");
+}
+
+// The last name of a path: after "/" everywhere, after "\\" too where the
+// system's separator is that.
+TEST(LastNameAt, AfterTheLastSeparator) {
+  const bool backslash = platform::kPathSeparator == '\\';
+  const struct {
+    const char* path;
+    std::size_t at;
+  } cases[] = {
+      {"", 0},
+      {"VTS_01_0.IFO", 0},
+      {"/", 1},
+      {"disc/VIDEO_TS/VTS_01_0.IFO", 14},
+      {"disc/VIDEO_TS/", 14},
+      {"d:\\VIDEO_TS\\VTS_01_0.IFO", backslash ? 12u : 0u},
+      {"a\\b/c", 4},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::LastNameAt(c.path), c.at) << c.path;
+}
+
+// Reads of a run of a source: shorter at its end, empty past it; a run that
+// does not lie inside its source is refused; an exact read wants every byte.
+TEST(ByteSourceTest, ReadsOfARunAtItsEdges) {
+  std::vector<std::uint8_t> image(40);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i);
+  std::uint64_t counted = 0;
+  platform::ByteSource source = platform::MemoryBytes(image);
+  source.bytes_read = &counted;
+  struct Case {
+    const char* name;
+    std::uint64_t start, size;  // the run, in the source
+    std::uint64_t offset;       // in the run
+    std::size_t count;
+    std::optional<std::vector<std::uint8_t>> got;  // nothing: no such run
+  };
+  const Case cases[] = {
+      {"inside", 10, 20, 0, 3, std::vector<std::uint8_t>{10, 11, 12}},
+      {"across the run's end", 10, 20, 18, 5, std::vector<std::uint8_t>{28, 29}},
+      {"at the run's end", 10, 20, 20, 5, std::vector<std::uint8_t>{}},
+      {"far past the run's end", 10, 20, ~std::uint64_t{0}, 5, std::vector<std::uint8_t>{}},
+      {"run ending at the source's end", 30, 10, 8, 5, std::vector<std::uint8_t>{38, 39}},
+      {"run running past the source", 30, 20, 0, 1, std::nullopt},
+      {"run starting past the source", 50, 1, 0, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto run = platform::SubRange(source, c.start, c.size);
+    ASSERT_EQ(run.has_value(), c.got.has_value()) << c.name;
+    if (!run) continue;
+    std::vector<std::uint8_t> buffer(c.count);
+    const auto got = platform::ReadBytes(*run, c.offset, buffer);
+    ASSERT_TRUE(got) << c.name;
+    buffer.resize(*got);
+    EXPECT_EQ(buffer, *c.got) << c.name;
+  }
+  EXPECT_EQ(counted, 7u);
+  std::array<std::uint8_t, 2> two;
+  EXPECT_FALSE(platform::ReadExactly(source, 39, two)) << "a range past the source's end";
+  EXPECT_FALSE(platform::ReadExactly(source, ~std::uint64_t{0}, two)) << "an offset that would wrap";
+  EXPECT_TRUE(platform::ReadExactly(source, 38, two));
+  EXPECT_EQ(two[1], 39);
+  // A source whose reads fail: nothing, not a short count.
+  platform::ByteSource failing = source;
+  failing.read = [](const platform::ByteSource&, std::uint64_t, std::span<std::uint8_t>) {
+    return std::optional<std::size_t>();
+  };
+  EXPECT_FALSE(platform::ReadBytes(failing, 0, two));
+  EXPECT_FALSE(platform::ReadExactly(failing, 0, two));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <locale.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -41,6 +44,7 @@ Result<T> Failed(int code) {
 EntryKind KindOfMode(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::File;
   if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISBLK(mode)) return EntryKind::Device;
   return EntryKind::Other;
 }
 
@@ -123,6 +127,57 @@ Result<FileHandle> CreateForWriting(const std::string& path) {
   return Succeeded<FileHandle>(fd);
 }
 
+Result<FileHandle> CreateNewFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return Failed<FileHandle>(errno);
+  return Succeeded<FileHandle>(fd);
+}
+
+namespace {
+
+// The folder part of a path, "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Files of CreateTemporary that have no name yet (at most one at a time in a run).
+std::vector<int> g_unnamed;
+
+}  // namespace
+
+Result<FileHandle> CreateTemporary(const std::string& path) {
+#ifdef O_TMPFILE
+  // An unnamed file in the folder, named only once it is whole.
+  const int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    g_unnamed.push_back(fd);
+    return Succeeded<FileHandle>(fd);
+  }
+  // Other errors (no right to write there) are the named file's too.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Failed<FileHandle>(errno);
+#endif
+  return CreateNewFile(path);
+}
+
+Result<Done> StoreAndName(FileHandle file, const std::string& path) {
+  const int fd = static_cast<int>(file);
+  const auto unnamed = std::find(g_unnamed.begin(), g_unnamed.end(), fd);
+  if (unnamed == g_unnamed.end()) return StoreAndClose(file);
+  g_unnamed.erase(unnamed);
+  int error = fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0;
+  // Linked in through its entry in /proc, as any user may (AT_EMPTY_PATH
+  // needs a privilege); like every new name, it never replaces one.
+  if (error == 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
+  }
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return Failed<Done>(error);
+  return Succeeded(Done{});
+}
+
 Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -148,7 +203,7 @@ Result<Done> StoreAndClose(FileHandle file) {
 Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path) {
   using Handle = std::optional<FileHandle>;
   // Non-blocking, so that a FIFO in the file's place cannot hold the run.
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0 && errno == ENOENT) return Succeeded(Handle());
   if (fd < 0) return Failed<Handle>(errno);
   struct stat info;
@@ -187,26 +242,79 @@ Result<Done> TakeOwnerAndMode(FileHandle file, FileHandle model) {
   return Succeeded(Done{});
 }
 
-std::string LinkTarget(const std::string& path) {
+Result<Done> TakeExtendedAttributes(FileHandle file, FileHandle model) {
+  const int from = static_cast<int>(model);
+  const int to = static_cast<int>(file);
+  // The list of names, each ending in a zero byte; the access control list
+  // is one of them (system.posix_acl_access).
+  std::vector<char> names(1024);
+  ssize_t length = 0;
+  while ((length = flistxattr(from, names.data(), names.size())) < 0 && errno == ERANGE) {
+    const ssize_t needed = flistxattr(from, nullptr, 0);
+    if (needed < 0) return Failed<Done>(errno);
+    names.resize(static_cast<std::size_t>(needed) + 1);
+  }
+  // A file system without extended attributes has none to keep.
+  if (length < 0) return errno == ENOTSUP ? Succeeded(Done{}) : Failed<Done>(errno);
+  std::vector<char> value(256);
+  for (const char* name = names.data(); name < names.data() + length; name += std::strlen(name) + 1) {
+    ssize_t size = 0;
+    while ((size = fgetxattr(from, name, value.data(), value.size())) < 0 && errno == ERANGE) {
+      const ssize_t needed = fgetxattr(from, name, nullptr, 0);
+      if (needed < 0) return Failed<Done>(errno);
+      value.resize(static_cast<std::size_t>(needed) + 1);
+    }
+    if (size < 0) return Failed<Done>(errno);
+    if (fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) != 0) return Failed<Done>(errno);
+  }
+  return Succeeded(Done{});
+}
+
+Result<FolderFacts> FolderFactsOf(const std::string& path) {
+  struct stat info;
+  if (stat(FolderOf(path).c_str(), &info) != 0) return Failed<FolderFacts>(errno);
+  FolderFacts facts;
+  facts.owner = static_cast<long>(info.st_uid);
+  facts.shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+  return Succeeded(facts);
+}
+
+Result<FileFacts> FileFactsOf(FileHandle file) {
+  struct stat info;
+  if (fstat(static_cast<int>(file), &info) != 0) return Failed<FileFacts>(errno);
+  FileFacts facts;
+  facts.owner = static_cast<long>(info.st_uid);
+  facts.names = static_cast<unsigned long>(info.st_nlink);
+  return Succeeded(facts);
+}
+
+long CurrentUser() { return static_cast<long>(geteuid()); }
+
+SystemError AccessDenied() { return ErrorOf(EACCES); }
+
+Result<std::string> LinkTarget(const std::string& path, LinkCheck may_follow) {
   std::string current = path;
   // As many links as the system itself follows in one path (SYMLOOP_MAX on
   // Linux); a longer chain is left for the open to refuse.
   for (int hops = 0; hops < 40; ++hops) {
     struct stat info;
-    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return Succeeded(current);
+    const Result<FolderFacts> folder = FolderFactsOf(current);
+    if (!folder) return Failed<std::string>(folder.error);
+    if (!may_follow(static_cast<long>(info.st_uid), *folder)) return Failed<std::string>(EACCES);
     std::string target(4096, '\0');
     ssize_t length = 0;
     while ((length = readlink(current.c_str(), target.data(), target.size())) >= 0 &&
            static_cast<std::size_t>(length) == target.size()) {
       target.resize(target.size() * 2);
     }
-    if (length <= 0) return current;
+    if (length <= 0) return Succeeded(current);
     target.resize(static_cast<std::size_t>(length));
     // A relative link is read from the link's own folder.
     const std::size_t slash = current.rfind('/');
     current = target[0] == '/' || slash == std::string::npos ? target : current.substr(0, slash + 1) + target;
   }
-  return current;
+  return Succeeded(current);
 }
 
 Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
@@ -220,6 +328,19 @@ Result<Done> RemoveFile(const std::string& path) {
 }
 
 unsigned long ProcessNumber() { return static_cast<unsigned long>(getpid()); }
+
+// EPERM: it runs, as another user.
+bool ProcessRunning(unsigned long number) {
+  const pid_t pid = static_cast<pid_t>(number);
+  if (pid <= 0 || static_cast<unsigned long>(pid) != number) return false;
+  return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+void Pause(unsigned milliseconds) {
+  timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
 
 Result<EntryKind> KindOfEntry(const std::string& path) {
   struct stat info;
@@ -266,6 +387,8 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
       kind = EntryKind::File;
     } else if (entry->d_type == DT_DIR) {
       kind = EntryKind::Folder;
+    } else if (entry->d_type == DT_BLK) {
+      kind = EntryKind::Device;
     } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       // Links are followed; one that leads nowhere is of no kind.
       struct stat info;
@@ -466,11 +589,11 @@ void OnFault(int signal_number, siginfo_t* info, void* context) {
   switch (signal_number) {
     case SIGSEGV:
     case SIGBUS:
-      fault.kind = FaultKind::AccessViolation;
+      fault.kind = ErrorKind::AccessViolation;
       fault.target = reinterpret_cast<std::uintptr_t>(info->si_addr);
       break;
-    case SIGFPE: fault.kind = info->si_code == FPE_INTDIV ? FaultKind::DivideByZero : FaultKind::FloatingPoint; break;
-    default: fault.kind = FaultKind::IllegalInstruction; break;
+    case SIGFPE: fault.kind = info->si_code == FPE_INTDIV ? ErrorKind::DivideByZero : ErrorKind::MathError; break;
+    default: fault.kind = ErrorKind::Privilege; break;
   }
   if (g_fault_report != nullptr) g_fault_report(fault);
   _exit(1);

@@ -2,6 +2,7 @@
 // to compare with: FIFOs, owners and permission bits, symbolic links.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -165,8 +166,95 @@ TEST(LinkTarget, FollowedToTheEnd) {
       {"gone", "import/taken.out"},
       {"loop", "loop"},  // left for the open to refuse
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::LinkTarget(folder + c.name), folder + c.target) << c.name;
-  EXPECT_EQ(platform::LinkTarget("relative"), "relative");  // not in the current folder
+  const auto any = [](long, const platform::FolderFacts&) { return true; };
+  for (const Case& c : cases) EXPECT_EQ(*platform::LinkTarget(folder + c.name, any), folder + c.target) << c.name;
+  EXPECT_EQ(*platform::LinkTarget("relative", any), "relative");  // not in the current folder
+}
+
+// Every link on the way is asked about, with its owner and its folder's
+// facts; a refused one fails with "Permission denied".
+TEST(LinkTarget, AskedForEveryLink) {
+  TempFolder temp;
+  fs::create_directory(temp.Path("shared"));
+  ASSERT_EQ(chmod(temp.Path("shared").c_str(), 01777), 0);
+  temp.Write("film.out", "x");
+  fs::create_symlink("../film.out", temp.Path("shared/Lemezolv.out"));
+  static int asked = 0;
+  static bool shared_seen = false;
+  asked = 0;
+  const auto note = [](long owner, const platform::FolderFacts& folder) {
+    ++asked;
+    shared_seen = folder.shared && owner == static_cast<long>(geteuid());
+    return true;
+  };
+  EXPECT_EQ(*platform::LinkTarget(temp.Folder() + "shared/Lemezolv.out", note), temp.Folder() + "shared/../film.out");
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(shared_seen);
+  const auto refuse = [](long, const platform::FolderFacts&) { return false; };
+  const auto refused = platform::LinkTarget(temp.Folder() + "shared/Lemezolv.out", refuse);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error.code, EACCES);
+  EXPECT_TRUE(platform::LinkTarget(temp.Folder() + "film.out", refuse));  // no link: nothing to ask
+}
+
+// A new file is made only where nothing has its name: a link planted there
+// is not followed, and the file it points at stays as it was.
+TEST(WritingFiles, NewFilesOnlyWhereNoNameIs) {
+  TempFolder temp;
+  temp.Write("victim", "keep");
+  fs::create_symlink("victim", temp.Path("planted.tmp"));
+  fs::create_symlink("nowhere", temp.Path("dangling.tmp"));
+  for (const char* name : {"planted.tmp", "dangling.tmp", "victim"}) {
+    EXPECT_FALSE(platform::CreateNewFile(temp.Folder() + name)) << name;
+    const auto file = platform::CreateTemporary(temp.Folder() + name);
+    // An unnamed temporary file opens, but cannot take the name.
+    if (file) {
+      EXPECT_FALSE(platform::StoreAndName(*file, temp.Folder() + name)) << name;
+    }
+  }
+  EXPECT_EQ(temp.Read("victim"), "keep");
+  EXPECT_FALSE(fs::exists(temp.Path("nowhere")));
+  // The rewrite does not follow a link either.
+  EXPECT_FALSE(platform::OpenToRewrite(temp.Folder() + "planted.tmp"));
+}
+
+// Until it is named, the temporary file is nowhere to be seen (Linux, on a
+// file system with unnamed files), so a run killed meanwhile leaves nothing.
+TEST(WritingFiles, TemporaryFileNamedAtTheEnd) {
+  TempFolder temp;
+  const auto file = platform::CreateTemporary(temp.Folder() + "Lemezolv.out.1.tmp");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(*platform::WriteToFile(*file, "Length=1\r\n"), 10u);
+  const bool unnamed = temp.Entries().empty();
+  EXPECT_TRUE(platform::StoreAndName(*file, temp.Folder() + "Lemezolv.out.1.tmp"));
+  EXPECT_EQ(temp.Entries(), std::vector<std::string>{"Lemezolv.out.1.tmp"});
+  EXPECT_EQ(temp.Read("Lemezolv.out.1.tmp"), "Length=1\r\n");
+  if (!unnamed) GTEST_SKIP() << "this file system has no unnamed files (O_TMPFILE): named from the start";
+}
+
+TEST(WritingFiles, ExtendedAttributesCopied) {
+  TempFolder temp;
+  temp.Write("earlier", "x");
+  if (setxattr(temp.Path("earlier").c_str(), "user.catalogue", "import", 6, 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no user extended attributes: " << std::strerror(errno);
+  }
+  const auto earlier = platform::OpenToRewrite(temp.Folder() + "earlier");
+  ASSERT_TRUE(earlier && *earlier);
+  const auto file = platform::CreateNewFile(temp.Folder() + "new");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(platform::TakeExtendedAttributes(*file, **earlier));
+  platform::CloseFile(**earlier);
+  platform::CloseFile(*file);
+  char value[16] = {};
+  EXPECT_EQ(getxattr(temp.Path("new").c_str(), "user.catalogue", value, sizeof value), 6);
+  EXPECT_EQ(std::string(value), "import");
+}
+
+TEST(Processes, RunningOrNot) {
+  EXPECT_TRUE(platform::ProcessRunning(platform::ProcessNumber()));
+  EXPECT_TRUE(platform::ProcessRunning(1));  // init, another user's for a user that is not root
+  EXPECT_FALSE(platform::ProcessRunning(0));
+  EXPECT_FALSE(platform::ProcessRunning(4194305));  // above Linux's highest process number
 }
 
 }  // namespace

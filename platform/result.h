@@ -15,6 +15,10 @@ namespace platform {
 struct SystemError {
   long code = 0;
   std::string text;
+  // Another program holds the file for a moment (a virus scanner, the
+  // search indexer, a backup agent): trying again shortly may succeed.
+  // Only Windows says so; a read-only file or a folder in the way never is.
+  bool busy = false;
 };
 
 // What a platform call gives: a value, or the system's error.

@@ -90,6 +90,32 @@ Result<T> Failed(DWORD code) {
 
 HANDLE HandleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
+// The error of a call on `path` that failed with `code`. A sharing or lock
+// violation means another program holds the file for the moment. So does an
+// access denied on a file that is neither read-only nor a folder: a handle
+// another program opened without sharing delete, or a file whose deletion
+// is pending until that handle closes (which answers every question about
+// it with access denied).
+SystemError FileErrorOf(DWORD code, const std::string& path) {
+  SystemError error = ErrorOf(code);
+  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
+    error.busy = true;
+  } else if (code == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      error.busy = GetLastError() == ERROR_ACCESS_DENIED;
+    } else {
+      error.busy = (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+    }
+  }
+  return error;
+}
+
+template <typename T>
+Result<T> FailedOn(DWORD code, const std::string& path) {
+  return platform::Failed<T>(FileErrorOf(code, path));
+}
+
 bool IsDoubleByteCodePage() {
   CPINFO info;
   return GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
@@ -187,6 +213,20 @@ Result<FileHandle> CreateForWriting(const std::string& path) {
   return Succeeded(reinterpret_cast<FileHandle>(file));
 }
 
+Result<FileHandle> CreateNewFile(const std::string& path) {
+  // CREATE_NEW fails on any entry of that name, a link among them.
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailedOn<FileHandle>(GetLastError(), path);
+  return Succeeded(reinterpret_cast<FileHandle>(file));
+}
+
+// A file that is renamed afterwards cannot be deleted on close: it has its
+// name from the start, and the next run removes it should this one be killed.
+Result<FileHandle> CreateTemporary(const std::string& path) { return CreateNewFile(path); }
+
+Result<Done> StoreAndName(FileHandle file, const std::string&) { return StoreAndClose(file); }
+
 Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -217,7 +257,7 @@ Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path) {
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return Succeeded(Handle());
-    return Failed<Handle>(error);
+    return FailedOn<Handle>(error, path);
   }
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
@@ -238,12 +278,48 @@ Result<Done> EmptyFile(FileHandle file) {
 // as the files the tool makes always had.
 Result<Done> TakeOwnerAndMode(FileHandle, FileHandle) { return Succeeded(Done{}); }
 
+// Hidden and system are kept. The archive attribute the new file has, as
+// every file just written has it: it tells backup programs that the content
+// changed, which it has, also where a backup had cleared it on the earlier
+// file.
+Result<Done> TakeExtendedAttributes(FileHandle file, FileHandle model) {
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  FILE_BASIC_INFO want{};
+  FILE_BASIC_INFO have{};
+  if (!GetFileInformationByHandleEx(HandleOf(model), FileBasicInfo, &want, sizeof want) ||
+      !GetFileInformationByHandleEx(HandleOf(file), FileBasicInfo, &have, sizeof have)) {
+    return Failed<Done>(GetLastError());
+  }
+  const DWORD attributes = (have.FileAttributes & ~kept) | (want.FileAttributes & kept);
+  if (attributes == have.FileAttributes) return Succeeded(Done{});
+  FILE_BASIC_INFO change{};  // times left as they are (zero)
+  change.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileInformationByHandle(HandleOf(file), FileBasicInfo, &change, sizeof change)) {
+    return Failed<Done>(GetLastError());
+  }
+  return Succeeded(Done{});
+}
+
+Result<FolderFacts> FolderFactsOf(const std::string&) { return Succeeded(FolderFacts{}); }
+
+Result<FileFacts> FileFactsOf(FileHandle file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(HandleOf(file), &info)) return Failed<FileFacts>(GetLastError());
+  FileFacts facts;
+  facts.names = info.nNumberOfLinks;
+  return Succeeded(facts);
+}
+
+long CurrentUser() { return -1; }
+
+SystemError AccessDenied() { return ErrorOf(ERROR_ACCESS_DENIED); }
+
 // The final path of the open file: a symbolic link (or, under Wine, a Unix
 // link) is followed; a link whose file is gone is not.
-std::string LinkTarget(const std::string& path) {
+Result<std::string> LinkTarget(const std::string& path, LinkCheck) {
   const HANDLE file = CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return path;
+  if (file == INVALID_HANDLE_VALUE) return Succeeded(path);
   std::wstring buffer(MAX_PATH + 1, L'\0');
   const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), flags);
@@ -252,14 +328,26 @@ std::string LinkTarget(const std::string& path) {
     length = GetFinalPathNameByHandleW(file, buffer.data(), length, flags);
   }
   CloseHandle(file);
-  if (length == 0 || length >= buffer.size()) return path;
-  return Utf8FromWide(buffer.data(), length);
+  if (length == 0 || length >= buffer.size()) return Succeeded(path);
+  return Succeeded(Utf8FromWide(buffer.data(), length));
 }
 
+// A rename that replaces. ReplaceFileW would keep the target's attributes
+// and security itself, but where another program holds the target it
+// leaves a backup file ("rf*.tmp") beside it on every failed try (measured
+// under Wine with a scanner opening the file every 4 ms), and the tool
+// writes nowhere else. A rename through SetFileInformationByHandle
+// (FileRenameInfo, ReplaceIfExists) failed as often as MoveFileExW there
+// (about a third of the renames without waiting, none with it) and needs
+// one more open of the new file: MoveFileExW stays, and the attributes are
+// given to the new file before (TakeExtendedAttributes).
 Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
   // Fails, and leaves `to` as it was, while another program holds it open.
   if (!MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return Failed<Done>(GetLastError());
+    const DWORD error = GetLastError();
+    // Either file may be the one held: the new one is scanned too.
+    const SystemError on_target = FileErrorOf(error, to);
+    return platform::Failed<Done>(on_target.busy ? on_target : FileErrorOf(error, from));
   }
   return Succeeded(Done{});
 }
@@ -270,6 +358,17 @@ Result<Done> RemoveFile(const std::string& path) {
 }
 
 unsigned long ProcessNumber() { return GetCurrentProcessId(); }
+
+bool ProcessRunning(unsigned long number) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(number));
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // it runs, as another user
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+void Pause(unsigned milliseconds) { Sleep(milliseconds); }
 
 namespace {
 
@@ -465,7 +564,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers) {
   fault.system_code = record->ExceptionCode;
   switch (record->ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION: {
-      fault.kind = FaultKind::AccessViolation;
+      fault.kind = ErrorKind::AccessViolation;
       if (record->NumberParameters >= 2) {
         const ULONG_PTR operation = record->ExceptionInformation[0];
         fault.access = operation == 1 ? AccessKind::Write : operation == 8 ? AccessKind::Execute : AccessKind::Read;
@@ -475,11 +574,11 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers) {
       }
       break;
     }
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: fault.kind = FaultKind::DivideByZero; break;
-    case EXCEPTION_STACK_OVERFLOW: fault.kind = FaultKind::StackOverflow; break;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: fault.kind = ErrorKind::DivideByZero; break;
+    case EXCEPTION_STACK_OVERFLOW: fault.kind = ErrorKind::StackOverflow; break;
     case EXCEPTION_ILLEGAL_INSTRUCTION:
-    case EXCEPTION_PRIV_INSTRUCTION: fault.kind = FaultKind::IllegalInstruction; break;
-    default: fault.kind = FaultKind::Other; break;
+    case EXCEPTION_PRIV_INSTRUCTION: fault.kind = ErrorKind::Privilege; break;
+    default: fault.kind = ErrorKind::ExternalException; break;
   }
   if (g_fault_report != nullptr) g_fault_report(fault);
   ExitProcess(1);

@@ -84,4 +84,56 @@ TEST(OemConversion, SameBytesAsUser32) {
   EXPECT_EQ(StandardErrorOf(Utf8FromAnsi(ansi)), oem) << "code pages " << GetACP() << ", " << GetOEMCP();
 }
 
+// Another program's handle is a passing condition, to be waited for; a
+// read-only file or a folder in the way is not.
+TEST(FileErrors, BusyOnlyWhileAnotherProgramHoldsTheFile) {
+  wchar_t folder[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, folder);
+  const std::wstring base = std::wstring(folder) + L"lemezolv-busy-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring held = base + L".out";
+  const std::wstring read_only = base + L".ro";
+  const std::wstring in_the_way = base + L".dir";
+  const auto utf8 = [](const std::wstring& wide) {
+    return platform::Utf8FromUtf16(std::u16string(wide.begin(), wide.end()));
+  };
+  for (const std::wstring& name : {held, read_only}) {
+    const HANDLE file =
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY);
+  CreateDirectoryW(in_the_way.c_str(), nullptr);
+  // A scanner's open: others may read, nothing more.
+  const HANDLE scanner =
+      CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+  const auto open_held = platform::OpenToRewrite(utf8(held));
+  EXPECT_FALSE(open_held);
+  EXPECT_TRUE(open_held.error.busy) << open_held.error.code;
+  const auto temporary = platform::CreateNewFile(utf8(base + L".tmp"));
+  ASSERT_TRUE(temporary);
+  platform::CloseFile(*temporary);
+  const auto moved = platform::MoveIntoPlace(utf8(base + L".tmp"), utf8(held));
+  EXPECT_FALSE(moved);
+  EXPECT_TRUE(moved.error.busy) << moved.error.code;
+  CloseHandle(scanner);
+  EXPECT_TRUE(platform::MoveIntoPlace(utf8(base + L".tmp"), utf8(held)));
+  // Under Wine run by root the read-only attribute (mode 0444) does not
+  // keep the file from being opened for writing: nothing to show there.
+  const auto open_read_only = platform::OpenToRewrite(utf8(read_only));
+  if (open_read_only) {
+    platform::CloseFile(**open_read_only.value);
+  } else {
+    EXPECT_FALSE(open_read_only.error.busy) << open_read_only.error.code;
+  }
+  const auto open_folder = platform::OpenToRewrite(utf8(in_the_way));
+  EXPECT_FALSE(open_folder);
+  EXPECT_FALSE(open_folder.error.busy) << open_folder.error.code;
+  SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(held.c_str());
+  DeleteFileW(read_only.c_str());
+  RemoveDirectoryW(in_the_way.c_str());
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// The report lines from plain values: stream descriptions, settings, the date
-// and time texts. Nothing here talks to the IFO reader or the system.
+// The report lines from plain values: the length, stream descriptions,
+// settings, the date and time texts. Nothing here talks to the IFO reader or
+// the system.
 #include <algorithm>
 
 #include "report/field.h"
@@ -79,17 +80,14 @@ std::string FillCommentTemplate(const std::string& comment_template, const std::
   return text;
 }
 
-bool FolderOnDriveLetter(const std::string& title_set_folder) {
-  return title_set_folder.size() >= 2 && title_set_folder[1] == ':';
-}
-
-void AppendReportLines(const StreamDescriptions& descriptions, const settings::SettingsList& settings,
-                       const std::string& date_text, const std::string& time_text,
-                       const std::optional<std::string>& disk_tag, ReportLines& lines) {
+void AppendReportLines(std::int32_t minutes, const StreamDescriptions& descriptions,
+                       const settings::SettingsList& settings, const std::string& date_text,
+                       const std::string& time_text, const std::optional<std::string>& disk_tag, ReportLines& lines) {
   const std::string& video = descriptions.video;
-  lines.reserve(lines.size() + 9);
+  lines.reserve(lines.size() + 10);
   // Each line is made in its own string, the name first.
   const auto line = [&lines](const char* name) -> std::string& { return lines.emplace_back(name); };
+  line("Length=") += std::to_string(minutes);
   std::string& video_format = line("VideoFormat=");
   video_format += Field(video, 1);
   video_format += ' ';

@@ -1,15 +1,17 @@
-// The result lines after the length line from plain values: the parts of a
-// filling that need no IFO reader, clock or drive.
+// The result lines from plain values: the length, the stream descriptions,
+// the settings, the date and time texts and the disc's tag.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "report/report.h"
 #include "settings/settings.h"
 
 namespace report {
+
+using ReportLines = std::vector<std::string>;
 
 // Copies of one title set's stream descriptions, stream 0 first.
 struct StreamDescriptions {
@@ -33,13 +35,10 @@ std::string SubtitleList(const std::vector<std::string>& descriptions, const set
 std::string FillCommentTemplate(const std::string& comment_template, const std::string& date_text,
                                 const std::string& time_text);
 
-// Whether a title-set folder gets a DISK_NAME line: its second character is ":".
-bool FolderOnDriveLetter(const std::string& title_set_folder);
-
-// Lines 2 to 10 from values: the date and time texts of one clock reading and
-// the volume tag, if any.
-void AppendReportLines(const StreamDescriptions& descriptions, const settings::SettingsList& settings,
-                       const std::string& date_text, const std::string& time_text,
-                       const std::optional<std::string>& disk_tag, ReportLines& lines);
+// Every line from values: the main title set's minutes and streams, the date
+// and time texts of one clock reading and the volume tag, if any.
+void AppendReportLines(std::int32_t minutes, const StreamDescriptions& descriptions,
+                       const settings::SettingsList& settings, const std::string& date_text,
+                       const std::string& time_text, const std::optional<std::string>& disk_tag, ReportLines& lines);
 
 }  // namespace report

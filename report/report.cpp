@@ -1,37 +1,16 @@
-// One filling of the report: the title set's stream descriptions from the
-// IFO reader, one clock reading, and the volume tag the disc view gave.
+// The whole report: the date and time texts made once from the run's clock
+// reading, then every line from values.
 #include "report/report.h"
-
-#include "platform/platform.h"
-#include "report/datetime.h"
-#include "report/lines.h"
 
 namespace report {
 
-namespace {
-
-// The reader's texts are copied at once; a null text reads as empty.
-std::string Copy(const char* text) { return text == nullptr ? std::string() : std::string(text); }
-
-StreamDescriptions ReadDescriptions(IfoHandle handle) {
-  StreamDescriptions descriptions;
-  descriptions.video = Copy(ifoGetVideoDesc(handle));
-  const int audio_count = ifoGetNumAudio(handle);
-  for (int i = 0; i < audio_count; ++i) descriptions.audio.push_back(Copy(ifoGetAudioDesc(handle, i)));
-  const int subpicture_count = ifoGetNumSubPic(handle);
-  for (int i = 0; i < subpicture_count; ++i) descriptions.subpicture.push_back(Copy(ifoGetSubPicDesc(handle, i)));
-  return descriptions;
-}
-
-}  // namespace
-
-void FillReportLines(IfoHandle handle, const std::optional<std::string>& disk_tag,
-                     const settings::SettingsList& settings, ReportLines& lines) {
-  const StreamDescriptions descriptions = ReadDescriptions(handle);
-  // One reading serves the comment and the DATE and TIME lines, so they
-  // always name the same instant, also across midnight.
-  const platform::LocalTime now = platform::LocalNow();
-  AppendReportLines(descriptions, settings, DateText(now), TimeText(now), disk_tag, lines);
+ReportLines BuildReport(const MainTitleSet& title_set, const std::optional<std::string>& disk_tag,
+                        const RunValues& run) {
+  const std::string date_text = FormatDateTime(run.formats.short_date, run.now, run.formats.texts);
+  const std::string time_text = FormatDateTime(run.formats.long_time, run.now, run.formats.texts);
+  ReportLines lines;
+  AppendReportLines(title_set.minutes, title_set.streams, run.settings, date_text, time_text, disk_tag, lines);
+  return lines;
 }
 
 }  // namespace report

@@ -1,22 +1,36 @@
-// The result lines after the length line, built from the stream descriptions
-// of the title set that has just become the longest.
+// One run's report from plain values: the main title set as the scan found
+// it, the disc's tag, and what the run fixed once (the settings, the date and
+// time formats, the one clock reading). report/ builds text only: it asks
+// nothing of the IFO reader, the clock or the system.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "ifo/ifo.h"
+#include "platform/locale.h"
+#include "report/datetime.h"
+#include "report/lines.h"
 #include "settings/settings.h"
 
 namespace report {
 
-using ReportLines = std::vector<std::string>;
+// What a run takes once and hands to the scan and the report as values.
+struct RunValues {
+  settings::SettingsList settings;
+  DateTimeFormats formats;  // the short date and long time formats of the user's locale
+  platform::LocalTime now;  // the run's one clock reading
+};
 
-// Appends VideoFormat, Resolution, Languages, Subtitles, Comments, DATE,
-// TIME, VER and, when the disc has a tag (a folder on a drive letter, a disc
-// image), DISK_NAME to `lines`.
-void FillReportLines(IfoHandle handle, const std::optional<std::string>& disk_tag,
-                     const settings::SettingsList& settings, ReportLines& lines);
+// The title set whose first program chain plays longest.
+struct MainTitleSet {
+  std::int32_t minutes = 0;  // of its first program chain
+  StreamDescriptions streams;
+};
+
+// Every line of the result file, Length= first: the comment and the DATE and
+// TIME lines all name the run's one clock reading.
+ReportLines BuildReport(const MainTitleSet& title_set, const std::optional<std::string>& disk_tag,
+                        const RunValues& run);
 
 }  // namespace report

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "report/volume.h"
+#include "report/report.h"
 #include "version.h"
 
 namespace report {
@@ -136,17 +136,6 @@ TEST(FillCommentTemplate, Passes) {
   }
 }
 
-TEST(FolderOnDriveLetter, SecondCharacterIsAColon) {
-  EXPECT_TRUE(FolderOnDriveLetter("D:\\VIDEO_TS\\"));
-  EXPECT_TRUE(FolderOnDriveLetter("d:\\"));
-  EXPECT_TRUE(FolderOnDriveLetter("1:"));  // whatever the first character
-  EXPECT_FALSE(FolderOnDriveLetter("\\\\server\\films\\VIDEO_TS\\"));
-  EXPECT_FALSE(FolderOnDriveLetter("VIDEO_TS\\"));
-  EXPECT_FALSE(FolderOnDriveLetter(".\\"));
-  EXPECT_FALSE(FolderOnDriveLetter(":\\"));
-  EXPECT_FALSE(FolderOnDriveLetter(""));
-}
-
 TEST(AppendReportLines, WholeReportForADrive) {
   StreamDescriptions descriptions;
   descriptions.video = "PAL 720x576 16:9 MPEG-2 25fps";
@@ -154,8 +143,8 @@ TEST(AppendReportLines, WholeReportForADrive) {
   descriptions.subpicture = {"hu", "en", "ar"};
   const settings::SettingsList settings = {"LANG_CHANGE=Y", "LANG_SUB_CHANGE=Y", "hu=Magyar",
                                            "COMMENTS=Felvetel: %DATE% %TIME% (%VER%)"};
-  ReportLines lines = {"Length=121"};
-  AppendReportLines(descriptions, settings, "2024. 03. 05.", "9:04:07", std::string("[FILM]"), lines);
+  ReportLines lines;
+  AppendReportLines(121, descriptions, settings, "2024. 03. 05.", "9:04:07", std::string("[FILM]"), lines);
   const ReportLines expected = {
       "Length=121",
       "VideoFormat=PAL 16:9 MPEG-2",
@@ -187,44 +176,43 @@ TEST(AppendReportLines, ShortAndEmptyDescriptionsNoSettingsNoDrive) {
     descriptions.audio = {""};
     descriptions.subpicture = {""};
     ReportLines lines;
-    AppendReportLines(descriptions, kNoSettings, "d", "t", std::nullopt, lines);
-    const ReportLines expected = {c.video_format, c.resolution, "Languages= ", "Subtitles= ",
-                                  "Comments=",    "DATE=d",     "TIME=t",      "VER=" + std::string(kVersionText)};
+    AppendReportLines(0, descriptions, kNoSettings, "d", "t", std::nullopt, lines);
+    const ReportLines expected = {"Length=0",    c.video_format, c.resolution,
+                                  "Languages= ", "Subtitles= ",  "Comments=",
+                                  "DATE=d",      "TIME=t",       "VER=" + std::string(kVersionText)};
     EXPECT_EQ(lines, expected) << "video \"" << c.video << "\"";
   }
 }
 
-// A whole filling from a fixture title set through our IFO reader: the
-// comment and the DATE and TIME lines come from one clock reading.
-TEST(FillReportLines, FixtureTitleSet) {
-  // NTSC 4:3; audio en AC3 6ch, en MPEG1 2ch, fr LPCM 2ch, ja AC3 2ch; subtitles hu, ar, en.
-  const char path[] = "../test/discs/ntsc-mixed/VIDEO_TS/VTS_01_0.IFO";
-  const IfoHandle handle = ifoOpen(path, 0);
-  ASSERT_NE(handle, 0u) << "cannot open " << path;
-  const settings::SettingsList settings = {"LANG_SUB_CHANGE=Y", "hu=Magyar", "COMMENTS=%DATE%|%TIME%"};
-  ReportLines lines = {"Length=90"};
-  // "1:" names no drive: the line is written, with the empty tag.
-  FillReportLines(handle, VolumeTag('1'), settings, lines);
-  ASSERT_EQ(lines.size(), 10u);
-  ASSERT_EQ(lines[6].rfind("DATE=", 0), 0u);
-  ASSERT_EQ(lines[7].rfind("TIME=", 0), 0u);
-  const std::string date = lines[6].substr(5);
-  const std::string time = lines[7].substr(5);
-  EXPECT_FALSE(date.empty());
-  EXPECT_FALSE(time.empty());
+// The whole report from values: the date and time texts made once, in the
+// run's formats, from the run's clock reading.
+TEST(BuildReport, FromRunValues) {
+  MainTitleSet title_set;
+  title_set.minutes = 90;
+  title_set.streams.video = "NTSC 720x480 4:3 MPEG-2 29.97fps";
+  title_set.streams.audio = {"en AC3 6ch 48kHz normal", "ja AC3 2ch 48kHz normal"};
+  title_set.streams.subpicture = {"hu normal", "ar normal"};
+  RunValues run;
+  run.settings = {"LANG_SUB_CHANGE=Y", "hu=Magyar", "COMMENTS=%DATE%|%TIME%"};
+  platform::LocaleValues values;
+  values.short_date = "yyyy. MM. dd.";
+  values.itime = 1;
+  values.itlzero = 1;
+  run.formats = BuildDateTimeFormats(values);
+  run.now = {2024, 3, 5, 2, 9, 4, 7};
   const ReportLines expected = {
       "Length=90",
       "VideoFormat=NTSC 4:3 MPEG-2",
       "Resolution=720x480",
-      "Languages=jaAC32ch frLPCM2ch enMPEG12ch enAC36ch ",
-      "Subtitles=en ar Magyar ",
-      "Comments=" + date + "|" + time,
-      "DATE=" + date,
-      "TIME=" + time,
+      "Languages=jaAC32ch enAC36ch ",
+      "Subtitles=ar Magyar ",
+      "Comments=2024. 03. 05.|09:04:07",
+      "DATE=2024. 03. 05.",
+      "TIME=09:04:07",
       "VER=" + std::string(kVersionText),
       "DISK_NAME=[]",
   };
-  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(BuildReport(title_set, std::string("[]"), run), expected);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Volume tag: the label comes from the platform layer, which also keeps the
-// system quiet about empty drives; the case rule is ours.
+// Volume tag: the case rule over a label, and a stored label in the ANSI
+// code page.
 #include "report/volume.h"
 
 #include "platform/platform.h"
@@ -11,12 +11,6 @@ std::string BracketedLabel(unsigned char drive_letter, const std::string& label)
   // "`" (96) raises, as the drive letters a..z and A..Z do.
   const std::string cased = drive_letter >= 97 ? platform::LowerAnsi(label) : platform::UpperAnsi(label);
   return "[" + cased + "]";
-}
-
-std::string VolumeTag(unsigned char drive_letter) {
-  // An empty drive or a letter that names none gives the empty label.
-  const platform::Result<std::string> label = platform::VolumeLabel(drive_letter);
-  return BracketedLabel(drive_letter, label ? *label : std::string());
 }
 
 std::string StoredLabelTag(const std::string& label) {

@@ -12,7 +12,9 @@ import os
 import pwd
 import re
 import shutil
+import signal
 import stat
+import struct
 import subprocess
 import unittest
 
@@ -267,7 +269,7 @@ class PathForms(harness.ProgramTest):
                 path = re.escape(BUILD.native_path(os.path.join(self.work, str(number))).encode() + BUILD.sep.encode() +
                                  shown + BUILD.sep.encode() + b"Lemezolv.out")
                 self.expect_failure(self.run_program(["disc"], work=folder, env={"LC_ALL": locale, "LANG": locale}),
-                                    "EFCreateError", rb'Cannot create file "' + path + rb'"\. [^\r\n]*[^.]\.')
+                                    "FileCreate", rb'Cannot create file "' + path + rb'"\. [^\r\n]*[^.]\.')
 
 
 class Reports(harness.ProgramTest):
@@ -540,6 +542,72 @@ class DiscImages(harness.ProgramTest):
 SAMPLE_REPORT = Reports.DISC_REPORTS[0][3]
 
 
+# The tags of an access control list's entries, and the version of the
+# list as Linux keeps it in the extended attribute system.posix_acl_access.
+ACL_USER_OBJ, ACL_USER, ACL_GROUP_OBJ, ACL_MASK, ACL_OTHER = 0x01, 0x02, 0x04, 0x10, 0x20
+ACL_VERSION = 2
+
+
+def posix_acl(entries):
+    """The bytes of an access control list of (tag, permission bits, user
+    or None) entries, in the order Linux wants them (by tag, then user)."""
+    data = struct.pack("<I", ACL_VERSION)
+    for tag, permissions, user in entries:
+        data += struct.pack("<HHI", tag, permissions, 0xFFFFFFFF if user is None else user)
+    return data
+
+
+class RefusedDiscs(harness.ProgramTest):
+    """A disc that is there but that the system will not let the tool read:
+    the failure report naming the path and the system's reason, exit code 1,
+    and the earlier result emptied, so the catalogue does not take it for
+    this disc. (A path that names nothing keeps the not-found line.)"""
+
+    def expect_refused(self, args, kind, message, user=None):
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        if user:
+            # The user must be able to replace the earlier result.
+            account = pwd.getpwnam(user)
+            os.chown(os.path.join(self.work, "Lemezolv.out"), account.pw_uid, account.pw_gid)
+            os.chmod(self.work, 0o777)
+        self.expect_failure(self.run_program(args, user=user), kind, message)
+        self.check_result(b"")
+
+    def folder_error(self, path):
+        full = re.escape(self.build.native_path(path).encode())
+        return rb'Cannot open folder "' + full + rb'"\. [^\r\n]*[^.]\.'
+
+    def test_image_the_user_may_not_read(self):
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        path = os.path.join(self.work, "film.iso")
+        harness.make_disc_image(BUILD.fixture("sample"), "udf", "SAMPLE", path)
+        os.chmod(path, 0o600)
+        self.expect_refused(["film.iso"], "FileOpen", self.file_error(b"open", path), user=harness.OTHER_USER)
+
+    def test_folder_the_user_may_not_list(self):
+        # VTS_01_0.IFO can be looked at (the folder may be passed through)
+        # but the folder cannot be listed: which title sets it holds is
+        # unknown, and an empty report would pass for a disc with nothing on it.
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        video_ts = os.path.join(self.work, "disc", "VIDEO_TS")
+        copy_ifo_folder(BUILD.fixture("sample"), video_ts)
+        os.chmod(os.path.join(self.work, "disc"), 0o755)
+        os.chmod(video_ts, 0o311)
+        self.expect_refused(["disc"], "FileOpen", self.folder_error(video_ts + os.sep), user=harness.OTHER_USER)
+
+    def test_image_held_by_another_program(self):
+        if not BUILD.windows:
+            self.skipTest("POSIX has no sharing modes that could keep an image from being opened")
+        path = os.path.join(self.work, "film.iso")
+        harness.make_disc_image(BUILD.fixture("sample"), "udf", "SAMPLE", path)
+        with HeldOpen("hold-alone", path):
+            self.expect_refused(["film.iso"], "FileOpen", self.file_error(b"open", path))
+
+
 class HeldOpen:
     """Windows only: another program holds a file open while the tool runs."""
 
@@ -569,9 +637,9 @@ class Files(harness.ProgramTest):
         write(self.work, "disc/VTS_01_0.IFO", b"x")
         os.makedirs(os.path.join(self.work, "Lemezolv.out"))
         message = self.file_error(b"create", os.path.join(self.work, "Lemezolv.out"))
-        self.expect_failure(self.run_program(["disc"]), "EFCreateError", message)
+        self.expect_failure(self.run_program(["disc"]), "FileCreate", message)
         # The empty result after the not-found line fails the same way.
-        self.expect_failure(self.run_program(["nowhere"]), "EFCreateError", message, stdout=BANNER + NOT_FOUND)
+        self.expect_failure(self.run_program(["nowhere"]), "FileCreate", message, stdout=BANNER + NOT_FOUND)
         self.expect_entries(["disc", "Lemezolv.out"])
 
     def mount_small_file_system(self, size="256k"):
@@ -610,7 +678,7 @@ class Files(harness.ProgramTest):
         # A result of several pages, more than emptying the earlier one frees.
         write(small, "Lemezolv.ini", b"COMMENTS=" + b"x" * 10000)
         self.fill(small)
-        self.expect_failure(self.run_program([disc], work=small), "EWriteError", rb"Stream write error\.")
+        self.expect_failure(self.run_program([disc], work=small), "StreamWrite", rb"Stream write error\.")
         self.check_result(b"", small)
         self.expect_entries(["Lemezolv.ini", "Lemezolv.out", "filler"], small)
         # Written in place, where the user may make no file (Linux build):
@@ -622,7 +690,7 @@ class Files(harness.ProgramTest):
             os.chmod(os.path.join(small, "Lemezolv.out"), 0o666)
             os.chmod(small, 0o755)
             os.chmod(self.work, 0o755)
-            self.expect_failure(self.run_program([disc], work=small, user=harness.OTHER_USER), "EWriteError",
+            self.expect_failure(self.run_program([disc], work=small, user=harness.OTHER_USER), "StreamWrite",
                                 rb"Stream write error\.")
             self.check_result(b"", small)
             self.expect_entries(["Lemezolv.ini", "Lemezolv.out", "filler"], small)
@@ -654,6 +722,186 @@ class Files(harness.ProgramTest):
                 self.expect_entries(["film.out"], os.path.join(self.work, "import"))
                 os.remove(os.path.join(self.work, target))
 
+    def shared_folder(self, name="shared"):
+        """A folder of root's that is sticky and writable by all, as /tmp is,
+        in a test folder any user may enter."""
+        folder = self.subfolder(name)
+        os.chmod(folder, 0o1777)
+        os.chmod(self.work, 0o755)
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(folder, "disc"))
+        return folder
+
+    def test_names_planted_in_a_shared_folder(self):
+        # In a folder where anyone may put a name, a link another user put
+        # there, or a second name of root's own file, must not lead root's
+        # run to write that file: the run fails and the file stays as it was.
+        # (A second name for a file that is not theirs no user can make where
+        # the kernel protects hard links; root makes it here in their stead.)
+        if BUILD.windows:
+            self.skipTest("Windows has no sticky folders")
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        nobody = pwd.getpwnam(harness.OTHER_USER)
+        victim = os.path.join(self.work, "victim")
+        for what in ("a link of another user's", "a second name of root's file"):
+            with self.subTest(what):
+                folder = self.shared_folder(what.replace(" ", "-").replace("'", ""))
+                write(self.work, "victim", OLD_RESULT)
+                path = os.path.join(folder, "Lemezolv.out")
+                if what.startswith("a link"):
+                    os.symlink(victim, path)
+                    os.lchown(path, nobody.pw_uid, nobody.pw_gid)
+                else:
+                    os.link(victim, path)
+                self.expect_failure(self.run_program(["disc"], work=folder), "FileCreate",
+                                    self.file_error(b"create", path))
+                self.assertEqual(read_bytes(victim), OLD_RESULT, "the file the name leads to")
+                self.assertEqual(os.path.islink(path), what.startswith("a link"), "the name")
+                self.expect_entries(["disc", "Lemezolv.out"], folder)
+
+    def test_own_links_in_a_shared_folder(self):
+        # The user's own link there is followed as anywhere else, for root
+        # and for another user.
+        if BUILD.windows:
+            self.skipTest("Windows has no sticky folders")
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        nobody = pwd.getpwnam(harness.OTHER_USER)
+        for user in (None, harness.OTHER_USER):
+            with self.subTest(user=user or "root"):
+                folder = self.shared_folder(user or "root")
+                target = os.path.join(folder, "film.out")
+                write(folder, "film.out", OLD_RESULT)
+                path = os.path.join(folder, "Lemezolv.out")
+                os.symlink("film.out", path)
+                if user:
+                    os.lchown(path, nobody.pw_uid, nobody.pw_gid)
+                    os.chown(target, nobody.pw_uid, nobody.pw_gid)
+                self.expect_report(["disc"], SAMPLE_REPORT, work=folder, user=user)
+                self.assertTrue(os.path.islink(path), "Lemezolv.out is no longer a link")
+                self.assertEqual(mask_clock(read_bytes(target)), SAMPLE_REPORT)
+                self.assertEqual(os.stat(target).st_uid, nobody.pw_uid if user else 0, "owner")
+                self.expect_entries(["disc", "film.out", "Lemezolv.out"], folder)
+
+    def test_link_planted_under_the_temporary_name(self):
+        # The temporary file's name holds the process number, which another
+        # user can guess: a link planted under it before the run is never
+        # followed (it is taken for a leftover and removed, and the file is
+        # made only where no name is). The run stops itself before it starts
+        # the program, so that the link goes under the very number it runs
+        # as.
+        if BUILD.windows:
+            self.skipTest("the process number of a program under Wine is not its Linux one")
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        write(self.work, "victim", OLD_RESULT)
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        run = subprocess.Popen(["/bin/sh", "-c", 'kill -STOP $$; exec "$0" "$@"', BUILD.exe, "disc"], cwd=self.work,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        _, status = os.waitpid(run.pid, os.WUNTRACED)
+        self.assertTrue(os.WIFSTOPPED(status), "the run stopped itself")
+        os.symlink("victim", os.path.join(self.work, "Lemezolv.out.%d.tmp" % run.pid))
+        os.kill(run.pid, signal.SIGCONT)
+        out, err = run.communicate(timeout=120)
+        self.assertEqual((run.returncode, err), (0, b""))
+        self.assertEqual(mask_clock(out), mask_clock(BANNER + SAMPLE_REPORT + CRLF), "stdout")
+        self.check_result(SAMPLE_REPORT)
+        self.assertEqual(read_bytes(os.path.join(self.work, "victim")), OLD_RESULT, "the planted link's file")
+        self.expect_entries(["disc", "Lemezolv.out", "victim"])
+
+    def test_hard_linked_result(self):
+        # A user who gave Lemezolv.out a second name in the catalogue's import
+        # folder sees the new result under both: it is written in place.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        os.makedirs(os.path.join(self.work, "import"))
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        other = os.path.join(self.work, "import", "film.out")
+        os.link(os.path.join(self.work, "Lemezolv.out"), other)
+        before = os.stat(other)
+        self.expect_report(["disc"], SAMPLE_REPORT)
+        self.assertEqual(mask_clock(read_bytes(other)), SAMPLE_REPORT, "the other name")
+        after = os.stat(os.path.join(self.work, "Lemezolv.out"))
+        self.assertEqual((after.st_ino, after.st_nlink), (before.st_ino, 2), "the same file, two names")
+        self.expect_entries(["disc", "import", "Lemezolv.out"])
+
+    def test_replaced_result_keeps_extended_attributes_and_acl(self):
+        # What the file carries besides its bytes stays with it: an access
+        # control list that lets another user read it (as setfacl -m
+        # u:nobody:r makes it), and an extended attribute of the user's.
+        if BUILD.windows:
+            self.skipTest("extended attributes and access control lists here are POSIX's")
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        nobody = pwd.getpwnam(harness.OTHER_USER)
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        os.chmod(self.work, 0o755)
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        path = os.path.join(self.work, "Lemezolv.out")
+        os.chmod(path, 0o600)
+        acl = posix_acl([(ACL_USER_OBJ, 6, None), (ACL_USER, 4, nobody.pw_uid), (ACL_GROUP_OBJ, 0, None),
+                         (ACL_MASK, 4, None), (ACL_OTHER, 0, None)])
+        try:
+            os.setxattr(path, "user.catalogue", b"import me")
+            os.setxattr(path, "system.posix_acl_access", acl)
+        except OSError as error:
+            self.skipTest("this file system keeps no user extended attributes or access control lists: %s" % error)
+
+        def readable_by_nobody():
+            return subprocess.run(["runuser", "-u", harness.OTHER_USER, "--", "cat", path], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0
+
+        self.assertTrue(readable_by_nobody(), "the list lets nobody read before the run")
+        before = os.stat(path)
+        self.expect_report(["disc"], SAMPLE_REPORT)
+        after = os.stat(path)
+        self.assertNotEqual(after.st_ino, before.st_ino, "replaced, not written in place")
+        self.assertEqual(os.getxattr(path, "user.catalogue"), b"import me")
+        self.assertEqual(os.getxattr(path, "system.posix_acl_access"), acl)
+        self.assertTrue(readable_by_nobody(), "the list lets nobody read after the run")
+        self.assertEqual(stat.S_IMODE(after.st_mode), stat.S_IMODE(before.st_mode), "mode")
+        self.expect_entries(["disc", "Lemezolv.out"])
+
+    def test_killed_run_leaves_nothing_for_good(self):
+        # A run killed while it puts the result in place leaves its
+        # temporary file; the next run in the folder removes it. Killed
+        # before the new file has a name (Linux), it leaves nothing at all.
+        if BUILD.windows:
+            self.skipTest("strace follows the Linux build")
+        if not shutil.which("strace"):
+            self.skipTest("strace is missing (tools/install-packages.sh test installs it)")
+        probe = subprocess.run(["strace", "-o", "/dev/null", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if probe.returncode != 0:
+            self.skipTest("strace cannot trace here: %s" % probe.stderr.decode(errors="replace").strip())
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        for call, leftover in (("rename", True), ("linkat", False)):
+            with self.subTest(killed_at=call):
+                write(self.work, "Lemezolv.out", OLD_RESULT)
+                killed = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                         "inject=" + call + ":signal=KILL", BUILD.exe, "disc"], cwd=self.work,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
+                if call == "linkat" and killed.returncode == 0:
+                    self.skipTest("this file system has no unnamed files (O_TMPFILE): nothing was linked")
+                self.assertEqual(killed.returncode, -signal.SIGKILL, "the run was killed: %r" % killed.stderr)
+                self.check_result(OLD_RESULT)
+                left = [name for name in os.listdir(self.work) if name.endswith(".tmp")]
+                self.assertEqual(len(left), 1 if leftover else 0, "temporary files after the kill: %r" % left)
+                self.expect_report(["disc"], SAMPLE_REPORT)
+                self.expect_entries(["disc", "Lemezolv.out"])
+
+    def test_leftover_of_a_killed_run_removed(self):
+        # A temporary file under the number of a process that runs no more
+        # (4194301: above Linux's highest, and no Windows process number,
+        # which are multiples of 4) is a killed run's: the next run removes it.
+        # Files of other names stay.
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        write(self.work, "Lemezolv.out.4194301.tmp", b"Length=107\r\n")
+        write(self.work, "Lemezolv.out.4194301.tmp.keep", b"the user's")
+        self.expect_report(["disc"], SAMPLE_REPORT)
+        self.expect_entries(["disc", "Lemezolv.out", "Lemezolv.out.4194301.tmp.keep"])
+
     def test_read_only_result_file(self):
         # The user's own Lemezolv.out without write permission keeps its
         # content and its mode, even in a folder where the user could put
@@ -669,7 +917,7 @@ class Files(harness.ProgramTest):
         os.chmod(path, 0o444)
         os.chmod(self.work, 0o777)
         result = self.run_program(["disc"], user=harness.OTHER_USER)
-        self.expect_failure(result, "EFCreateError", self.file_error(b"create", path))
+        self.expect_failure(result, "FileCreate", self.file_error(b"create", path))
         self.check_result(OLD_RESULT)
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o444, "mode")
         self.expect_entries(["disc", "Lemezolv.out"])
@@ -743,7 +991,7 @@ class Files(harness.ProgramTest):
             result = self.run_program(["disc"])
         finally:
             subprocess.run(["chattr", "-i", path])
-        self.expect_failure(result, "EFCreateError", self.file_error(b"create", path))
+        self.expect_failure(result, "FileCreate", self.file_error(b"create", path))
         self.check_result(OLD_RESULT)
         self.expect_entries(["disc", "Lemezolv.out"])
 
@@ -754,8 +1002,60 @@ class Files(harness.ProgramTest):
         write(self.work, "Lemezolv.out", OLD_RESULT)
         with HeldOpen("hold-read", os.path.join(self.work, "Lemezolv.out")):
             result = self.run_program(["disc"])
-        self.expect_failure(result, "EFCreateError", self.file_error(b"create", os.path.join(self.work, "Lemezolv.out")))
+        self.expect_failure(result, "FileCreate", self.file_error(b"create", os.path.join(self.work, "Lemezolv.out")))
         self.check_result(OLD_RESULT)
+        self.expect_entries(["disc", "Lemezolv.out"])
+
+    def test_scanner_opens_result_for_moments(self):
+        # A virus scanner, the search indexer or a backup agent opens a file
+        # for a moment right after it is written, letting others only read
+        # it. Each step of the replace waits for it; every run ends with this
+        # disc's film, or (where it never let go) an empty file, never the
+        # film of the run before.
+        if not BUILD.windows:
+            self.skipTest("POSIX has no sharing modes that could keep a file from being replaced")
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        path = os.path.join(self.work, "Lemezolv.out")
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        scanner = subprocess.Popen(BUILD.emulator + [BUILD.win_helper, "scan", BUILD.native_path(path)],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        outcomes = []
+        try:
+            self.assertEqual(scanner.stdout.readline().strip(), b"scanning")
+            for _ in range(30):
+                write(self.work, "Lemezolv.out", OLD_RESULT)
+                code, _, err = self.run_program(["disc"])
+                outcomes.append((code, mask_clock(read_bytes(path)), err))
+        finally:
+            scanner.stdin.close()
+            opens = scanner.stdout.read().strip()
+            scanner.wait(timeout=60)
+        self.assertGreater(int(opens or b"0"), 100, "the scanner's opens")
+        for code, content, err in outcomes:
+            self.assertNotEqual(content, OLD_RESULT, "the film of the run before")
+            self.assertIn(content, (SAMPLE_REPORT, b""))
+            self.assertEqual(code, 0 if content else 1, err)
+        films = sum(1 for _, content, _ in outcomes if content)
+        print("scanner: %d of %d runs wrote the film, the others an empty file; %s opens" %
+              (films, len(outcomes), opens.decode()))
+        self.expect_entries(["disc", "Lemezolv.out"])
+
+    def test_hidden_result_stays_hidden(self):
+        if not BUILD.windows:
+            self.skipTest("the hidden attribute is Windows'")
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        write(self.work, "Lemezolv.out", OLD_RESULT)
+        path = BUILD.native_path(os.path.join(self.work, "Lemezolv.out"))
+
+        def attributes():
+            code, out, _ = self.run_program(["attributes", path], program=BUILD.win_helper)
+            self.assertEqual(code, 0)
+            return int(out.strip(), 16)
+
+        self.assertEqual(self.run_program(["hide", path], program=BUILD.win_helper)[0], 0, "hide")
+        self.assertTrue(attributes() & 0x2, "hidden before the run")
+        self.expect_report(["disc"], SAMPLE_REPORT)
+        self.assertTrue(attributes() & 0x2, "hidden after the run")
         self.expect_entries(["disc", "Lemezolv.out"])
 
     def test_settings_file_is_a_fifo(self):
@@ -764,7 +1064,7 @@ class Files(harness.ProgramTest):
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
         os.mkfifo(os.path.join(self.work, "Lemezolv.ini"))
         write(self.work, "Lemezolv.out", OLD_RESULT)
-        self.expect_failure(self.run_program(["disc"]), "EFOpenError",
+        self.expect_failure(self.run_program(["disc"]), "FileOpen",
                             self.file_error(b"open", os.path.join(self.work, "Lemezolv.ini")))
         self.check_result(OLD_RESULT)
 
@@ -782,7 +1082,7 @@ class Files(harness.ProgramTest):
             self.check_result(b"")
             write(self.work, "Lemezolv.out", OLD_RESULT)
             result = self.run_program(["disc"])
-        self.expect_failure(result, "EFOpenError", self.file_error(b"open", os.path.join(self.work, "Lemezolv.ini")))
+        self.expect_failure(result, "FileOpen", self.file_error(b"open", os.path.join(self.work, "Lemezolv.ini")))
         self.check_result(OLD_RESULT)
 
 
@@ -828,7 +1128,7 @@ class Console(harness.ProgramTest):
             result = self.run_program(["disc"], stdout=write_end)
         finally:
             os.close(write_end)
-        self.expect_failure(result, "EInOutError", OUTPUT_ERROR, stdout=b"")
+        self.expect_failure(result, "InOut", OUTPUT_ERROR, stdout=b"")
 
     def test_processor_fault(self):
         if BUILD.sanitizer:
@@ -836,7 +1136,7 @@ class Console(harness.ProgramTest):
         code, out, err = self.run_program([], program=BUILD.fault_probe)
         self.assertEqual(out, b"before the fault" + CRLF)
         module = re.escape(os.path.basename(BUILD.fault_probe).encode())
-        self.assertRegex(err, rb"\AException EAccessViolation in module " + module +
+        self.assertRegex(err, rb"\AException " + harness.ERROR_NAMES["AccessViolation"].encode() + rb" in module " + module +
                          rb" at [0-9A-F]{8}\.\r\nAccess violation at address [0-9A-F]+\. [A-Za-z]+ of address 0+\."
                          rb"\r\n\r\n\Z")
         self.assertEqual(code, 1)

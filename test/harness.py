@@ -288,7 +288,8 @@ class ProgramTest(unittest.TestCase):
 
     def expect_failure(self, result, kind, message, stdout=BANNER):
         """A run ended by the failure report: what was printed before it, the
-        report on standard error, exit code 1. `message` is a pattern."""
+        report on standard error, exit code 1. `kind` names an ErrorKind (the
+        report shows its name from ERROR_NAMES); `message` is a pattern."""
         code, out, err = result
         self.assertEqual(out, stdout, "stdout")
         self.assertRegex(err, failure_report_pattern(self.build, kind, message), "stderr")
@@ -325,8 +326,21 @@ class ProgramTest(unittest.TestCase):
         return folder
 
 
+def read_error_names():
+    """The failure report's name of each kind of error (platform::ErrorKind),
+    from the table the unit tests include too."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "error_names.h"), encoding="utf-8") as table:
+        return dict(re.findall(r'\{platform::ErrorKind::(\w+), "([^"]+)"\}', table.read()))
+
+
+# The report's name by kind: ERROR_NAMES["FileOpen"] is the name of a settings
+# file that does not open.
+ERROR_NAMES = read_error_names()
+
+
 def failure_report_pattern(build, kind, message):
-    return (rb"\AException " + kind.encode() + rb" in module " + re.escape(build.module.encode()) +
+    """The whole failure report of an error of KIND (an ErrorKind's name)."""
+    return (rb"\AException " + ERROR_NAMES[kind].encode() + rb" in module " + re.escape(build.module.encode()) +
             rb" at [0-9A-F]{8}\.\r\n" + message + rb"\r\n\r\n\Z")
 
 

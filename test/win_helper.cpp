@@ -3,7 +3,13 @@
 //   win_helper hold-write PATH   open PATH for writing (others may read and
 //                                write), print "held", wait for end of input
 //   win_helper hold-read PATH    the same, opened for reading only
+//   win_helper hold-alone PATH   open PATH for reading, sharing it with no one
 //   win_helper hide PATH         give PATH the hidden attribute
+//   win_helper attributes PATH   print PATH's attributes (hexadecimal)
+//   win_helper scan PATH         play a virus scanner: print "scanning", then
+//                                open PATH for reading (others may only read)
+//                                for about 1 ms every 4 ms until end of
+//                                input; print how many opens succeeded
 //   win_helper no-stdout PROGRAM [ARGS...]
 //                                run PROGRAM with no standard output handle;
 //                                exit with its exit code
@@ -14,9 +20,8 @@
 
 namespace {
 
-int Hold(const char* path, DWORD access) {
-  const HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+int Hold(const char* path, DWORD access, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) {
+  const HANDLE file = CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     std::printf("cannot open %s: %lu\n", path, GetLastError());
     return 2;
@@ -28,6 +33,40 @@ int Hold(const char* path, DWORD access) {
   while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
   }
   CloseHandle(file);
+  return 0;
+}
+
+// Set once standard input has ended.
+volatile LONG g_input_ended = 0;
+
+DWORD WINAPI WaitForEndOfInput(void*) {
+  char buffer[64];
+  DWORD got = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  }
+  InterlockedExchange(&g_input_ended, 1);
+  return 0;
+}
+
+int Scan(const char* path) {
+  std::printf("scanning\n");
+  std::fflush(stdout);
+  unsigned long opened = 0;
+  const HANDLE waiter = CreateThread(nullptr, 0, WaitForEndOfInput, nullptr, 0, nullptr);
+  if (waiter == nullptr) return 2;
+  while (InterlockedCompareExchange(&g_input_ended, 0, 0) == 0) {
+    const HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      ++opened;
+      Sleep(1);
+      CloseHandle(file);
+    }
+    Sleep(3);
+  }
+  WaitForSingleObject(waiter, INFINITE);
+  CloseHandle(waiter);
+  std::printf("%lu\n", opened);
   return 0;
 }
 
@@ -62,12 +101,19 @@ int RunWithoutStdout(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "hold-write") return Hold(argv[2], GENERIC_WRITE);
   if (argc >= 3 && std::string(argv[1]) == "hold-read") return Hold(argv[2], GENERIC_READ);
+  if (argc >= 3 && std::string(argv[1]) == "hold-alone") return Hold(argv[2], GENERIC_READ, 0);
   if (argc >= 3 && std::string(argv[1]) == "no-stdout") return RunWithoutStdout(argc, argv);
+  if (argc >= 3 && std::string(argv[1]) == "scan") return Scan(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "attributes") {
+    std::printf("%lx\n", GetFileAttributesA(argv[2]));
+    return 0;
+  }
   if (argc >= 3 && std::string(argv[1]) == "hide") {
     const DWORD attributes = GetFileAttributesA(argv[2]);
     return attributes != INVALID_FILE_ATTRIBUTES && SetFileAttributesA(argv[2], attributes | FILE_ATTRIBUTE_HIDDEN) ? 0
                                                                                                                     : 2;
   }
-  std::printf("usage: win_helper hold-write|hold-read|hide PATH | no-stdout PROGRAM [ARGS...]\n");
+  std::printf("usage: win_helper hold-write|hold-read|hold-alone|hide|attributes|scan PATH | no-stdout PROGRAM [ARGS...]
+");
   return 2;
 }

@@ -1,5 +1,6 @@
 // Bounds-checked reads of the fixed-width fields of on-disc structures: every
-// UDF and ISO 9660 field the image reader uses is read through these.
+// field the IFO reader (big-endian) and the image reader (UDF and ISO 9660,
+// little-endian) use is read through these.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 #include <optional>
 #include <span>
 
-namespace image {
+namespace platform {
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -46,9 +47,15 @@ inline std::optional<std::uint16_t> read_be16(Bytes bytes, std::size_t offset) {
   return static_cast<std::uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
 }
 
+inline std::optional<std::uint32_t> read_be32(Bytes bytes, std::size_t offset) {
+  if (!Holds(bytes, offset, 4)) return std::nullopt;
+  return (std::uint32_t{bytes[offset]} << 24) | (std::uint32_t{bytes[offset + 1]} << 16) |
+         (std::uint32_t{bytes[offset + 2]} << 8) | std::uint32_t{bytes[offset + 3]};
+}
+
 inline std::optional<Bytes> read_span(Bytes bytes, std::size_t offset, std::size_t count) {
   if (!Holds(bytes, offset, count)) return std::nullopt;
   return bytes.subspan(offset, count);
 }
 
-}  // namespace image
+}  // namespace platform

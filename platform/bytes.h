@@ -1,0 +1,57 @@
+// Bytes read at an offset: the one read interface of every reader of on-disc
+// structures (the IFO reader, the image reader). A source is an open file,
+// bytes in memory, or a run of either; a read gives how many bytes it read,
+// fewer only at the source's end, or nothing when it fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "platform/files.h"
+
+namespace platform {
+
+// A DVD's sector: the unit of the title-set tables and the block of its file
+// systems (the only block size the image reader reads).
+inline constexpr std::size_t kSectorSize = 2048;  // bytes
+
+// Where bytes come from: `size` bytes from byte `start` of an open file, of
+// bytes in memory or of whatever else `read` reads. A plain value: copying it
+// copies no bytes and opens nothing, and whoever opened the file closes it.
+struct ByteSource {
+  // Up to `buffer.size()` bytes at `at`, counted from the start of the whole
+  // file or memory (ReadBytes keeps them inside the run): how many were read,
+  // fewer only at the end; nothing when the read fails.
+  using ReadFunction = std::optional<std::size_t> (*)(const ByteSource& source, std::uint64_t at,
+                                                      std::span<std::uint8_t> buffer);
+  ReadFunction read = nullptr;
+  FileHandle file = 0;                  // what FileBytes reads
+  const void* context = nullptr;        // what MemoryBytes (or a test's own `read`) reads
+  std::uint64_t start = 0;              // bytes from the start of the file or memory
+  std::uint64_t size = 0;               // bytes
+  std::uint64_t* bytes_read = nullptr;  // when set, grows by every byte read
+  // When set, takes the system's error of a failed read of a file.
+  std::optional<SystemError>* read_error = nullptr;
+};
+
+// The whole of an open file of `size` bytes.
+ByteSource FileBytes(FileHandle file, std::uint64_t size);
+
+// Bytes in memory; they must outlive every read of the source.
+ByteSource MemoryBytes(std::span<const std::uint8_t> bytes);
+
+// The `size` bytes at `offset` of `source` as a source of their own; nothing
+// when they do not lie wholly inside it.
+std::optional<ByteSource> SubRange(const ByteSource& source, std::uint64_t offset, std::uint64_t size);
+
+// Up to `buffer.size()` bytes at `offset` into `buffer`: how many were read,
+// fewer only at the source's end (none past it); nothing when the read fails.
+std::optional<std::size_t> ReadBytes(const ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> buffer);
+
+// All of `buffer` from `offset`: false when the bytes do not lie wholly inside
+// the source or the read fails.
+bool ReadExactly(const ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> buffer);
+
+}  // namespace platform
