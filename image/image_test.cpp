@@ -21,6 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every test here reads the fixture images: without them all are skipped.
+class FixtureImages : public testing::Environment {
+  void SetUp() override {
+    if (image_test::ImagesMissing()) GTEST_SKIP() << image_test::kNoImages;
+  }
+};
+const testing::Environment* const kFixtureImages = testing::AddGlobalTestEnvironment(new FixtureImages);
+
 // Cost of finding VIDEO_TS and listing it, on top of what the title-set
 // files themselves need.
 constexpr std::uint64_t kMaxListingBytes = 64 * 1024;

@@ -22,8 +22,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: tools/make-fixture-images.sh OUTDIR [--trim]}
 trim=${2:-}
+# A missing tool skips (exit 77, which CTest shows as skipped), and so do the
+# tests that read the images.
 for tool in genisoimage xorriso; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (tools/install-packages.sh test)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing (tools/install-packages.sh test installs it)"; exit 77; }
 done
 
 dvd_video=-dvd-video
@@ -73,6 +75,8 @@ xorriso_quiet -as mkisofs -quiet -input-charset utf-8 -J -V "Próba lemez" -o "$
 # A label beyond ASCII in ISO 9660 alone: the primary descriptor holds one
 # byte a character, and both tools copy the bytes they are given there
 # (genisoimage's -input-charset does not touch the label).
+# (xorriso's own commands write no image over a file that holds data.)
+rm -f "$out/utf8-xorriso.iso"
 xorriso_quiet -outdev "$out/utf8-xorriso.iso" -volid "ÜNNEPÉLY" -map "$sample" /
 genisoimage -quiet -V "ÜNNEPÉLY" -o "$out/utf8-genisoimage.iso" "$sample"
 genisoimage -quiet -V $'R\xe9gi film' -o "$out/latin1-genisoimage.iso" "$sample"
