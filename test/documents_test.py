@@ -106,6 +106,14 @@ class Readme(unittest.TestCase):
                 self.assertIn(name, readme)
         self.assertEqual(set(re.findall(r"\b\d+\.\d+\.\d+\b", readme)), {version})
 
+    def test_two_setup_commands(self):
+        # A newcomer needs two commands, and the README names where the
+        # first one leaves the program.
+        readme = read("README.md")
+        self.assertEqual(code_block_after(readme, "## From the sources"), ["tools/run-sample.sh", "tools/test-all.sh"])
+        program = re.search(r'"\$root/(build-sample/app/lemezolv)" disc', read("tools", "run-sample.sh")).group(1)
+        self.assertIn("`" + program + "`", readme)
+
     def test_example_settings_are_the_packages(self):
         example = code_block_after(read("README.md"), "The example in the packages")
         self.assertEqual(example, read("packaging", "Lemezolv.ini").rstrip("\n").split("\n"))
