@@ -70,7 +70,8 @@ def code_block_after(text, marker):
 
 class ManualPage(unittest.TestCase):
     def render(self, command):
-        return subprocess.run([harness.need_program(command[0])] + command[1:], capture_output=True, text=True, env=ENVIRONMENT, timeout=60)
+        return subprocess.run([harness.need_program(command[0])] + command[1:], capture_output=True, text=True,
+                              env=ENVIRONMENT, timeout=60)
 
     def test_renders_without_warnings(self):
         # groff with every warning, and man as Debian's checker runs it.

@@ -522,8 +522,9 @@ class DiscImages(harness.ProgramTest):
     def no_video_ts(work, good):
         os.makedirs(os.path.join(work, "tree", "AUDIO_TS"))
         write(work, "tree/AUDIO_TS/readme.txt", b"nothing here")
-        subprocess.run([harness.need_program("genisoimage"), "-quiet", "-udf", "-V", "EMPTY", "-o", os.path.join(work, "bad.iso"),
-                        os.path.join(work, "tree")], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([harness.need_program("genisoimage"), "-quiet", "-udf", "-V", "EMPTY",
+                        "-o", os.path.join(work, "bad.iso"), os.path.join(work, "tree")],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def fifo(work, good):
         os.mkfifo(os.path.join(work, "bad.iso"))
@@ -597,7 +598,8 @@ class Files(harness.ProgramTest):
         file system may be mounted."""
         small = os.path.join(self.work, "small")
         os.makedirs(small)
-        mounted = subprocess.run([harness.need_program("mount"), "-t", "tmpfs", "-o", "size=" + size, "tmpfs", small],
+        mount = harness.need_program("mount")
+        mounted = subprocess.run([mount, "-t", "tmpfs", "-o", "size=" + size, "tmpfs", small],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if mounted.returncode != 0:
             self.skipTest("mounting a small tmpfs is not permitted here (needs root): " +

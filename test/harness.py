@@ -274,7 +274,8 @@ def other_user_skip(build=BUILD):
 
 def installed_locales():
     try:
-        listed = subprocess.run([system_program("locale") or "locale", "-a"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        listed = subprocess.run([system_program("locale") or "locale", "-a"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL).stdout
     except OSError:
         return set()
     return {name.lower().replace("-", "") for name in listed.decode(errors="replace").split()}

@@ -169,7 +169,8 @@ class LinuxPackages(PackageCase):
         """Debian's own checker: no error and no warning without an override
         (packaging/debian/lintian-overrides)."""
         package = self.need_package(f"lemezolv_{VERSION}_amd64.deb")
-        done = subprocess.run([harness.need_program("lintian"), "--display-info", package], capture_output=True, text=True, timeout=600)
+        done = subprocess.run([harness.need_program("lintian"), "--display-info", package], capture_output=True,
+                              text=True, timeout=600)
         tags = [line for line in done.stdout.splitlines() if re.match(r"[EW]: ", line)]
         self.assertEqual(tags, [], done.stdout)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
