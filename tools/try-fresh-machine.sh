@@ -8,7 +8,7 @@
 # (no sbin folders) and in a clone of the user's own. Before the user's turn
 # one test package is removed again, so that the user's run installs it
 # through sudo. The root is deleted at the end. Run by hand, as root, with
-# access to the Debian mirror; not part of CI (it takes about an hour).
+# access to the Debian mirror; not part of CI (45 minutes on two cores).
 #   tools/try-fresh-machine.sh
 # DEBIAN_MIRROR=URL chooses the mirror (tools/debian-root.sh).
 set -euo pipefail
