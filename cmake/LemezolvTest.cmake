@@ -54,4 +54,9 @@ function(lemezolv_add_test)
     list(APPEND environment "LEMEZOLV_IMAGE_DIR=${CMAKE_BINARY_DIR}/images")
   endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED "${fixtures}")
+  if(T_IMAGES)
+    # Without the images (their script skips where a tool is missing) the
+    # test skips with image_test::kNoImages.
+    set_tests_properties(${T_NAME} PROPERTIES SKIP_REGULAR_EXPRESSION "no fixture images \\(")
+  endif()
 endfunction()

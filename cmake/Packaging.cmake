@@ -8,7 +8,8 @@ if(WIN32)
   # as plain text with CR LF line ends, which every Notepad shows as lines.
   include(cmake/PlainText.cmake)
   set(texts ${PROJECT_BINARY_DIR}/package-texts)
-  lemezolv_markdown_to_text(${PROJECT_SOURCE_DIR}/README.md ${texts}/README.txt)
+  lemezolv_markdown_to_text(${PROJECT_SOURCE_DIR}/README.md ${texts}/README.txt
+                            RENAME LICENSE LICENSE.txt CHANGELOG.md CHANGELOG.txt)
   lemezolv_markdown_to_text(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${texts}/CHANGELOG.txt)
   lemezolv_crlf_file(${PROJECT_SOURCE_DIR}/LICENSE ${texts}/LICENSE.txt)
   lemezolv_crlf_file(${LEMEZOLV_EXAMPLE_SETTINGS} ${texts}/Lemezolv.ini)

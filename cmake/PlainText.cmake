@@ -3,11 +3,14 @@
 # with LF line ends as one line, and shows Markdown's marks as they stand.
 #
 #   lemezolv_crlf_file(INPUT OUTPUT)         the same text, CR LF line ends
-#   lemezolv_markdown_to_text(INPUT OUTPUT)  the Markdown our documents use,
+#   lemezolv_markdown_to_text(INPUT OUTPUT [RENAME OLD NEW ...])
+#                                            the Markdown our documents use,
 #     as plain text with CR LF line ends: headings underlined, inline code,
 #     bold and links without their marks, paragraphs and list items wrapped
 #     at 78 characters, tables as aligned columns (or, when the first columns
-#     are too wide, as one record per row), indented code kept as it stands.
+#     are too wide, as one record per row), indented code kept as it stands;
+#     a link to the file OLD names NEW in its place (the name the file has
+#     beside the text, in the zip).
 # Text beyond ASCII gets a UTF-8 byte-order mark.
 
 set(LEMEZOLV_TEXT_WIDTH 78)
@@ -243,8 +246,16 @@ function(lemezolv_crlf_file input output)
 endfunction()
 
 function(lemezolv_markdown_to_text input output)
+  cmake_parse_arguments(T "" "" "RENAME" ${ARGN})
   file(READ "${input}" text)
   string(REPLACE "\r\n" "\n" text "${text}")
+  while(T_RENAME)
+    list(POP_FRONT T_RENAME old new)
+    # A link whose text is the file's name shows the new name too.
+    string(REPLACE "[${old}](${old})" "[${new}](${new})" text "${text}")
+    string(REPLACE "](${old})" "](${new})" text "${text}")
+    string(REPLACE "](${old}#" "](${new}#" text "${text}")
+  endwhile()
   _lz_protect("${text}" text)
   string(REPLACE "\n" ";" source_lines "${text}")
   set(width ${LEMEZOLV_TEXT_WIDTH})

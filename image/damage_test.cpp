@@ -23,6 +23,14 @@ using Image = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kSector = 2048;
 
+// Every test here reads the fixture images: without them all are skipped.
+class FixtureImages : public testing::Environment {
+  void SetUp() override {
+    if (image_test::ImagesMissing()) GTEST_SKIP() << image_test::kNoImages;
+  }
+};
+const testing::Environment* const kFixtureImages = testing::AddGlobalTestEnvironment(new FixtureImages);
+
 // Each listed file's bytes as the image gives them; none for a file that does not open.
 std::map<std::string, Image> Files(const platform::ByteSource& source, const image::Disc& disc) {
   std::map<std::string, Image> files;

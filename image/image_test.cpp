@@ -21,6 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every test here reads the fixture images: without them all are skipped.
+class FixtureImages : public testing::Environment {
+  void SetUp() override {
+    if (image_test::ImagesMissing()) GTEST_SKIP() << image_test::kNoImages;
+  }
+};
+const testing::Environment* const kFixtureImages = testing::AddGlobalTestEnvironment(new FixtureImages);
+
 // Cost of finding VIDEO_TS and listing it, on top of what the title-set
 // files themselves need.
 constexpr std::uint64_t kMaxListingBytes = 64 * 1024;
@@ -133,15 +141,25 @@ TEST(ImageTest, FixtureImagesReadAsTheirFolders) {
   if (!real_disc) std::cout << "note: ../shared/discs is absent; only the fixture discs were read\n";
 }
 
-// A label beyond ASCII comes out as UTF-8 from both wide encodings.
+// A label beyond ASCII comes out as UTF-8 from both wide encodings, and from
+// the primary descriptor's bytes: as UTF-8 when the mastering tool copied the
+// label's UTF-8 bytes there, else as Latin-1.
 TEST(ImageTest, LabelsBeyondAsciiComeOutAsUtf8) {
   struct Case {
     const char* image;
     image::FileSystem file_system;
+    const char* label;
   };
+  const char* const proba =
+      "Pr\xC3\xB3"
+      "ba lemez";
+  const char* const unnepely = "\xC3\x9CNNEP\xC3\x89LY";
   const Case cases[] = {
-      {"accents-udf.iso", image::FileSystem::Udf},        // OSTA compressed Unicode
-      {"accents-joliet.iso", image::FileSystem::Joliet},  // UCS-2
+      {"accents-udf.iso", image::FileSystem::Udf, proba},        // OSTA compressed Unicode
+      {"accents-joliet.iso", image::FileSystem::Joliet, proba},  // UCS-2
+      {"utf8-xorriso.iso", image::FileSystem::Iso9660, unnepely},
+      {"utf8-genisoimage.iso", image::FileSystem::Iso9660, unnepely},
+      {"latin1-genisoimage.iso", image::FileSystem::Iso9660, "R\xC3\xA9gi film"},  // 0xE9
   };
   for (const Case& c : cases) {
     OpenImage opened(image_test::ImageFolder() + "/" + c.image);
@@ -149,10 +167,7 @@ TEST(ImageTest, LabelsBeyondAsciiComeOutAsUtf8) {
     const image::Disc found = image::ReadDisc(opened.source);
     EXPECT_EQ(found.status, image::Status::Found) << c.image;
     EXPECT_EQ(found.file_system, c.file_system) << c.image;
-    EXPECT_EQ(found.label,
-              "Pr\xC3\xB3"
-              "ba lemez")
-        << c.image;
+    EXPECT_EQ(found.label, c.label) << c.image;
   }
 }
 
@@ -196,6 +211,12 @@ TEST(ImageTest, ControlCharactersInLabelsBecomeUnderscores) {
          PutLabel(image, image_test::LocateIso(image).primary + 40, 32, {'E', 0, 'X', 0x1B, 0x7F, 0x85, 0xC9}, ' ');
        },
        image::FileSystem::Iso9660, "E_X___\xC3\x89"},
+      // The same field in UTF-8: U+0085 is C2 85 there.
+      {"sample-iso.iso",
+       [](Image& image) {
+         PutLabel(image, image_test::LocateIso(image).primary + 40, 32, {0xC3, 0x89, '\r', 0xC2, 0x85, 'X'}, ' ');
+       },
+       image::FileSystem::Iso9660, "\xC3\x89__X"},
       // Joliet, UCS-2 padded with blanks.
       {"sample-joliet.iso",
        [](Image& image) {
@@ -210,6 +231,11 @@ TEST(ImageTest, ControlCharactersInLabelsBecomeUnderscores) {
          PutUdfLabel(image, {8, 'A', '\t', 'B', 0x7F, 0x85, 0xE9, 0x0D, 0x0A});
        },
        image::FileSystem::Udf, "A_B__\xC3\xA9__"},
+      {"sample-udf.iso",
+       [](Image& image) {
+         PutUdfLabel(image, {8, 0xC3, 0x9C, '\n', 0xC2, 0x9F, 'N'});
+       },
+       image::FileSystem::Udf, "\xC3\x9C__N"},
       {"sample-udf.iso",
        [](Image& image) {
          PutUdfLabel(image, {16, 0, 'F', 0, 0x0D, 0, 0x0A, 0x00, 0x85, 0x01, 0x51, 0, ' ', 0, 0});

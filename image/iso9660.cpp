@@ -96,7 +96,7 @@ std::optional<VolumeDescriptor> ParseVolumeDescriptor(platform::Bytes sector) {
   const auto block_size = platform::read_le16(sector, kVdBlockSizeOffset);
   const auto root = ParseDirectoryRecord(sector, kVdRootOffset);
   if (!identifier || !block_size || !root) return std::nullopt;
-  descriptor.identifier = LabelFromText(descriptor.joliet ? Ucs2ToUtf8(*identifier) : Latin1ToUtf8(*identifier));
+  descriptor.identifier = LabelFromText(descriptor.joliet ? Ucs2ToUtf8(*identifier) : ByteLabelToUtf8(*identifier));
   descriptor.block_size = *block_size;
   descriptor.root = *root;
   return descriptor;

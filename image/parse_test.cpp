@@ -248,6 +248,38 @@ TEST(TextTest, NamesAndLabels) {
   EXPECT_FALSE(platform::EqualIgnoringAsciiCase("\xE9", "\xC9"));
 }
 
+// A label stored one byte a character is UTF-8 when its bytes are valid
+// UTF-8, else Latin-1 as before: the ISO 9660 primary descriptor and OSTA
+// compression 8 alike.
+TEST(TextTest, ByteCodedLabels) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> stored;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"ASCII", {'F', 'I', 'L', 'M', ' '}, "FILM "},
+      {"UTF-8", {0xC3, 0x9C, 'N', 'N', 'E', 'P', 0xC3, 0x89, 'L', 'Y'}, "\xC3\x9CNNEP\xC3\x89LY"},
+      {"UTF-8, four bytes", {0xF0, 0x9F, 0x8E, 0xAC}, "\xF0\x9F\x8E\xAC"},
+      {"UTF-8 with its padding", {0xC3, 0x9C, ' ', 0}, std::string("\xC3\x9C \0", 4)},
+      {"Latin-1", {'R', 0xE9, 'g', 'i'}, "R\xC3\xA9gi"},
+      {"Latin-1 after valid UTF-8", {0xC3, 0x89, 0xE9}, "\xC3\x83\xC2\x89\xC3\xA9"},
+      {"a sequence cut short", {'A', 0xC3}, "A\xC3\x83"},
+      {"an overlong form", {0xC0, 0xAF}, "\xC3\x80\xC2\xAF"},
+      {"a surrogate", {0xED, 0xA0, 0x80}, "\xC3\xAD\xC2\xA0\xC2\x80"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(image::ByteLabelToUtf8(c.stored), c.text) << c.name;
+    std::vector<std::uint8_t> osta{8};
+    osta.insert(osta.end(), c.stored.begin(), c.stored.end());
+    EXPECT_EQ(image::OstaLabelToUtf8(osta), c.text) << c.name << ", OSTA compression 8";
+  }
+  // Names keep Latin-1; compression 16 and the rest read as names do.
+  EXPECT_EQ(image::OstaToUtf8(std::vector<std::uint8_t>{8, 0xC3, 0x89}), "\xC3\x83\xC2\x89");
+  EXPECT_EQ(image::OstaLabelToUtf8(std::vector<std::uint8_t>{16, 0x01, 0x51}), "\xC5\x91");
+  EXPECT_EQ(image::OstaLabelToUtf8(std::vector<std::uint8_t>{254, 'a'}), std::nullopt);
+}
+
 }  // namespace
 
 namespace {

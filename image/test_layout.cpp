@@ -68,6 +68,8 @@ std::string ImageFolder() {
   return folder == nullptr ? std::string() : std::string(folder);
 }
 
+bool ImagesMissing() { return !ImageFolder().empty() && !std::ifstream(ImageFolder() + "/sample-udf.iso"); }
+
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;

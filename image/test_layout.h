@@ -14,6 +14,12 @@ namespace image_test {
 // (LEMEZOLV_IMAGE_DIR); empty when the test was started without it.
 std::string ImageFolder();
 
+// Whether that folder is named but holds no images: the script that makes
+// them skips, making none, where genisoimage or xorriso is missing. The tests
+// that read them are then skipped with kNoImages.
+bool ImagesMissing();
+inline constexpr const char* kNoImages = "no fixture images (the image_fixture_images test makes them)";
+
 // The whole file, or nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 

@@ -14,6 +14,14 @@ std::string Latin1ToUtf8(platform::Bytes bytes) {
   return out;
 }
 
+std::string ByteLabelToUtf8(platform::Bytes bytes) {
+  // Text that is all ASCII reads the same either way; Latin-1 text with an
+  // accented letter is practically never valid UTF-8 (the settings file is
+  // told apart by the same check).
+  std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return platform::IsValidUtf8(text) ? text : Latin1ToUtf8(bytes);
+}
+
 std::string Ucs2ToUtf8(platform::Bytes bytes) {
   return platform::Utf8FromUtf16Text(platform::Utf16FromBytes(bytes.data(), bytes.size(), true));
 }
@@ -23,6 +31,11 @@ std::optional<std::string> OstaToUtf8(platform::Bytes bytes) {
   if (bytes[0] == 8) return Latin1ToUtf8(bytes.subspan(1));
   if (bytes[0] == 16) return Ucs2ToUtf8(bytes.subspan(1));
   return std::nullopt;
+}
+
+std::optional<std::string> OstaLabelToUtf8(platform::Bytes bytes) {
+  if (!bytes.empty() && bytes[0] == 8) return ByteLabelToUtf8(bytes.subspan(1));
+  return OstaToUtf8(bytes);
 }
 
 std::string LabelFromText(std::string text) {

@@ -133,7 +133,7 @@ std::optional<LogicalVolumeDescriptor> ParseLogicalVolumeDescriptor(platform::By
   if (!field || !block_size || !file_set || !table_length || !map_count) return std::nullopt;
   const std::size_t used = field->back();
   if (used >= kLvdIdentifierSize) return std::nullopt;
-  const auto identifier = OstaToUtf8(field->first(used));
+  const auto identifier = OstaLabelToUtf8(field->first(used));
   if (!identifier) return std::nullopt;
   lvd.identifier = LabelFromText(*identifier);
   lvd.block_size = *block_size;

@@ -9,7 +9,6 @@ CTest gives the source folder in LEMEZOLV_ROOT (see test/harness.py).
 """
 import os
 import re
-import shutil
 import subprocess
 import unittest
 
@@ -35,9 +34,11 @@ def project_version():
 def markdown_files():
     """The Markdown files of the tree: git's list, else a walk that leaves the
     build and package folders out."""
-    listed = subprocess.run(["git", "ls-files", "*.md"], cwd=ROOT, capture_output=True, text=True)
-    if listed.returncode == 0 and listed.stdout:
-        return sorted(listed.stdout.split())
+    git = harness.system_program("git")
+    if git:
+        listed = subprocess.run([git, "ls-files", "*.md"], cwd=ROOT, capture_output=True, text=True)
+        if listed.returncode == 0 and listed.stdout:
+            return sorted(listed.stdout.split())
     found = []
     for folder, folders, files in os.walk(ROOT):
         folders[:] = [f for f in folders if not f.startswith(("build", ".", "dist"))]
@@ -69,9 +70,8 @@ def code_block_after(text, marker):
 
 class ManualPage(unittest.TestCase):
     def render(self, command):
-        if not shutil.which(command[0]):
-            self.fail(f"{command[0]} is missing: tools/install-packages.sh test installs it")
-        return subprocess.run(command, capture_output=True, text=True, env=ENVIRONMENT, timeout=60)
+        return subprocess.run([harness.need_program(command[0])] + command[1:], capture_output=True, text=True,
+                              env=ENVIRONMENT, timeout=60)
 
     def test_renders_without_warnings(self):
         # groff with every warning, and man as Debian's checker runs it.
@@ -106,6 +106,14 @@ class Readme(unittest.TestCase):
             with self.subTest(name):
                 self.assertIn(name, readme)
         self.assertEqual(set(re.findall(r"\b\d+\.\d+\.\d+\b", readme)), {version})
+
+    def test_two_setup_commands(self):
+        # A newcomer needs two commands, and the README names where the
+        # first one leaves the program.
+        readme = read("README.md")
+        self.assertEqual(code_block_after(readme, "## From the sources"), ["tools/run-sample.sh", "tools/test-all.sh"])
+        program = re.search(r'"\$root/(build-sample/app/lemezolv)" disc', read("tools", "run-sample.sh")).group(1)
+        self.assertIn("`" + program + "`", readme)
 
     def test_example_settings_are_the_packages(self):
         example = code_block_after(read("README.md"), "The example in the packages")

@@ -473,6 +473,23 @@ class DiscImages(harness.ProgramTest):
                 self.expect_report([argument], sample + b"DISK_NAME=[" + label + b"]" + CRLF,
                                    env={"LC_ALL": "hu_HU.UTF-8", "LANG": "hu_HU.UTF-8"})
 
+    def test_byte_coded_labels(self):
+        # ISO 9660 alone keeps the label in the primary descriptor, one byte a
+        # character: both tools copy the bytes they are given, so a label
+        # typed on a UTF-8 system is stored in UTF-8. Bytes that are valid
+        # UTF-8 read as UTF-8, others as Latin-1. The label in the ANSI code
+        # page on Windows (1250: \u00dc is 0xDC, \u00c9 0xC9, \u00e9 0xE9), in
+        # UTF-8 on POSIX.
+        sample = Reports.DISC_REPORTS[0][3]
+        unnepely = "\u00dcNNEP\u00c9LY"
+        for kind, stored, label in (("iso", unnepely, unnepely), ("genisoimage-iso", unnepely, unnepely),
+                                    ("genisoimage-iso", b"R\xe9gi film", "R\u00e9gi film")):
+            with self.subTest(kind=kind, stored=stored):
+                path, _ = self.image_of("sample", kind, stored)
+                shown = label.encode("cp1250" if BUILD.windows else "utf-8")
+                self.expect_report([BUILD.native_path(path)], sample + b"DISK_NAME=[" + shown + b"]" + CRLF,
+                                   env={"LC_ALL": "hu_HU.UTF-8", "LANG": "hu_HU.UTF-8"})
+
     def test_control_characters_in_label(self):
         # A label may not break its line: the catalogue would take "Length=999"
         # for a field of the result. xorriso stores the CR LF as it is.
@@ -486,12 +503,13 @@ class DiscImages(harness.ProgramTest):
         if BUILD.windows:
             self.skipTest("block devices are a POSIX form (Windows reads image files only)")
         path, label = self.image_of("sample", "udf")
-        attached = subprocess.run(["losetup", "--find", "--show", "--read-only", path], stdout=subprocess.PIPE,
+        losetup = harness.need_program("losetup")
+        attached = subprocess.run([losetup, "--find", "--show", "--read-only", path], stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE)
         if attached.returncode != 0:
             self.skipTest("no loop device here (losetup needs root): " + attached.stderr.decode(errors="replace"))
         device = attached.stdout.decode().strip()
-        self.addCleanup(subprocess.run, ["losetup", "--detach", device], check=True)
+        self.addCleanup(subprocess.run, [losetup, "--detach", device], check=True)
         self.expect_report([device], Reports.DISC_REPORTS[0][3] + b"DISK_NAME=[" + label.encode() + b"]" + CRLF)
 
     # Damaged images and files that are no usable image: exit 0, nothing on
@@ -506,8 +524,9 @@ class DiscImages(harness.ProgramTest):
     def no_video_ts(work, good):
         os.makedirs(os.path.join(work, "tree", "AUDIO_TS"))
         write(work, "tree/AUDIO_TS/readme.txt", b"nothing here")
-        subprocess.run(["genisoimage", "-quiet", "-udf", "-V", "EMPTY", "-o", os.path.join(work, "bad.iso"),
-                        os.path.join(work, "tree")], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([harness.need_program("genisoimage"), "-quiet", "-udf", "-V", "EMPTY",
+                        "-o", os.path.join(work, "bad.iso"), os.path.join(work, "tree")],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def fifo(work, good):
         os.mkfifo(os.path.join(work, "bad.iso"))
@@ -647,12 +666,13 @@ class Files(harness.ProgramTest):
         file system may be mounted."""
         small = os.path.join(self.work, "small")
         os.makedirs(small)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", small],
+        mount = harness.need_program("mount")
+        mounted = subprocess.run([mount, "-t", "tmpfs", "-o", "size=" + size, "tmpfs", small],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if mounted.returncode != 0:
             self.skipTest("mounting a small tmpfs is not permitted here (needs root): " +
                           mounted.stderr.decode(errors="replace").strip())
-        self.addCleanup(subprocess.run, ["umount", small], check=True)
+        self.addCleanup(subprocess.run, [harness.need_program("umount"), small], check=True)
         return small
 
     @staticmethod
@@ -848,8 +868,10 @@ class Files(harness.ProgramTest):
         except OSError as error:
             self.skipTest("this file system keeps no user extended attributes or access control lists: %s" % error)
 
+        runuser = harness.need_program("runuser")
+
         def readable_by_nobody():
-            return subprocess.run(["runuser", "-u", harness.OTHER_USER, "--", "cat", path], stdout=subprocess.DEVNULL,
+            return subprocess.run([runuser, "-u", harness.OTHER_USER, "--", "cat", path], stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL).returncode == 0
 
         self.assertTrue(readable_by_nobody(), "the list lets nobody read before the run")
@@ -869,16 +891,15 @@ class Files(harness.ProgramTest):
         # before the new file has a name (Linux), it leaves nothing at all.
         if BUILD.windows:
             self.skipTest("strace follows the Linux build")
-        if not shutil.which("strace"):
-            self.skipTest("strace is missing (tools/install-packages.sh test installs it)")
-        probe = subprocess.run(["strace", "-o", "/dev/null", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        strace = harness.need_program("strace")
+        probe = subprocess.run([strace, "-o", "/dev/null", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if probe.returncode != 0:
             self.skipTest("strace cannot trace here: %s" % probe.stderr.decode(errors="replace").strip())
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
         for call, leftover in (("rename", True), ("linkat", False)):
             with self.subTest(killed_at=call):
                 write(self.work, "Lemezolv.out", OLD_RESULT)
-                killed = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                killed = subprocess.run([strace, "-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
                                          "inject=" + call + ":signal=KILL", BUILD.exe, "disc"], cwd=self.work,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
                 if call == "linkat" and killed.returncode == 0:
@@ -941,9 +962,10 @@ class Files(harness.ProgramTest):
                     os.chmod(self.work, 0o755)
                     user = harness.OTHER_USER
                 else:
-                    if subprocess.run(["chattr", "+i", folder], stderr=subprocess.DEVNULL).returncode != 0:
+                    chattr = harness.need_program("chattr")
+                    if subprocess.run([chattr, "+i", folder], stderr=subprocess.DEVNULL).returncode != 0:
                         self.skipTest("this file system cannot mark a folder immutable (chattr +i)")
-                    self.addCleanup(subprocess.run, ["chattr", "-i", folder])
+                    self.addCleanup(subprocess.run, [chattr, "-i", folder])
                 before = os.stat(path)
                 self.expect_report(["disc"], SAMPLE_REPORT, work=folder, user=user)
                 after = os.stat(path)
@@ -985,12 +1007,13 @@ class Files(harness.ProgramTest):
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
         write(self.work, "Lemezolv.out", OLD_RESULT)
         path = os.path.join(self.work, "Lemezolv.out")
-        if subprocess.run(["chattr", "+i", path], stderr=subprocess.DEVNULL).returncode != 0:
+        chattr = harness.need_program("chattr")
+        if subprocess.run([chattr, "+i", path], stderr=subprocess.DEVNULL).returncode != 0:
             self.skipTest("this file system cannot mark a file immutable (chattr +i)")
         try:
             result = self.run_program(["disc"])
         finally:
-            subprocess.run(["chattr", "-i", path])
+            subprocess.run([chattr, "-i", path])
         self.expect_failure(result, "FileCreate", self.file_error(b"create", path))
         self.check_result(OLD_RESULT)
         self.expect_entries(["disc", "Lemezolv.out"])

@@ -149,6 +149,28 @@ def read_bytes(path):
         return f.read()
 
 
+# Where Debian installs the system programs the tests call: an ordinary
+# user's PATH (Debian's default is /usr/local/bin:/usr/bin:/bin:...) lacks the
+# sbin folders, where losetup and runuser lie.
+SYSTEM_FOLDERS = ["/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin"]
+
+
+def system_program(name):
+    """The full path of the system program NAME: found on PATH, else in
+    Debian's sbin and bin folders; None when it is not installed."""
+    return shutil.which(name) or shutil.which(name, path=os.pathsep.join(SYSTEM_FOLDERS))
+
+
+def need_program(name, why=""):
+    """The full path of the system program NAME; skips the test that asks
+    when it is missing (every program the tests call is asked for here)."""
+    path = system_program(name)
+    if path is None:
+        raise unittest.SkipTest("%s is missing%s (tools/install-packages.sh test installs it)" %
+                                (name, ": " + why if why else ""))
+    return path
+
+
 # How disc images are made from a VIDEO_TS folder: the tools run natively,
 # also for the Windows build. "lower" kinds take a copy with lower-case names
 # (genisoimage's -dvd-video wants upper-case ones).
@@ -157,13 +179,16 @@ IMAGE_KINDS = {
     "iso": (["xorriso", "-as", "mkisofs", "-quiet"], False),  # ISO 9660 alone
     "lower-udf": (["genisoimage", "-quiet", "-udf"], True),
     "lower-iso": (["xorriso", "-as", "mkisofs", "-quiet", "-allow-lowercase"], True),
+    "genisoimage-iso": (["genisoimage", "-quiet"], False),  # ISO 9660 alone, from the other tool
 }
 
 
 def make_disc_image(video_ts, kind, label, path):
     """Writes an image of the disc whose VIDEO_TS folder is VIDEO_TS to PATH,
-    labelled LABEL, of one of the IMAGE_KINDS."""
+    labelled LABEL (text, or bytes as they are), of one of the IMAGE_KINDS.
+    Skips the test when the tool is missing."""
     command, lower = IMAGE_KINDS[kind]
+    command = [need_program(command[0], "it makes the disc images")] + command[1:]
     tree = tempfile.mkdtemp(prefix="lemezolv-image-")
     try:
         target = os.path.join(tree, "video_ts" if lower else "VIDEO_TS")
@@ -201,7 +226,7 @@ def run(work, args, program=None, stdout=subprocess.PIPE, close_stdout=False, en
     standard error."""
     command = build.emulator + [program or build.exe] + args
     if user:
-        command = ["runuser", "-u", user, "--"] + [runnable_by_all(program or build.exe)] + args
+        command = [need_program("runuser"), "-u", user, "--"] + [runnable_by_all(program or build.exe)] + args
     kwargs = {}
     if env is not None:
         kwargs["env"] = dict(os.environ, **env)
@@ -242,14 +267,15 @@ def other_user_skip(build=BUILD):
         return "a Wine prefix serves only the user who owns it: a run as another user needs the Linux build"
     if os.geteuid() != 0:
         return "only root may run the program as another user (runuser)"
-    if not shutil.which("runuser"):
+    if not system_program("runuser"):
         return "runuser is missing"
     return None
 
 
 def installed_locales():
     try:
-        listed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        listed = subprocess.run([system_program("locale") or "locale", "-a"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL).stdout
     except OSError:
         return set()
     return {name.lower().replace("-", "") for name in listed.decode(errors="replace").split()}

@@ -85,7 +85,7 @@ def scalar(value):
 def lsdvd_tracks(disc):
     """The titles lsdvd lists for the disc whose VIDEO_TS is in the folder (or
     image) DISC."""
-    run = subprocess.run(["lsdvd", "-a", "-s", "-v", "-Oy", disc], capture_output=True)
+    run = subprocess.run([harness.need_program("lsdvd"), "-a", "-s", "-v", "-Oy", disc], capture_output=True)
     if run.returncode != 0:
         raise Mismatch(f"lsdvd failed (exit {run.returncode}): {run.stderr.decode('latin-1').strip()[-300:]}")
     return parse_lsdvd_python(run.stdout.decode("latin-1")).get("track", [])
@@ -128,7 +128,7 @@ def mediainfo_size(ifo_path):
     picture-size code from bits 3-2 of the second video-attribute byte, where
     dvdauthor writes and mediainfo reads it at bits 4-3; lsdvd shows 704x576 as
     352x576 and 352x240 as 352x480, so sizes are checked against mediainfo."""
-    run = subprocess.run(["mediainfo", "--Output=JSON", ifo_path], capture_output=True)
+    run = subprocess.run([harness.need_program("mediainfo"), "--Output=JSON", ifo_path], capture_output=True)
     try:
         tracks = json.loads(run.stdout.decode("utf-8", "replace"))["media"]["track"]
         video = next(track for track in tracks if track.get("@type") == "Video")
@@ -246,8 +246,7 @@ class Differential(unittest.TestCase):
 
     def setUp(self):
         for tool in ("lsdvd", "mediainfo"):
-            if shutil.which(tool) is None:
-                self.fail(f"{tool} is not installed; install it with: apt-get install {tool}")
+            harness.need_program(tool, "the oracle this test compares with")
         if not BUILD.ifodump:
             self.fail("LEMEZOLV_IFODUMP is not set: run the test through ctest")
         self.command = BUILD.emulator + [BUILD.ifodump]

@@ -12,6 +12,7 @@ allow.
 CTest gives the packages' folder in LEMEZOLV_DIST and the Wine runner of the
 Windows release build in LEMEZOLV_RELEASE_EMULATOR (see test/harness.py).
 """
+import gzip
 import io
 import os
 import re
@@ -135,13 +136,14 @@ class LinuxPackages(PackageCase):
 
     def test_deb(self):
         package = self.need_package(f"lemezolv_{VERSION}_amd64.deb")
-        fields = subprocess.run(["dpkg-deb", "-f", package, "Package", "Version", "Architecture", "Depends"],
+        dpkg_deb = harness.need_program("dpkg-deb")
+        fields = subprocess.run([dpkg_deb, "-f", package, "Package", "Version", "Architecture", "Depends"],
                                 capture_output=True, check=True).stdout
         self.assertEqual(fields, f"Package: lemezolv\nVersion: {VERSION}\nArchitecture: amd64\n".encode())
-        subprocess.run(["dpkg-deb", "-x", package, self.temp], check=True)
+        subprocess.run([dpkg_deb, "-x", package, self.temp], check=True)
         program = os.path.join(self.temp, "usr", "bin", "lemezolv")
         self.check_linux_program(program)
-        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", package], capture_output=True, check=True).stdout
+        listing = subprocess.run([dpkg_deb, "--fsys-tarfile", package], capture_output=True, check=True).stdout
         with tarfile.open(fileobj=io.BytesIO(listing)) as archive:
             files = sorted(m.name for m in archive.getmembers() if m.isfile())
         self.assertEqual(files, [
@@ -149,6 +151,15 @@ class LinuxPackages(PackageCase):
             "./usr/share/doc/lemezolv/Lemezolv.ini", "./usr/share/doc/lemezolv/README.md.gz",
             "./usr/share/doc/lemezolv/changelog.gz", "./usr/share/doc/lemezolv/copyright",
             "./usr/share/lintian/overrides/lemezolv", "./usr/share/man/man1/lemezolv.1.gz"])
+        # Every installed path the manual page names is a file or folder of
+        # the package.
+        with gzip.open(os.path.join(self.temp, "usr", "share", "man", "man1", "lemezolv.1.gz"), "rt",
+                       encoding="utf-8") as page:
+            named = re.findall(r"/usr/[\w./-]*\w", page.read())
+        self.assertIn("/usr/share/doc/lemezolv/README.md.gz", named)
+        for path in named:
+            self.assertTrue(any(f == "." + path or f.startswith("." + path + "/") for f in files),
+                            "the manual page names %s, which the package lacks" % path)
         doc = os.path.join(self.temp, "usr", "share", "doc", "lemezolv")
         with open(os.path.join(doc, "copyright"), encoding="utf-8") as copyright:
             self.assertIn(f"Copyright: {LICENSE_HOLDER}\n", copyright.read())
@@ -158,9 +169,8 @@ class LinuxPackages(PackageCase):
         """Debian's own checker: no error and no warning without an override
         (packaging/debian/lintian-overrides)."""
         package = self.need_package(f"lemezolv_{VERSION}_amd64.deb")
-        if not shutil.which("lintian"):
-            self.fail("lintian is missing: tools/install-packages.sh test installs it")
-        done = subprocess.run(["lintian", "--display-info", package], capture_output=True, text=True, timeout=600)
+        done = subprocess.run([harness.need_program("lintian"), "--display-info", package], capture_output=True,
+                              text=True, timeout=600)
         tags = [line for line in done.stdout.splitlines() if re.match(r"[EW]: ", line)]
         self.assertEqual(tags, [], done.stdout)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
@@ -300,6 +310,15 @@ class WindowsPackage(PackageCase):
                     self.assertEqual(copy.read(), original.read().replace(b"\n", CRLF))
         with open(os.path.join(top, "README.txt"), encoding="utf-8-sig", newline="") as readme:
             self.assertTrue(readme.read().startswith("Lemezolv\r\n========\r\n\r\n"))
+
+    def test_readme_names_the_zips_files(self):
+        """README.txt names the licence and the change log by the names they
+        have in the zip, not by those of the sources."""
+        with open(os.path.join(self.unpack(), "README.txt"), encoding="utf-8-sig") as readme:
+            text = readme.read()
+        for name in ("LICENSE.txt", "CHANGELOG.txt"):
+            self.assertIn(name, text)
+        self.assertIsNone(re.search(r"\bLICENSE\b(?!\.txt)|\bCHANGELOG\.md\b", text))
 
     def test_exe_resources(self):
         exe = os.path.join(self.unpack(), "lemezolv.exe")

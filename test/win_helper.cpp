@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     return attributes != INVALID_FILE_ATTRIBUTES && SetFileAttributesA(argv[2], attributes | FILE_ATTRIBUTE_HIDDEN) ? 0
                                                                                                                     : 2;
   }
-  std::printf("usage: win_helper hold-write|hold-read|hold-alone|hide|attributes|scan PATH | no-stdout PROGRAM [ARGS...]\n");
+  std::printf(
+      "usage: win_helper hold-write|hold-read|hold-alone|hide|attributes|scan PATH | no-stdout PROGRAM [ARGS...]\n");
   return 2;
 }

@@ -9,6 +9,9 @@
 #   NAME-lower-udf.iso   genisoimage -udf of a copy with lower-case names
 #   NAME-lower-iso.iso   xorriso -as mkisofs -allow-lowercase of that copy
 #   accents-udf.iso, accents-joliet.iso   the sample disc labelled "Próba lemez"
+#   utf8-xorriso.iso, utf8-genisoimage.iso   the sample disc in ISO 9660 alone,
+#                        labelled "ÜNNEPÉLY": the label's UTF-8 bytes as they are
+#   latin1-genisoimage.iso   the same labelled "Régi film" in Latin-1 bytes
 #   evil-udf.iso, evil-iso.iso, evil-joliet.iso   the sample disc labelled
 #                        "EVIL", CR, LF, "Length=999"
 # The label of every image is the disc's name in capitals with '-' as '_'
@@ -19,8 +22,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: tools/make-fixture-images.sh OUTDIR [--trim]}
 trim=${2:-}
+# A missing tool skips (exit 77, which CTest shows as skipped), and so do the
+# tests that read the images.
 for tool in genisoimage xorriso; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (tools/install-packages.sh test)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing (tools/install-packages.sh test installs it)"; exit 77; }
 done
 
 dvd_video=-dvd-video
@@ -66,6 +71,15 @@ done
 sample="$work/sample/upper"
 genisoimage -quiet -input-charset utf-8 $dvd_video -udf -V "Próba lemez" -o "$out/accents-udf.iso" "$sample"
 xorriso_quiet -as mkisofs -quiet -input-charset utf-8 -J -V "Próba lemez" -o "$out/accents-joliet.iso" "$sample"
+
+# A label beyond ASCII in ISO 9660 alone: the primary descriptor holds one
+# byte a character, and both tools copy the bytes they are given there
+# (genisoimage's -input-charset does not touch the label).
+# (xorriso's own commands write no image over a file that holds data.)
+rm -f "$out/utf8-xorriso.iso"
+xorriso_quiet -outdev "$out/utf8-xorriso.iso" -volid "ÜNNEPÉLY" -map "$sample" /
+genisoimage -quiet -V "ÜNNEPÉLY" -o "$out/utf8-genisoimage.iso" "$sample"
+genisoimage -quiet -V $'R\xe9gi film' -o "$out/latin1-genisoimage.iso" "$sample"
 
 # Control characters in a label: xorriso writes them as they are, genisoimage
 # writes "_" for them in UDF.
