@@ -199,33 +199,4 @@ std::string FormatDateTime(const std::string& picture, const platform::LocalTime
   return out;
 }
 
-namespace {
-// Empty until the formats are fixed, so that a run builds them only once.
-std::optional<DateTimeFormats>& ProcessFormats() {
-  static std::optional<DateTimeFormats> formats;
-  return formats;
-}
-}  // namespace
-
-void InitDateTimeFormats() {
-  DateTimeFormats& formats = ProcessFormats().emplace(BuildDateTimeFormats(platform::ReadLocaleValues()));
-  formats.texts.is_lead_byte = platform::IsLeadByte;
-}
-
-const DateTimeFormats& CurrentDateTimeFormats() {
-  std::optional<DateTimeFormats>& formats = ProcessFormats();
-  if (!formats) formats.emplace(BuildDateTimeFormats({}));
-  return *formats;
-}
-
-std::string DateText(const platform::LocalTime& time) {
-  const DateTimeFormats& formats = CurrentDateTimeFormats();
-  return FormatDateTime(formats.short_date, time, formats.texts);
-}
-
-std::string TimeText(const platform::LocalTime& time) {
-  const DateTimeFormats& formats = CurrentDateTimeFormats();
-  return FormatDateTime(formats.long_time, time, formats.texts);
-}
-
 }  // namespace report

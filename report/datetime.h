@@ -44,16 +44,4 @@ DateTimeFormats BuildDateTimeFormats(platform::LocaleValues values);
 // letters and characters are written as they stand.
 std::string FormatDateTime(const std::string& picture, const platform::LocalTime& time, const DateTimeTexts& texts);
 
-// Fixes the short date and long time formats from the user's locale; called
-// once at start-up, before any report is built.
-void InitDateTimeFormats();
-
-// The process-wide formats: fixed by InitDateTimeFormats(), the
-// defaults before that.
-const DateTimeFormats& CurrentDateTimeFormats();
-
-// The DATE and TIME texts of one clock reading, in the process-wide formats.
-std::string DateText(const platform::LocalTime& time);
-std::string TimeText(const platform::LocalTime& time);
-
 }  // namespace report

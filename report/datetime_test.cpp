@@ -249,9 +249,11 @@ TEST(FormatDateTime, TwoDigitPictures) {
   }
 }
 
-TEST(DateTimeTexts, DefaultFormatsBeforeStartUp) {
-  EXPECT_EQ(DateText(kNoon), "12/28/24");
-  EXPECT_EQ(TimeText(kMorning), "9:04:07 am");
+// A locale that gives no values: the formats and texts of the C locale.
+TEST(DateTimeTexts, FormatsOfALocaleWithoutValues) {
+  const DateTimeFormats formats = BuildDateTimeFormats({});
+  EXPECT_EQ(FormatDateTime(formats.short_date, kNoon, formats.texts), "12/28/24");
+  EXPECT_EQ(FormatDateTime(formats.long_time, kMorning, formats.texts), "9:04:07 am");
 }
 
 }  // namespace
