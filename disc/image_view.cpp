@@ -20,6 +20,27 @@ Refusal Refused(platform::ErrorKind kind, const char* verb, const std::string& p
                            platform::SystemErrorText(error)};
 }
 
+// The runs of the title-set files and of their .BUP copies, their file
+// entries read now in the order of the disc: a title set then costs reads at
+// its own bytes only.
+std::vector<std::pair<bool, std::optional<image::Extent>>> ReadTitleSetRuns(const platform::ByteSource& source,
+                                                                            const image::Disc& disc) {
+  std::vector<const image::Entry*> files;
+  for (const image::Entry& entry : disc.entries) {
+    if (entry.is_folder || !IsTitleSetFileName(entry.name)) continue;
+    files.push_back(&entry);
+    std::string backup = entry.name;
+    backup.replace(backup.size() - 3, 3, "BUP");
+    const image::Entry* copy = image::FindEntry(disc, backup);
+    if (copy != nullptr && !copy->is_folder) files.push_back(copy);
+  }
+  std::vector<std::pair<bool, std::optional<image::Extent>>> runs(disc.entries.size());
+  const std::vector<std::optional<image::Extent>> found = image::ReadFileRuns(source, disc, files);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    runs[static_cast<std::size_t>(files[i] - disc.entries.data())] = {true, found[i]};
+  return runs;
+}
+
 }  // namespace
 
 OpenedView OpenImageView(const std::string& path) {
@@ -50,6 +71,7 @@ OpenedView OpenImageView(const std::string& path) {
   }
   const image::Entry* first = image::FindEntry(view.disc, "VTS_01_0.IFO");
   if (first == nullptr || first->is_folder) return opened;
+  view.runs = ReadTitleSetRuns(source, view.disc);
   view.title_set_folder.reserve(path.size() + 10);
   view.title_set_folder.append(path)
       .append(1, platform::kPathSeparator)
@@ -77,7 +99,12 @@ std::optional<platform::ByteSource> OpenInImage(const void* context, std::string
   if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
   const image::Entry* entry = image::FindEntry(view.disc, path.substr(folder.size()));
   if (entry == nullptr) return std::nullopt;
-  return image::OpenFile(view.file.Bytes(), view.disc, *entry);
+  const auto index = static_cast<std::size_t>(entry - view.disc.entries.data());
+  if (index >= view.runs.size() || !view.runs[index].first)
+    return image::OpenFile(view.file.Bytes(), view.disc, *entry);
+  const std::optional<image::Extent>& run = view.runs[index].second;
+  if (!run) return std::nullopt;
+  return platform::SubRange(view.file.Bytes(), run->offset, run->length);
 }
 
 // The image stays open as long as the view.

@@ -83,9 +83,8 @@ void SortByName(Disc& disc) {
   SortNearlyInOrder(disc.by_folded_name, by_folded_name);
 }
 
-}  // namespace
-
-Disc ReadDisc(const platform::ByteSource& source) {
+// UDF first, then ISO 9660, as ReadDisc says.
+Disc ReadFileSystems(const platform::ByteSource& source) {
   Disc disc;
   if (const auto volume = udf::ReadVolume(source)) {
     disc.file_system = FileSystem::Udf;
@@ -115,6 +114,36 @@ Disc ReadDisc(const platform::ByteSource& source) {
   }
   disc.status = disc.file_system == FileSystem::None ? Status::NotAnImage : Status::NoVideoTs;
   return disc;
+}
+
+// DVD discs keep their main volume descriptor sequence here, after the volume
+// recognition sequence and before the anchor (sector 256) that names it.
+constexpr std::uint64_t kSequenceSector = 32;
+constexpr std::size_t kSequenceSectors = 16;
+
+// File entries this close together (in blocks) are read in one read, the
+// blocks between them with them, up to kMostHeldBlocks a read.
+constexpr std::uint64_t kMostBlocksBetween = 16;
+constexpr std::uint64_t kMostHeldBlocks = 64;
+
+// The run OpenFile gave from `through`, as an offset and length in the image.
+std::optional<Extent> RunOf(const std::optional<platform::ByteSource>& file, const platform::ByteSource& through) {
+  if (!file) return std::nullopt;
+  return Extent{file->start - through.start, file->size};
+}
+
+}  // namespace
+
+Disc ReadDisc(const platform::ByteSource& source) {
+  // The sectors where a DVD keeps its volume descriptor sequence are read
+  // first, in one read, so that the head goes forward through the disc: these
+  // sectors, the anchor, the partition. Where the anchor names another place,
+  // that is read; a sector of the ISO 9660 walk that lies here is not read
+  // again.
+  std::vector<std::uint8_t> ahead(kSequenceSectors * kSectorSize);
+  const auto got = platform::ReadBytes(source, kSequenceSector * kSectorSize, ahead);
+  const platform::HeldBytes held{source, kSequenceSector * kSectorSize, std::span(ahead).first(got.value_or(0))};
+  return ReadFileSystems(platform::HeldBytesOf(held));
 }
 
 const Entry* FindEntry(const Disc& disc, std::string_view name) {
@@ -153,6 +182,49 @@ std::optional<platform::ByteSource> OpenFile(const platform::ByteSource& source,
   }
   if (!run) return std::nullopt;
   return platform::SubRange(source, run->offset, run->length);
+}
+
+std::vector<std::optional<Extent>> ReadFileRuns(const platform::ByteSource& source, const Disc& disc,
+                                                std::span<const Entry* const> files) {
+  std::vector<std::optional<Extent>> runs(files.size());
+  // The UDF file entries by their place in the image; every other file opens
+  // without a read.
+  std::vector<std::pair<std::uint64_t, std::size_t>> places;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const Entry& entry = *files[i];
+    const auto at = entry.udf && !entry.is_folder
+                        ? udf::BlockOffset(disc.partitions, udf::LbAddr{entry.icb_block, entry.icb_partition}, 1)
+                        : std::nullopt;
+    if (at) {
+      places.emplace_back(*at, i);
+    } else {
+      runs[i] = RunOf(OpenFile(source, disc, entry), source);
+    }
+  }
+  std::sort(places.begin(), places.end());
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t first = 0; first < places.size();) {
+    // The entries from `first` on that lie close together: one read.
+    const std::uint64_t begin = places[first].first;
+    std::size_t end = first + 1;
+    while (end < places.size() && places[end].first - places[end - 1].first <= (kMostBlocksBetween + 1) * kSectorSize &&
+           places[end].first - begin < kMostHeldBlocks * kSectorSize) {
+      ++end;
+    }
+    bytes.resize(static_cast<std::size_t>(places[end - 1].first - begin + kSectorSize));
+    // When the joined read fails, each file entry is read on its own, as
+    // OpenFile reads it, and fails or not by itself.
+    const bool read = platform::ReadExactly(source, begin, bytes);
+    const platform::HeldBytes held{source, begin,
+                                   read ? std::span<const std::uint8_t>(bytes) : std::span<const std::uint8_t>()};
+    const platform::ByteSource through = platform::HeldBytesOf(held);
+    for (std::size_t i = first; i < end; ++i) {
+      const std::size_t file = places[i].second;
+      runs[file] = RunOf(OpenFile(through, disc, *files[file]), through);
+    }
+    first = end;
+  }
+  return runs;
 }
 
 const char* FileSystemName(FileSystem file_system) {
