@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "ifo/ifo.h"
 #include "ifo/test_images.h"
@@ -308,6 +311,59 @@ TEST(ScanTitleSets, InsideAnImageWithTheBackupFallback) {
     EXPECT_EQ(lines.back(), "DISK_NAME=[sample]");
     EXPECT_EQ(fake::CallCounts().open_handles, 0);
   }
+}
+
+// A run over an image reads forward through the disc once its descriptors
+// and VIDEO_TS listing are read: the file entries of the title-set files
+// come with the listing, so each title set then costs reads at its .IFO, and
+// at its .BUP (which lies after it) only when the .IFO fails. On a UDF image
+// the descriptors and the listing go forward too.
+TEST(ScanTitleSets, ReadsGoForwardThroughTheDisc) {
+  struct Case {
+    const char* image;
+    const char* failing;  // a file whose first byte cannot be read, or null
+    bool all_forward;     // from the first read on, not only after the listing
+  };
+  const Case cases[] = {
+      {"pal-ties-udf.iso", nullptr, true},      {"ntsc-mixed-lower-udf.iso", nullptr, true},
+      {"sample-udf.iso", "VTS_01_0.IFO", true},  // VTS_01's .BUP, then VTS_02
+      {"pal-lpcm-9vts-udf.iso", nullptr, true},  // the real disc, when present
+      {"pal-ties-iso.iso", nullptr, false},     {"ntsc-mixed-joliet.iso", nullptr, false},
+  };
+  int checked = 0;
+  for (const Case& c : cases) {
+    const auto bytes = image_test::ReadWholeFile(image_test::ImageFolder() + "/" + c.image);
+    if (!bytes) continue;
+    ++checked;
+    fake::Reset();
+    fake::AddFile("/films/disc.iso", *bytes);
+    std::uint64_t failing = 0;
+    if (c.failing != nullptr) {
+      failing = FileOffset(*bytes, c.failing);
+      ASSERT_NE(failing, 0u) << c.image;
+      fake::FailRead("/films/disc.iso", failing, {5, "Input/output error"});
+    }
+    const auto view = OpenImageView("/films/disc.iso");
+    ASSERT_TRUE(view) << c.image;
+    const std::size_t listing = fake::ReadsOf("/films/disc.iso").size();
+    EXPECT_FALSE(ScanTitleSets(*view, report::RunValues{}).empty()) << c.image;
+    const std::vector<fake::Read> reads = fake::ReadsOf("/films/disc.iso");
+    ASSERT_GT(reads.size(), listing) << c.image;
+    std::string order;
+    for (const fake::Read& read : reads)
+      order += " " + std::to_string(read.offset / 2048) + "+" + std::to_string(read.bytes);
+    for (std::size_t i = c.all_forward ? 1 : std::max<std::size_t>(listing, 1); i < reads.size(); ++i) {
+      EXPECT_GE(reads[i].offset, reads[i - 1].offset + reads[i - 1].bytes)
+          << c.image << ": read " << i << " of the sectors (+bytes)" << order;
+    }
+    if (c.failing != nullptr) {
+      const std::uint64_t backup = FileOffset(*bytes, "VTS_01_0.BUP");
+      EXPECT_TRUE(
+          std::any_of(reads.begin(), reads.end(), [&](const fake::Read& read) { return read.offset == backup; }))
+          << c.image << ": the .BUP is read" << order;
+    }
+  }
+  if (checked == 0) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
 }
 
 }  // namespace

@@ -102,9 +102,10 @@ TEST(DiscView, WhatIsNoView) {
   EXPECT_EQ(fake::CallCounts().open_handles, 0);
 }
 
-// The image is opened once and its descriptors read once: the listing and
-// the label cost nothing more, and a title-set file costs its file entry
-// (one block) and its own bytes.
+// The image is opened once and its descriptors read once: the listing, the
+// label and a title-set file's place cost nothing more (the file entries of
+// the title-set files are read with the listing), and opening the file reads
+// nothing: its bytes are read as the reader asks for them.
 TEST(DiscView, TheImageIsOpenedAndReadOnce) {
   if (!SetScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
   {
@@ -119,7 +120,7 @@ TEST(DiscView, TheImageIsOpenedAndReadOnce) {
     const ifo::FileAccess access = ViewFileAccess(*view);
     const auto file = access.open(access.context, "/films/sample.iso/VIDEO_TS/VTS_02_0.IFO");
     ASSERT_TRUE(file);
-    EXPECT_EQ(fake::CallCounts().bytes_read, listing + 2048);
+    EXPECT_EQ(fake::CallCounts().bytes_read, listing);
     access.close(access.context, *file);
     EXPECT_EQ(fake::CallCounts().opens, 1);
     EXPECT_EQ(fake::CallCounts().open_handles, 1);  // until the view goes

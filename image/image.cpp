@@ -117,13 +117,13 @@ Disc ReadFileSystems(const platform::ByteSource& source) {
 }
 
 // DVD discs keep their main volume descriptor sequence here, after the volume
-// recognition sequence and before the anchor (sector 256) that names it.
+// recognition sequence and before the anchor (sector 256) that names it; its
+// extent is at least 16 sectors long.
 constexpr std::uint64_t kSequenceSector = 32;
 constexpr std::size_t kSequenceSectors = 16;
 
-// File entries this close together (in blocks) are read in one read, the
-// blocks between them with them, up to kMostHeldBlocks a read.
-constexpr std::uint64_t kMostBlocksBetween = 16;
+// File entries in blocks that follow one another are read in one read, up to
+// this many blocks.
 constexpr std::uint64_t kMostHeldBlocks = 64;
 
 // The run OpenFile gave from `through`, as an offset and length in the image.
@@ -204,10 +204,10 @@ std::vector<std::optional<Extent>> ReadFileRuns(const platform::ByteSource& sour
   std::sort(places.begin(), places.end());
   std::vector<std::uint8_t> bytes;
   for (std::size_t first = 0; first < places.size();) {
-    // The entries from `first` on that lie close together: one read.
+    // The entries from `first` on whose blocks follow one another: one read.
     const std::uint64_t begin = places[first].first;
     std::size_t end = first + 1;
-    while (end < places.size() && places[end].first - places[end - 1].first <= (kMostBlocksBetween + 1) * kSectorSize &&
+    while (end < places.size() && places[end].first - places[end - 1].first <= kSectorSize &&
            places[end].first - begin < kMostHeldBlocks * kSectorSize) {
       ++end;
     }

@@ -55,9 +55,10 @@ std::optional<platform::ByteSource> OpenFile(const platform::ByteSource& source,
 
 // The runs of `files` (entries of `disc`), each as OpenFile gives it, as an
 // offset and length in the image: nothing for a file that does not open. The
-// UDF file entries are read in the order of their place on the disc, those
-// close together in one read, so that a caller that then reads the files in
-// disc order never goes back. No block is read twice.
+// UDF file entries are read in the order of their place on the disc, those in
+// blocks that follow one another in one read, so that a caller that then
+// reads the files in disc order never goes back; no block is read twice
+// (only after a joined read fails are its file entries read one by one).
 std::vector<std::optional<Extent>> ReadFileRuns(const platform::ByteSource& source, const Disc& disc,
                                                 std::span<const Entry* const> files);
 
