@@ -11,6 +11,7 @@
 #include "ifo/files.h"
 #include "ifo/ifo.h"
 #include "image/test_layout.h"
+#include "image/udf_volume.h"
 #include "platform/fake.h"
 
 namespace disc {
@@ -131,6 +132,28 @@ TEST(DiscView, TheImageIsOpenedAndReadOnce) {
   EXPECT_EQ(DiskTag(*OpenImageView("/dev/sr0")), "[NTSC_MIXED]");
   EXPECT_EQ(DiskTag(*OpenFolderView("/disc/VIDEO_TS/")), std::nullopt);
   EXPECT_EQ(fake::CallCounts().open_handles, 0);
+}
+
+// The file entries of the title-set files are read together with the
+// listing; when that read fails, each is read by itself, so that a file entry
+// that cannot be read fails its own file only (VTS_02's .BUP then serves).
+TEST(DiscView, AFileEntryThatCannotBeReadFailsItsFileAlone) {
+  if (!SetScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  const auto bytes = image_test::ReadWholeFile(image_test::ImageFolder() + "/sample-udf.iso");
+  ASSERT_TRUE(bytes);
+  const platform::ByteSource memory = platform::MemoryBytes(*bytes);
+  const image::Disc disc = image::ReadDisc(memory);
+  const image::Entry* entry = image::FindEntry(disc, "VTS_02_0.IFO");
+  ASSERT_TRUE(entry != nullptr && entry->udf);
+  const auto at = image::udf::BlockOffset(disc.partitions, {entry->icb_block, entry->icb_partition}, 1);
+  ASSERT_TRUE(at);
+  fake::FailRead("/films/sample.iso", *at, {5, "Input/output error"});
+  const auto view = OpenImageView("/films/sample.iso");
+  ASSERT_TRUE(view);
+  const std::string folder = "/films/sample.iso/VIDEO_TS/";
+  EXPECT_EQ(ReadThrough(*view, folder + "VTS_01_0.IFO"), FolderFile("sample", "VTS_01_0.IFO"));
+  EXPECT_EQ(ReadThrough(*view, folder + "VTS_02_0.IFO"), "<none>");
+  EXPECT_EQ(ReadThrough(*view, folder + "VTS_02_0.BUP"), FolderFile("sample", "VTS_02_0.BUP"));
 }
 
 // A handle opened through an image view keeps reading the image after the
