@@ -1,6 +1,7 @@
 // The image view: the image is opened once and its descriptors are read
-// once; a title-set file is then its VIDEO_TS entry, found by name in the
-// sorted listing, read as a run of the open image's bytes.
+// once, with the file entries of the title-set files; a title-set file is
+// then its VIDEO_TS entry, found by name in the sorted listing, read as the
+// run of the open image's bytes kept for it.
 #include <string_view>
 #include <utility>
 
