@@ -426,9 +426,8 @@ TEST(RunProcess, DiscImages) {
 
 // An image costs what its folder costs, plus its descriptors (with the 16
 // sectors where a DVD keeps its volume descriptor sequence, read at once)
-// and directories and the UDF file entries of each title set's .IFO and
-// .BUP: at most 96 KiB more, never whole files (the real disc's .IFO files
-// hold some 200 KiB more than a run reads of them).
+// and directories and one UDF file entry a title set: at most 64 KiB more,
+// never whole files.
 TEST(RunProcess, AnImageReadsLittleMoreThanItsFolder) {
   const char* source = std::getenv("LEMEZOLV_SOURCE_DIR");
   const std::string root = source == nullptr ? "." : source;
@@ -456,7 +455,7 @@ TEST(RunProcess, AnImageReadsLittleMoreThanItsFolder) {
       bytes_read[run] = fake::CallCounts().bytes_read;
     }
     EXPECT_GT(bytes_read[1], bytes_read[0]) << name;
-    EXPECT_LE(bytes_read[1], bytes_read[0] + 96 * 1024) << name << ": folder " << bytes_read[0] << " bytes";
+    EXPECT_LE(bytes_read[1], bytes_read[0] + 64 * 1024) << name << ": folder " << bytes_read[0] << " bytes";
   }
   if (checked == 0) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
 }

@@ -21,19 +21,14 @@ Refusal Refused(platform::ErrorKind kind, const char* verb, const std::string& p
                            platform::SystemErrorText(error)};
 }
 
-// The runs of the title-set files and of their .BUP copies, their file
-// entries read now in the order of the disc: a title set then costs reads at
-// its own bytes only.
+// The runs of the title-set files, their file entries read now in the order
+// of the disc: a title set then costs reads at its .IFO only, and at its .BUP
+// (file entry and bytes) only when the .IFO fails.
 std::vector<std::pair<bool, std::optional<image::Extent>>> ReadTitleSetRuns(const platform::ByteSource& source,
                                                                             const image::Disc& disc) {
   std::vector<const image::Entry*> files;
   for (const image::Entry& entry : disc.entries) {
-    if (entry.is_folder || !IsTitleSetFileName(entry.name)) continue;
-    files.push_back(&entry);
-    std::string backup = entry.name;
-    backup.replace(backup.size() - 3, 3, "BUP");
-    const image::Entry* copy = image::FindEntry(disc, backup);
-    if (copy != nullptr && !copy->is_folder) files.push_back(copy);
+    if (!entry.is_folder && IsTitleSetFileName(entry.name)) files.push_back(&entry);
   }
   std::vector<std::pair<bool, std::optional<image::Extent>>> runs(disc.entries.size());
   const std::vector<std::optional<image::Extent>> found = image::ReadFileRuns(source, disc, files);

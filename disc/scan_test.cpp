@@ -13,6 +13,7 @@
 #include "ifo/test_images.h"
 #include "image/image.h"
 #include "image/test_layout.h"
+#include "image/udf_volume.h"
 #include "platform/fake.h"
 #include "version.h"
 
@@ -262,6 +263,14 @@ std::uint64_t FileOffset(const std::vector<std::uint8_t>& bytes, const char* nam
   return file ? file->start : 0;
 }
 
+// Where the UDF file entry of the file `name` lies in the image; 0 when it has none.
+std::uint64_t FileEntryOffset(const std::vector<std::uint8_t>& bytes, const char* name) {
+  const image::Disc disc = image::ReadDisc(platform::MemoryBytes(bytes));
+  const image::Entry* entry = image::FindEntry(disc, name);
+  if (entry == nullptr || !entry->udf) return 0;
+  return image::udf::BlockOffset(disc.partitions, {entry->icb_block, entry->icb_partition}, 1).value_or(0);
+}
+
 TEST(TitleSetFiles, FromAnImageInTheOrderOfTheirNames) {
   fake::Reset();
   const std::string folder = image_test::ImageFolder();
@@ -315,9 +324,10 @@ TEST(ScanTitleSets, InsideAnImageWithTheBackupFallback) {
 
 // A run over an image reads forward through the disc once its descriptors
 // and VIDEO_TS listing are read: the file entries of the title-set files
-// come with the listing, so each title set then costs reads at its .IFO, and
-// at its .BUP (which lies after it) only when the .IFO fails. On a UDF image
-// the descriptors and the listing go forward too.
+// come with the listing, so each title set then costs reads at its .IFO. Only
+// when an .IFO fails is its .BUP's file entry read, back among the others,
+// and then its bytes, which lie after the .IFO. On a UDF image the
+// descriptors and the listing go forward too.
 TEST(ScanTitleSets, ReadsGoForwardThroughTheDisc) {
   struct Case {
     const char* image;
@@ -347,7 +357,16 @@ TEST(ScanTitleSets, ReadsGoForwardThroughTheDisc) {
     ASSERT_TRUE(view) << c.image;
     const std::size_t listing = fake::ReadsOf("/films/disc.iso").size();
     EXPECT_FALSE(ScanTitleSets(*view, report::RunValues{}).empty()) << c.image;
-    const std::vector<fake::Read> reads = fake::ReadsOf("/films/disc.iso");
+    std::vector<fake::Read> reads = fake::ReadsOf("/films/disc.iso");
+    if (c.failing != nullptr) {
+      // The .BUP's file entry, read once, when the .IFO fails.
+      const auto backup_entry = FileEntryOffset(*bytes, "VTS_01_0.BUP");
+      EXPECT_EQ(std::count_if(reads.begin(), reads.end(),
+                              [&](const fake::Read& read) { return read.offset == backup_entry; }),
+                1)
+          << c.image;
+      std::erase_if(reads, [&](const fake::Read& read) { return read.offset == backup_entry; });
+    }
     ASSERT_GT(reads.size(), listing) << c.image;
     std::string order;
     for (const fake::Read& read : reads)

@@ -33,10 +33,10 @@ struct DiscView {
   // descriptors said.
   image::ImageFile file;
   image::Disc disc;
-  // An image only: by index in disc.entries, the runs of the title-set files
-  // and their .BUP copies, read with the listing (ReadFileRuns), so that the
-  // scan then reads forward through the disc: whether the file's run was
-  // read, and its run (nothing: the file does not open).
+  // An image only: by index in disc.entries, the runs of the title-set files,
+  // read with the listing (ReadFileRuns), so that the scan then reads forward
+  // through the disc: whether the file's run was read, and its run (nothing:
+  // the file does not open). Any other file's is read when it is opened.
   std::vector<std::pair<bool, std::optional<image::Extent>>> runs;
 };
 

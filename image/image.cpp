@@ -2,6 +2,7 @@
 #include "image/image.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "image/iso9660.h"
 #include "image/text.h"
@@ -140,9 +141,11 @@ Disc ReadDisc(const platform::ByteSource& source) {
   // sectors, the anchor, the partition. Where the anchor names another place,
   // that is read; a sector of the ISO 9660 walk that lies here is not read
   // again.
-  std::vector<std::uint8_t> ahead(kSequenceSectors * kSectorSize);
-  const auto got = platform::ReadBytes(source, kSequenceSector * kSectorSize, ahead);
-  const platform::HeldBytes held{source, kSequenceSector * kSectorSize, std::span(ahead).first(got.value_or(0))};
+  // Not zeroed first: every byte used is read.
+  const std::unique_ptr<std::uint8_t[]> ahead(new std::uint8_t[kSequenceSectors * kSectorSize]);
+  const auto got = platform::ReadBytes(source, kSequenceSector * kSectorSize,
+                                       std::span(ahead.get(), kSequenceSectors * kSectorSize));
+  const platform::HeldBytes held{source, kSequenceSector * kSectorSize, std::span(ahead.get(), got.value_or(0))};
   return ReadFileSystems(platform::HeldBytesOf(held));
 }
 
@@ -202,7 +205,6 @@ std::vector<std::optional<Extent>> ReadFileRuns(const platform::ByteSource& sour
     }
   }
   std::sort(places.begin(), places.end());
-  std::vector<std::uint8_t> bytes;
   for (std::size_t first = 0; first < places.size();) {
     // The entries from `first` on whose blocks follow one another: one read.
     const std::uint64_t begin = places[first].first;
@@ -211,12 +213,19 @@ std::vector<std::optional<Extent>> ReadFileRuns(const platform::ByteSource& sour
            places[end].first - begin < kMostHeldBlocks * kSectorSize) {
       ++end;
     }
-    bytes.resize(static_cast<std::size_t>(places[end - 1].first - begin + kSectorSize));
+    if (end == first + 1) {
+      // A file entry alone: OpenFile reads it straight into its place.
+      const std::size_t file = places[first].second;
+      runs[file] = RunOf(OpenFile(source, disc, *files[file]), source);
+      first = end;
+      continue;
+    }
+    const auto length = static_cast<std::size_t>(places[end - 1].first - begin + kSectorSize);
+    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[length]);
     // When the joined read fails, each file entry is read on its own, as
     // OpenFile reads it, and fails or not by itself.
-    const bool read = platform::ReadExactly(source, begin, bytes);
-    const platform::HeldBytes held{source, begin,
-                                   read ? std::span<const std::uint8_t>(bytes) : std::span<const std::uint8_t>()};
+    const bool read = platform::ReadExactly(source, begin, std::span(bytes.get(), length));
+    const platform::HeldBytes held{source, begin, std::span<const std::uint8_t>(bytes.get(), read ? length : 0)};
     const platform::ByteSource through = platform::HeldBytesOf(held);
     for (std::size_t i = first; i < end; ++i) {
       const std::size_t file = places[i].second;
