@@ -333,12 +333,16 @@ TEST(ScanTitleSets, ReadsGoForwardThroughTheDisc) {
     const char* image;
     const char* failing;  // a file whose first byte cannot be read, or null
     bool all_forward;     // from the first read on, not only after the listing
+    bool device;          // an unmounted disc in the drive, not an image file
   };
   const Case cases[] = {
-      {"pal-ties-udf.iso", nullptr, true},      {"ntsc-mixed-lower-udf.iso", nullptr, true},
-      {"sample-udf.iso", "VTS_01_0.IFO", true},  // VTS_01's .BUP, then VTS_02
-      {"pal-lpcm-9vts-udf.iso", nullptr, true},  // the real disc, when present
-      {"pal-ties-iso.iso", nullptr, false},     {"ntsc-mixed-joliet.iso", nullptr, false},
+      {"pal-ties-udf.iso", nullptr, true, false},
+      {"pal-ties-udf.iso", nullptr, true, true},  // as /dev/sr0 would be
+      {"ntsc-mixed-lower-udf.iso", nullptr, true, false},
+      {"sample-udf.iso", "VTS_01_0.IFO", true, false},  // VTS_01's .BUP, then VTS_02
+      {"pal-lpcm-9vts-udf.iso", nullptr, true, false},  // the real disc, when present
+      {"pal-ties-iso.iso", nullptr, false, false},
+      {"ntsc-mixed-joliet.iso", nullptr, false, false},
   };
   int checked = 0;
   for (const Case& c : cases) {
@@ -346,7 +350,11 @@ TEST(ScanTitleSets, ReadsGoForwardThroughTheDisc) {
     if (!bytes) continue;
     ++checked;
     fake::Reset();
-    fake::AddFile("/films/disc.iso", *bytes);
+    if (c.device) {
+      fake::AddDevice("/films/disc.iso", *bytes);
+    } else {
+      fake::AddFile("/films/disc.iso", *bytes);
+    }
     std::uint64_t failing = 0;
     if (c.failing != nullptr) {
       failing = FileOffset(*bytes, c.failing);
