@@ -156,6 +156,26 @@ TEST(DiscView, AFileEntryThatCannotBeReadFailsItsFileAlone) {
   EXPECT_EQ(ReadThrough(*view, folder + "VTS_02_0.BUP"), FolderFile("sample", "VTS_02_0.BUP"));
 }
 
+// The sectors read ahead of the anchor (32 to 47) hold the volume descriptor
+// sequence in 32 to 37 on the sample image: a sector after it that cannot be
+// read fails the read ahead, which says nothing. The sequence is then read
+// where it lies, and the image reads as before; a file that is no image
+// stays no disc, not a disc that cannot be read.
+TEST(DiscView, AReadAheadThatFailsSaysNothing) {
+  if (!SetScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  fake::AddFile("/films/long.txt", std::string(128 * 1024, 'x'));
+  for (const char* path : {"/films/sample.iso", "/films/long.txt"}) {
+    fake::FailRead(path, 40 * 2048, {5, "Input/output error"});
+  }
+  const auto view = OpenImageView("/films/sample.iso");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->disc.file_system, image::FileSystem::Udf);
+  EXPECT_EQ(ReadThrough(*view, "/films/sample.iso/VIDEO_TS/VTS_02_0.IFO"), FolderFile("sample", "VTS_02_0.IFO"));
+  const auto none = OpenImageView("/films/long.txt");
+  EXPECT_FALSE(none);
+  EXPECT_FALSE(none.refusal);
+}
+
 // A handle opened through an image view keeps reading the image after the
 // scan has ended and the reader's access is the default again (plain files,
 // where the path names nothing): the title set's second chain (3:00, pal-ties

@@ -140,11 +140,14 @@ Disc ReadDisc(const platform::ByteSource& source) {
   // first, in one read, so that the head goes forward through the disc: these
   // sectors, the anchor, the partition. Where the anchor names another place,
   // that is read; a sector of the ISO 9660 walk that lies here is not read
-  // again.
-  // Not zeroed first: every byte used is read.
+  // again. A failure of this read ahead says nothing: the walk's own read of
+  // a sector it needs gives the system's error. (The buffer is not zeroed
+  // first: only the bytes read are used.)
   const std::unique_ptr<std::uint8_t[]> ahead(new std::uint8_t[kSequenceSectors * kSectorSize]);
-  const auto got = platform::ReadBytes(source, kSequenceSector * kSectorSize,
-                                       std::span(ahead.get(), kSequenceSectors * kSectorSize));
+  platform::ByteSource quiet = source;
+  quiet.read_error = nullptr;
+  const auto got =
+      platform::ReadBytes(quiet, kSequenceSector * kSectorSize, std::span(ahead.get(), kSequenceSectors * kSectorSize));
   const platform::HeldBytes held{source, kSequenceSector * kSectorSize, std::span(ahead.get(), got.value_or(0))};
   return ReadFileSystems(platform::HeldBytesOf(held));
 }
@@ -223,8 +226,10 @@ std::vector<std::optional<Extent>> ReadFileRuns(const platform::ByteSource& sour
     const auto length = static_cast<std::size_t>(places[end - 1].first - begin + kSectorSize);
     const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[length]);
     // When the joined read fails, each file entry is read on its own, as
-    // OpenFile reads it, and fails or not by itself.
-    const bool read = platform::ReadExactly(source, begin, std::span(bytes.get(), length));
+    // OpenFile reads it, and fails or not by itself (and gives the error).
+    platform::ByteSource quiet = source;
+    quiet.read_error = nullptr;
+    const bool read = platform::ReadExactly(quiet, begin, std::span(bytes.get(), length));
     const platform::HeldBytes held{source, begin, std::span<const std::uint8_t>(bytes.get(), read ? length : 0)};
     const platform::ByteSource through = platform::HeldBytesOf(held);
     for (std::size_t i = first; i < end; ++i) {
