@@ -436,8 +436,10 @@ TEST(RunProcess, DiscImages) {
   }
 }
 
-// An image costs what its folder costs, plus its descriptors and directories
-// and one UDF file entry a title set: at most 64 KiB more, never whole files.
+// An image costs what its folder costs, plus its descriptors (with the 16
+// sectors where a DVD keeps its volume descriptor sequence, read at once)
+// and directories and one UDF file entry a title set: at most 64 KiB more,
+// never whole files.
 TEST(RunProcess, AnImageReadsLittleMoreThanItsFolder) {
   const char* source = std::getenv("LEMEZOLV_SOURCE_DIR");
   const std::string root = source == nullptr ? "." : source;

@@ -1,6 +1,7 @@
 // The image view: the image is opened once and its descriptors are read
-// once; a title-set file is then its VIDEO_TS entry, found by name in the
-// sorted listing, read as a run of the open image's bytes.
+// once, with the file entries of the title-set files; a title-set file is
+// then its VIDEO_TS entry, found by name in the sorted listing, read as the
+// run of the open image's bytes kept for it.
 #include <string_view>
 #include <utility>
 
@@ -18,6 +19,22 @@ Refusal Refused(platform::ErrorKind kind, const char* verb, const std::string& p
                 const platform::SystemError& error) {
   return Refusal{kind, std::string("Cannot ") + verb + " file \"" + platform::FullPathOrName(path) + "\". " +
                            platform::SystemErrorText(error)};
+}
+
+// The runs of the title-set files, their file entries read now in the order
+// of the disc: a title set then costs reads at its .IFO only, and at its .BUP
+// (file entry and bytes) only when the .IFO fails.
+std::vector<std::pair<bool, std::optional<image::Extent>>> ReadTitleSetRuns(const platform::ByteSource& source,
+                                                                            const image::Disc& disc) {
+  std::vector<const image::Entry*> files;
+  for (const image::Entry& entry : disc.entries) {
+    if (!entry.is_folder && IsTitleSetFileName(entry.name)) files.push_back(&entry);
+  }
+  std::vector<std::pair<bool, std::optional<image::Extent>>> runs(disc.entries.size());
+  const std::vector<std::optional<image::Extent>> found = image::ReadFileRuns(source, disc, files);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    runs[static_cast<std::size_t>(files[i] - disc.entries.data())] = {true, found[i]};
+  return runs;
 }
 
 }  // namespace
@@ -48,6 +65,7 @@ OpenedView OpenImageView(const std::string& path) {
   }
   const image::Entry* first = image::FindEntry(view.disc, "VTS_01_0.IFO");
   if (first == nullptr || first->is_folder) return opened;
+  view.runs = ReadTitleSetRuns(source, view.disc);
   view.title_set_folder.reserve(path.size() + 10);
   view.title_set_folder.append(path)
       .append(1, platform::kPathSeparator)
@@ -75,7 +93,12 @@ std::optional<platform::ByteSource> OpenInImage(const void* context, std::string
   if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
   const image::Entry* entry = image::FindEntry(view.disc, path.substr(folder.size()));
   if (entry == nullptr) return std::nullopt;
-  return image::OpenFile(view.file.Bytes(), view.disc, *entry);
+  const auto index = static_cast<std::size_t>(entry - view.disc.entries.data());
+  if (index >= view.runs.size() || !view.runs[index].first)
+    return image::OpenFile(view.file.Bytes(), view.disc, *entry);
+  const std::optional<image::Extent>& run = view.runs[index].second;
+  if (!run) return std::nullopt;
+  return platform::SubRange(view.file.Bytes(), run->offset, run->length);
 }
 
 // The image stays open as long as the view.

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "ifo/files.h"
 #include "ifo/ifo.h"
 #include "ifo/test_images.h"
 #include "image/image.h"
 #include "image/test_layout.h"
+#include "image/udf_volume.h"
 #include "platform/fake.h"
 #include "version.h"
 
@@ -260,6 +264,14 @@ std::uint64_t FileOffset(const std::vector<std::uint8_t>& bytes, const char* nam
   return file ? file->start : 0;
 }
 
+// Where the UDF file entry of the file `name` lies in the image; 0 when it has none.
+std::uint64_t FileEntryOffset(const std::vector<std::uint8_t>& bytes, const char* name) {
+  const image::Disc disc = image::ReadDisc(platform::MemoryBytes(bytes));
+  const image::Entry* entry = image::FindEntry(disc, name);
+  if (entry == nullptr || !entry->udf) return 0;
+  return image::udf::BlockOffset(disc.partitions, {entry->icb_block, entry->icb_partition}, 1).value_or(0);
+}
+
 TEST(TitleSetFiles, FromAnImageInTheOrderOfTheirNames) {
   fake::Reset();
   const std::string folder = image_test::ImageFolder();
@@ -312,6 +324,77 @@ TEST(ScanTitleSets, InsideAnImageWithTheBackupFallback) {
     EXPECT_EQ(ifo::CurrentFileAccess().open, ifo::PlainFiles().open);
     EXPECT_EQ(ifo::CurrentFileAccess().context, nullptr);
   }
+}
+
+// A run over an image reads forward through the disc once its descriptors
+// and VIDEO_TS listing are read: the file entries of the title-set files
+// come with the listing, so each title set then costs reads at its .IFO. Only
+// when an .IFO fails is its .BUP's file entry read, back among the others,
+// and then its bytes, which lie after the .IFO. On a UDF image the
+// descriptors and the listing go forward too.
+TEST(ScanTitleSets, ReadsGoForwardThroughTheDisc) {
+  struct Case {
+    const char* image;
+    const char* failing;  // a file whose first byte cannot be read, or null
+    bool all_forward;     // from the first read on, not only after the listing
+    bool device;          // an unmounted disc in the drive, not an image file
+  };
+  const Case cases[] = {
+      {"pal-ties-udf.iso", nullptr, true, false},
+      {"pal-ties-udf.iso", nullptr, true, true},  // as /dev/sr0 would be
+      {"ntsc-mixed-lower-udf.iso", nullptr, true, false},
+      {"sample-udf.iso", "VTS_01_0.IFO", true, false},  // VTS_01's .BUP, then VTS_02
+      {"pal-lpcm-9vts-udf.iso", nullptr, true, false},  // the real disc, when present
+      {"pal-ties-iso.iso", nullptr, false, false},
+      {"ntsc-mixed-joliet.iso", nullptr, false, false},
+  };
+  int checked = 0;
+  for (const Case& c : cases) {
+    const auto bytes = image_test::ReadWholeFile(image_test::ImageFolder() + "/" + c.image);
+    if (!bytes) continue;
+    ++checked;
+    fake::Reset();
+    if (c.device) {
+      fake::AddDevice("/films/disc.iso", *bytes);
+    } else {
+      fake::AddFile("/films/disc.iso", *bytes);
+    }
+    std::uint64_t failing = 0;
+    if (c.failing != nullptr) {
+      failing = FileOffset(*bytes, c.failing);
+      ASSERT_NE(failing, 0u) << c.image;
+      fake::FailRead("/films/disc.iso", failing, {5, "Input/output error"});
+    }
+    const auto view = OpenImageView("/films/disc.iso");
+    ASSERT_TRUE(view) << c.image;
+    const std::size_t listing = fake::ReadsOf("/films/disc.iso").size();
+    EXPECT_FALSE(ScanTitleSets(*view, report::RunValues{}).empty()) << c.image;
+    std::vector<fake::Read> reads = fake::ReadsOf("/films/disc.iso");
+    if (c.failing != nullptr) {
+      // The .BUP's file entry, read once, when the .IFO fails.
+      const auto backup_entry = FileEntryOffset(*bytes, "VTS_01_0.BUP");
+      EXPECT_EQ(std::count_if(reads.begin(), reads.end(),
+                              [&](const fake::Read& read) { return read.offset == backup_entry; }),
+                1)
+          << c.image;
+      std::erase_if(reads, [&](const fake::Read& read) { return read.offset == backup_entry; });
+    }
+    ASSERT_GT(reads.size(), listing) << c.image;
+    std::string order;
+    for (const fake::Read& read : reads)
+      order += " " + std::to_string(read.offset / 2048) + "+" + std::to_string(read.bytes);
+    for (std::size_t i = c.all_forward ? 1 : std::max<std::size_t>(listing, 1); i < reads.size(); ++i) {
+      EXPECT_GE(reads[i].offset, reads[i - 1].offset + reads[i - 1].bytes)
+          << c.image << ": read " << i << " of the sectors (+bytes)" << order;
+    }
+    if (c.failing != nullptr) {
+      const std::uint64_t backup = FileOffset(*bytes, "VTS_01_0.BUP");
+      EXPECT_TRUE(
+          std::any_of(reads.begin(), reads.end(), [&](const fake::Read& read) { return read.offset == backup; }))
+          << c.image << ": the .BUP is read" << order;
+    }
+  }
+  if (checked == 0) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
 }
 
 }  // namespace

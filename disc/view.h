@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ifo/files.h"
@@ -32,6 +33,11 @@ struct DiscView {
   // descriptors said.
   image::ImageFile file;
   image::Disc disc;
+  // An image only: by index in disc.entries, the runs of the title-set files,
+  // read with the listing (ReadFileRuns), so that the scan then reads forward
+  // through the disc: whether the file's run was read, and its run (nothing:
+  // the file does not open). Any other file's is read when it is opened.
+  std::vector<std::pair<bool, std::optional<image::Extent>>> runs;
 };
 
 // A disc the system would not let the run read: the failure report's kind

@@ -11,6 +11,7 @@
 #include "ifo/files.h"
 #include "ifo/ifo.h"
 #include "image/test_layout.h"
+#include "image/udf_volume.h"
 #include "platform/fake.h"
 
 namespace disc {
@@ -102,9 +103,10 @@ TEST(DiscView, WhatIsNoView) {
   EXPECT_EQ(fake::CallCounts().open_handles, 0);
 }
 
-// The image is opened once and its descriptors read once: the listing and
-// the label cost nothing more, and a title-set file costs its file entry
-// (one block) and its own bytes.
+// The image is opened once and its descriptors read once: the listing, the
+// label and a title-set file's place cost nothing more (the file entries of
+// the title-set files are read with the listing), and opening the file reads
+// nothing: its bytes are read as the reader asks for them.
 TEST(DiscView, TheImageIsOpenedAndReadOnce) {
   if (!SetScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
   {
@@ -119,7 +121,7 @@ TEST(DiscView, TheImageIsOpenedAndReadOnce) {
     const ifo::FileAccess access = ViewFileAccess(*view);
     const auto file = access.open(access.context, "/films/sample.iso/VIDEO_TS/VTS_02_0.IFO");
     ASSERT_TRUE(file);
-    EXPECT_EQ(fake::CallCounts().bytes_read, listing + 2048);
+    EXPECT_EQ(fake::CallCounts().bytes_read, listing);
     access.close(access.context, *file);
     EXPECT_EQ(fake::CallCounts().opens, 1);
     EXPECT_EQ(fake::CallCounts().open_handles, 1);  // until the view goes
@@ -130,6 +132,48 @@ TEST(DiscView, TheImageIsOpenedAndReadOnce) {
   EXPECT_EQ(DiskTag(*OpenImageView("/dev/sr0")), "[NTSC_MIXED]");
   EXPECT_EQ(DiskTag(*OpenFolderView("/disc/VIDEO_TS/")), std::nullopt);
   EXPECT_EQ(fake::CallCounts().open_handles, 0);
+}
+
+// The file entries of the title-set files are read together with the
+// listing; when that read fails, each is read by itself, so that a file entry
+// that cannot be read fails its own file only (VTS_02's .BUP then serves).
+TEST(DiscView, AFileEntryThatCannotBeReadFailsItsFileAlone) {
+  if (!SetScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  const auto bytes = image_test::ReadWholeFile(image_test::ImageFolder() + "/sample-udf.iso");
+  ASSERT_TRUE(bytes);
+  const platform::ByteSource memory = platform::MemoryBytes(*bytes);
+  const image::Disc disc = image::ReadDisc(memory);
+  const image::Entry* entry = image::FindEntry(disc, "VTS_02_0.IFO");
+  ASSERT_TRUE(entry != nullptr && entry->udf);
+  const auto at = image::udf::BlockOffset(disc.partitions, {entry->icb_block, entry->icb_partition}, 1);
+  ASSERT_TRUE(at);
+  fake::FailRead("/films/sample.iso", *at, {5, "Input/output error"});
+  const auto view = OpenImageView("/films/sample.iso");
+  ASSERT_TRUE(view);
+  const std::string folder = "/films/sample.iso/VIDEO_TS/";
+  EXPECT_EQ(ReadThrough(*view, folder + "VTS_01_0.IFO"), FolderFile("sample", "VTS_01_0.IFO"));
+  EXPECT_EQ(ReadThrough(*view, folder + "VTS_02_0.IFO"), "<none>");
+  EXPECT_EQ(ReadThrough(*view, folder + "VTS_02_0.BUP"), FolderFile("sample", "VTS_02_0.BUP"));
+}
+
+// The sectors read ahead of the anchor (32 to 47) hold the volume descriptor
+// sequence in 32 to 37 on the sample image: a sector after it that cannot be
+// read fails the read ahead, which says nothing. The sequence is then read
+// where it lies, and the image reads as before; a file that is no image
+// stays no disc, not a disc that cannot be read.
+TEST(DiscView, AReadAheadThatFailsSaysNothing) {
+  if (!SetScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  fake::AddFile("/films/long.txt", std::string(128 * 1024, 'x'));
+  for (const char* path : {"/films/sample.iso", "/films/long.txt"}) {
+    fake::FailRead(path, 40 * 2048, {5, "Input/output error"});
+  }
+  const auto view = OpenImageView("/films/sample.iso");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->disc.file_system, image::FileSystem::Udf);
+  EXPECT_EQ(ReadThrough(*view, "/films/sample.iso/VIDEO_TS/VTS_02_0.IFO"), FolderFile("sample", "VTS_02_0.IFO"));
+  const auto none = OpenImageView("/films/long.txt");
+  EXPECT_FALSE(none);
+  EXPECT_FALSE(none.refusal);
 }
 
 // A handle opened through an image view keeps reading the image after the

@@ -89,6 +89,17 @@ void Exercise(const platform::ByteSource& source) {
   const image::Disc disc = image::ReadDisc(source);
   Check(disc.status == image::Status::Found || disc.entries.empty());
   Check(!HoldsControlCharacter("DISK_NAME=" + report::StoredLabelTag(disc.label)));
+  // All files at once, their file entries read in disc order: the runs
+  // OpenFile gives one by one.
+  std::vector<const image::Entry*> all;
+  for (const image::Entry& entry : disc.entries) all.push_back(&entry);
+  const std::vector<std::optional<image::Extent>> runs = image::ReadFileRuns(source, disc, all);
+  Check(runs.size() == all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto file = image::OpenFile(source, disc, *all[i]);
+    Check(file.has_value() == runs[i].has_value());
+    if (file) Check(runs[i]->offset == file->start - source.start && runs[i]->length == file->size);
+  }
   for (const image::Entry& entry : disc.entries) {
     Check(image::FindEntry(disc, entry.name) != nullptr);
     // OpenFile reads a file's data itself; a folder's only here.

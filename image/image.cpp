@@ -2,6 +2,7 @@
 #include "image/image.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "image/iso9660.h"
 #include "image/text.h"
@@ -46,7 +47,10 @@ void SortListing(Disc& disc) {
   SortNearlyInOrder(disc.by_folded_name, [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-Disc ReadDisc(const platform::ByteSource& source) {
+namespace {
+
+// UDF first, then ISO 9660, as ReadDisc says.
+Disc ReadFileSystems(const platform::ByteSource& source) {
   Disc disc;
   if (const auto volume = udf::ReadVolume(source)) {
     disc.file_system = FileSystem::Udf;
@@ -76,6 +80,41 @@ Disc ReadDisc(const platform::ByteSource& source) {
   }
   disc.status = disc.file_system == FileSystem::None ? Status::NotAnImage : Status::NoVideoTs;
   return disc;
+}
+
+// DVD discs keep their main volume descriptor sequence here, after the volume
+// recognition sequence and before the anchor (sector 256) that names it; its
+// extent is at least 16 sectors long.
+constexpr std::uint64_t kSequenceSector = 32;
+constexpr std::size_t kSequenceSectors = 16;
+
+// File entries in blocks that follow one another are read in one read, up to
+// this many blocks.
+constexpr std::uint64_t kMostHeldBlocks = 64;
+
+// The run OpenFile gave from `through`, as an offset and length in the image.
+std::optional<Extent> RunOf(const std::optional<platform::ByteSource>& file, const platform::ByteSource& through) {
+  if (!file) return std::nullopt;
+  return Extent{file->start - through.start, file->size};
+}
+
+}  // namespace
+
+Disc ReadDisc(const platform::ByteSource& source) {
+  // The sectors where a DVD keeps its volume descriptor sequence are read
+  // first, in one read, so that the head goes forward through the disc: these
+  // sectors, the anchor, the partition. Where the anchor names another place,
+  // that is read; a sector of the ISO 9660 walk that lies here is not read
+  // again. A failure of this read ahead says nothing: the walk's own read of
+  // a sector it needs gives the system's error. (The buffer is not zeroed
+  // first: only the bytes read are used.)
+  const std::unique_ptr<std::uint8_t[]> ahead(new std::uint8_t[kSequenceSectors * kSectorSize]);
+  platform::ByteSource quiet = source;
+  quiet.read_error = nullptr;
+  const auto got =
+      platform::ReadBytes(quiet, kSequenceSector * kSectorSize, std::span(ahead.get(), kSequenceSectors * kSectorSize));
+  const platform::HeldBytes held{source, kSequenceSector * kSectorSize, std::span(ahead.get(), got.value_or(0))};
+  return ReadFileSystems(platform::HeldBytesOf(held));
 }
 
 const Entry* FindEntry(const Disc& disc, std::string_view name) {
@@ -109,6 +148,57 @@ std::optional<platform::ByteSource> OpenFile(const platform::ByteSource& source,
   }
   if (!run) return std::nullopt;
   return platform::SubRange(source, run->offset, run->length);
+}
+
+std::vector<std::optional<Extent>> ReadFileRuns(const platform::ByteSource& source, const Disc& disc,
+                                                std::span<const Entry* const> files) {
+  std::vector<std::optional<Extent>> runs(files.size());
+  // The UDF file entries by their place in the image; every other file opens
+  // without a read.
+  std::vector<std::pair<std::uint64_t, std::size_t>> places;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const Entry& entry = *files[i];
+    const auto at = entry.udf && !entry.is_folder
+                        ? udf::BlockOffset(disc.partitions, udf::LbAddr{entry.icb_block, entry.icb_partition}, 1)
+                        : std::nullopt;
+    if (at) {
+      places.emplace_back(*at, i);
+    } else {
+      runs[i] = RunOf(OpenFile(source, disc, entry), source);
+    }
+  }
+  std::sort(places.begin(), places.end());
+  for (std::size_t first = 0; first < places.size();) {
+    // The entries from `first` on whose blocks follow one another: one read.
+    const std::uint64_t begin = places[first].first;
+    std::size_t end = first + 1;
+    while (end < places.size() && places[end].first - places[end - 1].first <= kSectorSize &&
+           places[end].first - begin < kMostHeldBlocks * kSectorSize) {
+      ++end;
+    }
+    if (end == first + 1) {
+      // A file entry alone: OpenFile reads it straight into its place.
+      const std::size_t file = places[first].second;
+      runs[file] = RunOf(OpenFile(source, disc, *files[file]), source);
+      first = end;
+      continue;
+    }
+    const auto length = static_cast<std::size_t>(places[end - 1].first - begin + kSectorSize);
+    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[length]);
+    // When the joined read fails, each file entry is read on its own, as
+    // OpenFile reads it, and fails or not by itself (and gives the error).
+    platform::ByteSource quiet = source;
+    quiet.read_error = nullptr;
+    const bool read = platform::ReadExactly(quiet, begin, std::span(bytes.get(), length));
+    const platform::HeldBytes held{source, begin, std::span<const std::uint8_t>(bytes.get(), read ? length : 0)};
+    const platform::ByteSource through = platform::HeldBytesOf(held);
+    for (std::size_t i = first; i < end; ++i) {
+      const std::size_t file = places[i].second;
+      runs[file] = RunOf(OpenFile(through, disc, *files[file]), through);
+    }
+    first = end;
+  }
+  return runs;
 }
 
 const char* FileSystemName(FileSystem file_system) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,15 @@ std::optional<FileData> ReadFileData(const platform::ByteSource& source, const D
 // a folder, a file whose extents do not follow one another, or one that runs
 // past the image's end.
 std::optional<platform::ByteSource> OpenFile(const platform::ByteSource& source, const Disc& disc, const Entry& entry);
+
+// The runs of `files` (entries of `disc`), each as OpenFile gives it, as an
+// offset and length in the image: nothing for a file that does not open. The
+// UDF file entries are read in the order of their place on the disc, those in
+// blocks that follow one another in one read, so that a caller that then
+// reads the files in disc order never goes back; no block is read twice
+// (only after a joined read fails are its file entries read one by one).
+std::vector<std::optional<Extent>> ReadFileRuns(const platform::ByteSource& source, const Disc& disc,
+                                                std::span<const Entry* const> files);
 
 const char* FileSystemName(FileSystem file_system);  // "udf", "iso9660", "joliet", "none"
 

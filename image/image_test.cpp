@@ -119,6 +119,20 @@ void CheckImage(const DiscFolder& disc, const Variant& variant) {
   }
   ASSERT_EQ(image_names, folder_names);
 
+  // All files at once (asked for in reverse), their file entries read in
+  // disc order, each once: the runs OpenFile gives one by one.
+  std::vector<const image::Entry*> all;
+  for (const image::Entry& entry : found.entries) all.insert(all.begin(), &entry);
+  const std::uint64_t listed = opened.bytes_read;
+  const std::vector<std::optional<image::Extent>> runs = image::ReadFileRuns(opened.source, found, all);
+  EXPECT_LE(opened.bytes_read - listed, variant.file_system == image::FileSystem::Udf ? all.size() * 2048 : 0);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto file = image::OpenFile(opened.source, found, *all[i]);
+    ASSERT_TRUE(file && runs[i]) << all[i]->name;
+    EXPECT_EQ(runs[i]->offset, file->start) << all[i]->name;
+    EXPECT_EQ(runs[i]->length, file->size) << all[i]->name;
+  }
+
   for (const image::Entry& entry : found.entries) {
     const auto file = image::OpenFile(opened.source, found, entry);
     ASSERT_TRUE(file) << entry.name;

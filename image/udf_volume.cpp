@@ -27,7 +27,8 @@ bool ReadSector(const platform::ByteSource& source, std::uint64_t sector, Sector
   return platform::ReadExactly(source, sector * kSectorSize, bytes);
 }
 
-// Image offset of `length` bytes at `address`, when they lie inside a usable partition.
+}  // namespace
+
 std::optional<std::uint64_t> BlockOffset(const std::vector<Partition>& partitions, LbAddr address,
                                          std::uint64_t length) {
   if (address.partition >= partitions.size() || !partitions[address.partition].usable) return std::nullopt;
@@ -36,6 +37,8 @@ std::optional<std::uint64_t> BlockOffset(const std::vector<Partition>& partition
   if (address.block >= partition.length || blocks > partition.length - address.block) return std::nullopt;
   return (partition.start + address.block) * kSectorSize;
 }
+
+namespace {
 
 // A file entry (ICB) with its block and place.
 struct Node {

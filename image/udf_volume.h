@@ -27,6 +27,11 @@ std::optional<Volume> ReadVolume(const platform::ByteSource& source);
 // case), in no particular order; nothing when it cannot be found or read.
 std::optional<std::vector<Entry>> ListVideoTs(const platform::ByteSource& source, const Volume& volume);
 
+// Image offset of `length` bytes at `address`, when they lie inside a usable
+// partition.
+std::optional<std::uint64_t> BlockOffset(const std::vector<Partition>& partitions, LbAddr address,
+                                         std::uint64_t length);
+
 // Where the file whose ICB is at `icb` keeps its bytes.
 std::optional<FileData> ReadFileData(const platform::ByteSource& source, const std::vector<Partition>& partitions,
                                      LbAddr icb);

@@ -23,6 +23,17 @@ std::optional<std::size_t> ReadMemory(const ByteSource& source, std::uint64_t at
   return buffer.size();
 }
 
+std::optional<std::size_t> ReadHeld(const ByteSource& source, std::uint64_t at, std::span<std::uint8_t> buffer) {
+  const HeldBytes& held = *static_cast<const HeldBytes*>(source.context);
+  const std::uint64_t offset = at - held.source.start;  // a run of this source starts further on
+  if (offset >= held.offset && offset - held.offset <= held.bytes.size() &&
+      buffer.size() <= held.bytes.size() - (offset - held.offset)) {
+    std::memcpy(buffer.data(), held.bytes.data() + (offset - held.offset), buffer.size());
+    return buffer.size();
+  }
+  return ReadBytes(held.source, offset, buffer);
+}
+
 }  // namespace
 
 ByteSource FileBytes(FileHandle file, std::uint64_t size) {
@@ -38,6 +49,15 @@ ByteSource MemoryBytes(std::span<const std::uint8_t> bytes) {
   source.read = ReadMemory;
   source.context = bytes.data();
   source.size = bytes.size();
+  return source;
+}
+
+ByteSource HeldBytesOf(const HeldBytes& held) {
+  ByteSource source;
+  source.read = ReadHeld;
+  source.context = &held;
+  source.start = held.source.start;
+  source.size = held.source.size;
   return source;
 }
 

@@ -46,6 +46,20 @@ ByteSource MemoryBytes(std::span<const std::uint8_t> bytes);
 // when they do not lie wholly inside it.
 std::optional<ByteSource> SubRange(const ByteSource& source, std::uint64_t offset, std::uint64_t size);
 
+// Bytes of `source` already read: `bytes` from `offset` (counted from the
+// source's start). Read through HeldBytesOf, a read that lies wholly inside
+// them is copied from memory and any other goes to `source`, so a reader can
+// be handed bytes read ahead without knowing it.
+struct HeldBytes {
+  ByteSource source;
+  std::uint64_t offset = 0;
+  std::span<const std::uint8_t> bytes;
+};
+
+// The bytes of `held.source`, read through `held` (which must outlive every
+// read). Only the reads that go to the source count in its bytes_read.
+ByteSource HeldBytesOf(const HeldBytes& held);
+
 // Up to `buffer.size()` bytes at `offset` into `buffer`: how many were read,
 // fewer only at the source's end (none past it); nothing when the read fails.
 std::optional<std::size_t> ReadBytes(const ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> buffer);

@@ -75,6 +75,7 @@ struct State {
   LocaleValues locale;
   std::map<unsigned char, std::string> labels;
   Counts counts;
+  std::vector<std::pair<std::string, Read>> reads;  // that gave bytes, with the path read
   void (*fault_report)(const Fault&) = nullptr;
 };
 
@@ -268,6 +269,14 @@ void SetVolumeLabel(unsigned char drive_letter, const std::string& label) {
 
 Counts CallCounts() { return S().counts; }
 
+std::vector<Read> ReadsOf(const std::string& path) {
+  std::vector<Read> reads;
+  for (const auto& [read_path, read] : S().reads) {
+    if (read_path == path) reads.push_back(read);
+  }
+  return reads;
+}
+
 }  // namespace fake
 
 using namespace fake;
@@ -326,6 +335,7 @@ Result<std::size_t> ReadAt(FileHandle handle, std::uint64_t offset, std::uint8_t
   const std::size_t got = static_cast<std::size_t>(end - offset);
   std::memcpy(buffer, node->bytes.data() + offset, got);
   S().counts.bytes_read += got;
+  S().reads.emplace_back(file->path, Read{offset, got});
   return Succeeded(got);
 }
 

@@ -117,4 +117,12 @@ struct Counts {
 };
 Counts CallCounts();
 
+// The reads of `path` that gave bytes, in the order they were made: where
+// each began and how many bytes it gave.
+struct Read {
+  std::uint64_t offset = 0;
+  std::size_t bytes = 0;
+};
+std::vector<Read> ReadsOf(const std::string& path);
+
 }  // namespace platform::fake

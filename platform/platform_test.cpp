@@ -358,4 +358,42 @@ TEST(ByteSourceTest, ReadsOfARunAtItsEdges) {
   EXPECT_FALSE(platform::ReadExactly(failing, 0, two));
 }
 
+// Bytes read ahead serve the reads that lie wholly inside them, also through
+// a run of the source; any other read goes to the source and counts there.
+TEST(ByteSourceTest, HeldBytesServeTheReadsInsideThem) {
+  std::vector<std::uint8_t> image(40);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i);
+  std::uint64_t counted = 0;
+  platform::ByteSource source = platform::MemoryBytes(image);
+  source.bytes_read = &counted;
+  // Marked, so that a read shows where it came from: byte 10 + i held as 100 + i.
+  const std::vector<std::uint8_t> ahead{100, 101, 102, 103, 104, 105};
+  const platform::HeldBytes held{source, 10, ahead};
+  const platform::ByteSource through = platform::HeldBytesOf(held);
+  struct Case {
+    const char* name;
+    std::uint64_t start;  // of the run read, in the source
+    std::uint64_t offset;
+    std::vector<std::uint8_t> got;
+    std::uint64_t counted;  // bytes read from the source
+  };
+  const Case cases[] = {
+      {"all held", 0, 10, {100, 101, 102, 103, 104, 105}, 0},
+      {"inside", 0, 12, {102, 103}, 0},
+      {"across the held bytes' start", 0, 9, {9, 10}, 2},
+      {"across their end", 0, 15, {15, 16}, 2},
+      {"after them", 0, 30, {30, 31}, 2},
+      {"through a run", 8, 5, {103, 104}, 0},
+  };
+  for (const Case& c : cases) {
+    counted = 0;
+    const auto run = platform::SubRange(through, c.start, through.size - c.start);
+    ASSERT_TRUE(run) << c.name;
+    std::vector<std::uint8_t> buffer(c.got.size());
+    ASSERT_TRUE(platform::ReadExactly(*run, c.offset, buffer)) << c.name;
+    EXPECT_EQ(buffer, c.got) << c.name;
+    EXPECT_EQ(counted, c.counted) << c.name;
+  }
+}
+
 }  // namespace
