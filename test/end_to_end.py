@@ -742,6 +742,16 @@ class Files(harness.ProgramTest):
                 self.expect_entries(["film.out"], os.path.join(self.work, "import"))
                 os.remove(os.path.join(self.work, target))
 
+    def other_user_for_shared_folders(self):
+        """The other user's account, for tests of sticky folders shared by
+        all; skips where there are none or no other user may run."""
+        if BUILD.windows:
+            self.skipTest("Windows has no sticky folders")
+        reason = harness.other_user_skip()
+        if reason:
+            self.skipTest(reason)
+        return pwd.getpwnam(harness.OTHER_USER)
+
     def shared_folder(self, name="shared"):
         """A folder of root's that is sticky and writable by all, as /tmp is,
         in a test folder any user may enter."""
@@ -757,12 +767,7 @@ class Files(harness.ProgramTest):
         # run to write that file: the run fails and the file stays as it was.
         # (A second name for a file that is not theirs no user can make where
         # the kernel protects hard links; root makes it here in their stead.)
-        if BUILD.windows:
-            self.skipTest("Windows has no sticky folders")
-        reason = harness.other_user_skip()
-        if reason:
-            self.skipTest(reason)
-        nobody = pwd.getpwnam(harness.OTHER_USER)
+        nobody = self.other_user_for_shared_folders()
         victim = os.path.join(self.work, "victim")
         for what in ("a link of another user's", "a second name of root's file"):
             with self.subTest(what):
@@ -783,12 +788,7 @@ class Files(harness.ProgramTest):
     def test_own_links_in_a_shared_folder(self):
         # The user's own link there is followed as anywhere else, for root
         # and for another user.
-        if BUILD.windows:
-            self.skipTest("Windows has no sticky folders")
-        reason = harness.other_user_skip()
-        if reason:
-            self.skipTest(reason)
-        nobody = pwd.getpwnam(harness.OTHER_USER)
+        nobody = self.other_user_for_shared_folders()
         for user in (None, harness.OTHER_USER):
             with self.subTest(user=user or "root"):
                 folder = self.shared_folder(user or "root")
