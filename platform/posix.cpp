@@ -137,9 +137,9 @@ namespace {
 
 // The folder part of a path, "." for a bare name.
 std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  const std::size_t name_at = LastNameAt(path);
+  if (name_at == 0) return ".";
+  return name_at == 1 ? "/" : path.substr(0, name_at - 1);
 }
 
 // Files of CreateTemporary that have no name yet (at most one at a time in a run).
@@ -311,8 +311,7 @@ Result<std::string> LinkTarget(const std::string& path, LinkCheck may_follow) {
     if (length <= 0) return Succeeded(current);
     target.resize(static_cast<std::size_t>(length));
     // A relative link is read from the link's own folder.
-    const std::size_t slash = current.rfind('/');
-    current = target[0] == '/' || slash == std::string::npos ? target : current.substr(0, slash + 1) + target;
+    current = target[0] == '/' ? target : current.substr(0, LastNameAt(current)) + target;
   }
   return Succeeded(current);
 }
