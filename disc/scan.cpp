@@ -11,13 +11,8 @@
 namespace disc {
 
 bool IsTitleSetFileName(std::string_view name) {
-  // Every name of the folder passes here: the last byte first, which sets
-  // the .VOB and .BUP files apart at once.
-  const auto upper = [](char c) { return platform::UpperAscii(c); };
-  const std::size_t n = name.size();
-  return n >= 8 && upper(name[n - 1]) == 'O' && upper(name[n - 2]) == 'F' && upper(name[n - 3]) == 'I' &&
-         name[n - 4] == '.' && upper(name[0]) == 'V' && upper(name[1]) == 'T' && upper(name[2]) == 'S' &&
-         name[3] == '_';
+  return name.size() >= 8 && platform::EqualIgnoringAsciiCase(name.substr(0, 4), "VTS_") &&
+         platform::EqualIgnoringAsciiCase(name.substr(name.size() - 4), ".IFO");
 }
 
 std::int32_t OpenFlagsFromSetting(std::int32_t mode) {
