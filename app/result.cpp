@@ -1,13 +1,16 @@
 // Writing the result for the catalogue application, byte for byte, so that
 // it never finds a file cut off in the middle, nor the film of an earlier
-// disc after a run that failed.
+// disc after a run that failed. How it is written is decided once
+// (app/handover.h); here the facts are gathered and the plan carried out,
+// through the folder and the files held: a name is looked at once, and
+// never opened, emptied or removed again after that.
 #include "app/result.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 #include "app/console.h"
+#include "app/handover.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -45,103 +48,162 @@ auto Retrying(Step step) -> decltype(step()) {
   }
 }
 
-// In a shared folder (sticky and writable by others, such as /tmp) anyone
-// may put a name. There, as the kernel's own rules for such folders have it
-// (protected_symlinks, protected_regular), a link is followed and a file
-// written in place only when it belongs to the user running the tool or to
-// the folder's owner: else a name planted by another user would lead the
-// tool's write to a file of the user's own (root's, in the worst case). The
-// tool follows links itself and so must keep the rules itself.
-bool Trusted(long owner, const platform::FolderFacts& folder) {
-  return !folder.shared || owner == platform::CurrentUser() || owner == folder.owner;
+// How many names the temporary file tries where each is taken (something
+// put in its way): each name after the first is new to whoever guessed one.
+constexpr unsigned kNameAttempts = 16;
+
+// What the run holds while it hands the result over, let go of on every way
+// out: the folder, the earlier file, the temporary file (removed where it is
+// still the run's own and has not taken the place).
+struct HandOver {
+  platform::Place place;
+  std::optional<platform::HeldFile> earlier;
+  bool had_earlier = false;      // a file was there when the run looked
+  bool earlier_emptied = false;  // and it has been emptied through its handle
+  platform::Temporary temporary;
+
+  HandOver() = default;
+  HandOver(const HandOver&) = delete;
+  HandOver& operator=(const HandOver&) = delete;
+  ~HandOver() {
+    CloseEarlier();
+    platform::DropTemporary(place, temporary);
+    platform::LeavePlace(place);
+  }
+  void CloseEarlier() {
+    if (earlier) platform::CloseFile(earlier->handle);
+    earlier.reset();
+  }
+};
+
+HandOverPlan Checked(const std::string& name, const HandOverPlan& plan) {
+  if (plan.way == HandOverWay::Refuse) RaiseCreateError(name, plan.refusal);
+  return plan;
 }
 
-bool MayFollowLink(long link_owner, const platform::FolderFacts& folder) { return Trusted(link_owner, folder); }
-
-// Whether the earlier file may be written in place. A file with several
-// names in a shared folder never is: who made the other names the system
-// does not say, and a name made there by another user for a file of the
-// user's own (root's, in the worst case) would pass the owner rule.
-bool MayWriteInPlace(const platform::FileFacts& file, const platform::FolderFacts& folder) {
-  return Trusted(file.owner, folder) && (file.names == 1 || !folder.shared);
+// Removes the temporary files that runs killed before they ended left
+// beside the file: those of processes that run no longer, and one under
+// this process's own number (an earlier process had it: this run has made
+// none yet). Only the run's user's own regular files with one name go
+// (platform::RemoveLeftover): whatever else has such a name stays.
+void RemoveLeftovers(const platform::Place& place) {
+  const platform::Result<std::vector<std::string>> names =
+      platform::ListPlace(place, [](std::string_view entry) { return entry.ends_with(".tmp"); });
+  if (!names) return;
+  for (const std::string& entry : *names.value) {
+    const std::optional<unsigned long> process = TemporaryNameProcess(entry, place.name);
+    if (!process || !platform::PossibleProcessNumber(*process)) continue;
+    if (*process != platform::ProcessNumber() && platform::ProcessRunning(*process)) continue;
+    platform::RemoveLeftover(place, entry);
+  }
 }
 
-// Whether all of `bytes` reached the open file.
+// The temporary file beside the earlier one, so that taking its place is a
+// rename within one folder: unnamed where the system can name it later
+// (Linux), else under a name nothing has, so that nothing put there in its
+// way (a link above all) is ever followed. It takes the earlier file's owner,
+// permissions and what else it carries.
+TemporaryFacts MakeTemporary(HandOver& held) {
+  TemporaryFacts facts;
+  platform::Result<platform::Temporary> made = platform::CreateUnnamed(held.place);
+  for (unsigned attempt = 0; !made && attempt < kNameAttempts; ++attempt) {
+    const std::string name = TemporaryName(held.place.name, platform::ProcessNumber(), attempt);
+    made = Retrying([&] { return platform::CreateNamed(held.place, name); });
+    if (!made && !made.error.taken) break;
+  }
+  if (!made) {
+    facts.error = made.error;
+    return facts;
+  }
+  held.temporary = *made;
+  if (held.earlier) {
+    platform::Result<platform::Done> taken = platform::TakeOwnerAndMode(held.temporary.file, held.earlier->handle);
+    if (taken) taken = platform::TakeExtendedAttributes(held.temporary.file, held.earlier->handle);
+    if (!taken) {
+      facts.carry_error = taken.error;
+      platform::DropTemporary(held.place, held.temporary);
+    }
+  }
+  return facts;
+}
+
+// Gives the unnamed temporary file its name; a name something else has is
+// left to it, and the next one tried.
+platform::Result<platform::Done> NameTemporary(HandOver& held) {
+  platform::Result<platform::Done> named;
+  for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+    named = platform::NameTemporary(held.place, held.temporary,
+                                    TemporaryName(held.place.name, platform::ProcessNumber(), attempt));
+    if (named || !named.error.taken) break;
+  }
+  return named;
+}
+
+// Whether all of `bytes` reached the open file and are stored. An empty file
+// that cannot be stored is still empty.
 bool WriteWhole(FileHandle file, const std::string& bytes) {
-  if (bytes.empty()) return true;
+  if (bytes.empty()) {
+    platform::StoreFile(file);
+    return true;
+  }
   const platform::Result<std::size_t> put = platform::WriteToFile(file, bytes);
-  return put && *put == bytes.size();
-}
-
-// Writes and closes the file; false when not all bytes were stored. An
-// empty file that cannot be stored is still empty.
-bool WriteAndClose(FileHandle file, const std::string& bytes) {
-  const bool written = WriteWhole(file, bytes);
-  const bool stored = static_cast<bool>(platform::StoreAndClose(file));
-  return written && (stored || bytes.empty());
+  return put && *put == bytes.size() && platform::StoreFile(file);
 }
 
 // After a failure once the new result is under way: the earlier result was
 // taken over when its run ended, and the catalogue must not take it for
-// this disc's, so the file is left empty (or made empty), waiting for
-// another program that holds it as every step does. Emptying needs no free
-// space; where even that fails, or the file may not be written in place
-// (`may_empty` false), nothing more can be done.
-void LeaveEmpty(const std::string& target, bool may_empty) {
-  const platform::Result<std::optional<FileHandle>> earlier = Retrying([&] { return platform::OpenToRewrite(target); });
-  if (!earlier) return;
-  if (!*earlier) {
-    const platform::Result<FileHandle> created = Retrying([&] { return platform::CreateNewFile(target); });
-    if (created) platform::StoreAndClose(*created);
+// this disc's, so the file is left empty, through what the run checked and
+// holds. The earlier file is emptied through its handle (which needs no free
+// space); where there was none, or it cannot be, the emptied temporary file
+// takes the place (unless taking the place is what failed); where there was
+// none, a new empty file is made where still nothing has the name. Where
+// all of that fails, nothing more can be done.
+void LeaveEmpty(HandOver& held, bool may_move) {
+  if (held.earlier && platform::EmptyFile(held.earlier->handle)) held.earlier_emptied = true;
+  if (held.earlier_emptied) return;
+  held.CloseEarlier();  // Windows cannot put a file in the place of one that is open
+  if (may_move && platform::EmptyFile(held.temporary.file) && (!held.temporary.name.empty() || NameTemporary(held)) &&
+      Retrying([&] { return platform::MoveTemporary(held.place, held.temporary); })) {
     return;
   }
-  if (may_empty) platform::EmptyFile(**earlier);
-  platform::StoreAndClose(**earlier);
+  if (!held.had_earlier) platform::CreateEmptyFile(held.place);
 }
 
-// The result goes into the earlier file, emptied first: where the folder
-// allows no new file, the new one cannot take the earlier one's owner or
-// what it carries, or the file has other names that must show it too.
-void RewriteInPlace(const std::string& name, const std::string& target, FileHandle file, const std::string& bytes) {
+// The result goes into the earlier file, emptied first, through its handle.
+void WriteInPlace(const std::string& name, HandOver& held, const std::string& bytes) {
+  const FileHandle file = held.earlier->handle;
   const platform::Result<platform::Done> emptied = platform::EmptyFile(file);
-  if (!emptied) {
-    platform::CloseFile(file);
-    RaiseCreateError(name, emptied.error);
-  }
-  if (!WriteAndClose(file, bytes)) {
-    LeaveEmpty(target, true);
+  if (!emptied) RaiseCreateError(name, emptied.error);
+  if (!WriteWhole(file, bytes)) {
+    platform::EmptyFile(file);
     RaiseWriteError();
   }
 }
 
-// The temporary file beside `target`, of the process with this number: the
-// number keeps two runs in one folder apart, and tells a later run whether
-// the run that made it still runs.
-std::string TemporaryName(const std::string& target, unsigned long process) {
-  return target + "." + std::to_string(process) + ".tmp";
-}
-
-// Removes the temporary files that runs killed before they ended left
-// beside `target`: those of processes that run no longer, and one under
-// this process's own number (an earlier process had it, or the name was put
-// in this run's way). Temporary files of runs still going stay.
-void RemoveLeftovers(const std::string& target) {
-  const std::string folder = target.substr(0, platform::LastNameAt(target));
-  const std::string prefix = target.substr(folder.size()) + ".";
-  const platform::Result<std::vector<platform::FolderEntry>> entries =
-      platform::ListFolder(folder, [](std::string_view entry) { return entry.ends_with(".tmp"); });
-  if (!entries) return;
-  const std::size_t suffix = std::string_view(".tmp").size();
-  for (const platform::FolderEntry& entry : *entries.value) {
-    if (entry.kind == platform::EntryKind::Folder || !entry.name.starts_with(prefix)) continue;
-    if (entry.name.size() <= prefix.size() + suffix) continue;
-    const std::string_view digits(entry.name.data() + prefix.size(), entry.name.size() - prefix.size() - suffix);
-    unsigned long process = 0;
-    const std::from_chars_result read = std::from_chars(digits.data(), digits.data() + digits.size(), process);
-    if (read.ec != std::errc() || read.ptr != digits.data() + digits.size()) continue;
-    if (process == platform::ProcessNumber() || !platform::ProcessRunning(process)) {
-      platform::RemoveFile(folder + entry.name);
+// The result goes into the temporary file, which then takes the place.
+void WriteThroughTemporary(const std::string& name, HandOver& held, const HandOverPlan& plan,
+                           const std::string& bytes) {
+  if (!WriteWhole(held.temporary.file, bytes)) {
+    LeaveEmpty(held, true);
+    RaiseWriteError();
+  }
+  // Named only now that it is whole: a run killed before leaves nothing.
+  if (held.temporary.name.empty()) {
+    const platform::Result<platform::Done> named = NameTemporary(held);
+    if (!named) {
+      LeaveEmpty(held, true);
+      RaiseCreateError(name, named.error);
     }
+  }
+  if (plan.empty_earlier_first) {
+    held.earlier_emptied = static_cast<bool>(platform::EmptyFile(held.earlier->handle));
+    held.CloseEarlier();
+  }
+  const platform::Result<platform::Done> moved =
+      Retrying([&] { return platform::MoveTemporary(held.place, held.temporary); });
+  if (!moved) {
+    LeaveEmpty(held, false);
+    RaiseCreateError(name, moved.error);
   }
 }
 
@@ -160,79 +222,41 @@ std::string ReportText(const std::vector<std::string>& lines) {
 }
 
 void ReplaceFileContent(const std::string& name, const std::string& bytes) {
+  HandOverFacts facts;
+  facts.user = platform::CurrentUser();
+  facts.open_files_block_replace = platform::OpenFilesBlockReplace();
+  HandOver held;
   // A link stays a link (users point it at the catalogue's import folder):
   // the file it leads to gets the new content.
-  const platform::Result<std::string> linked = platform::LinkTarget(name, MayFollowLink);
-  if (!linked) RaiseCreateError(name, linked.error);
-  const std::string target = *linked;
-  // A file that may not be written (read-only, held open by another
-  // program) or a folder in its place keeps what it holds.
-  const platform::Result<std::optional<FileHandle>> earlier = Retrying([&] { return platform::OpenToRewrite(target); });
-  if (!earlier) RaiseCreateError(name, earlier.error);
-  const std::optional<FileHandle> existing = *earlier;
-  // Facts that cannot be had count as those of a shared folder and of a
-  // file of nobody's.
-  const platform::Result<platform::FolderFacts> folder_facts = platform::FolderFactsOf(target);
-  const platform::FolderFacts folder = folder_facts ? *folder_facts : platform::FolderFacts{-1, true};
-  platform::FileFacts facts;
-  if (existing) {
-    const platform::Result<platform::FileFacts> file_facts = platform::FileFactsOf(*existing);
-    if (file_facts) facts = *file_facts;
+  const platform::Result<platform::Place> place = platform::FindPlace(name, facts.links);
+  if (place) {
+    held.place = *place;
+    facts.folder = held.place.facts;
+  } else {
+    facts.way_error = place.error;
   }
-  const bool in_place = existing && MayWriteInPlace(facts, folder);
-  // A file with other names (hard links, one in the catalogue's import
-  // folder) is written in place, so that every name shows the new result.
-  if (existing && facts.names > 1) {
-    if (!in_place) {
-      platform::CloseFile(*existing);
-      RaiseCreateError(name, platform::AccessDenied());
-    }
-    RewriteInPlace(name, target, *existing, bytes);
-    return;
+  Checked(name, PlanHandOver(facts));
+  const platform::Result<std::optional<platform::HeldFile>> earlier =
+      Retrying([&] { return platform::OpenEarlier(held.place); });
+  facts.earlier = EarlierFacts{};
+  if (!earlier) {
+    facts.earlier->error = earlier.error;
+  } else if (*earlier) {
+    held.earlier = **earlier;
+    held.had_earlier = true;
+    facts.earlier->present = true;
+    facts.earlier->file = held.earlier->facts;
   }
-  RemoveLeftovers(target);
-  // Beside the target, so that taking its place is a rename within one
-  // folder; made only where no entry has its name, so that nothing put
-  // there in its way (a link above all) is ever followed.
-  const std::string temporary = TemporaryName(target, platform::ProcessNumber());
-  platform::Result<FileHandle> file = Retrying([&] { return platform::CreateTemporary(temporary); });
-  if (file && existing) {
-    // The new file takes the earlier one's owner, permissions and what else
-    // it carries (an access control list, extended attributes, Windows'
-    // hidden attribute); where it cannot, the earlier file is written in
-    // place and keeps its own.
-    platform::Result<platform::Done> taken = platform::TakeOwnerAndMode(*file, *existing);
-    if (taken) taken = platform::TakeExtendedAttributes(*file, *existing);
-    if (!taken) {
-      platform::CloseFile(*file);
-      platform::RemoveFile(temporary);
-      file = platform::Failed<FileHandle>(taken.error);
-    }
+  HandOverPlan plan = Checked(name, PlanHandOver(facts));
+  if (plan.way == HandOverWay::ThroughTemporary) {
+    RemoveLeftovers(held.place);
+    facts.temporary = MakeTemporary(held);
+    plan = Checked(name, PlanHandOver(facts));
   }
-  if (!file) {
-    if (!existing) RaiseCreateError(name, file.error);
-    if (!in_place) {
-      platform::CloseFile(*existing);
-      RaiseCreateError(name, file.error);
-    }
-    RewriteInPlace(name, target, *existing, bytes);
-    return;
-  }
-  // Windows cannot put a file in the place of one that is open.
-  if (existing) platform::CloseFile(*existing);
-  const bool written = WriteWhole(*file, bytes);
-  const bool stored = static_cast<bool>(platform::StoreAndName(*file, temporary));
-  if (!written || (!stored && !bytes.empty())) {
-    platform::RemoveFile(temporary);
-    LeaveEmpty(target, in_place || !existing);
-    RaiseWriteError();
-  }
-  const platform::Result<platform::Done> replaced =
-      Retrying([&] { return platform::MoveIntoPlace(temporary, target); });
-  if (!replaced) {
-    platform::RemoveFile(temporary);
-    LeaveEmpty(target, in_place || !existing);
-    RaiseCreateError(name, replaced.error);
+  if (plan.way == HandOverWay::InPlace) {
+    WriteInPlace(name, held, bytes);
+  } else {
+    WriteThroughTemporary(name, held, plan, bytes);
   }
 }
 

@@ -182,23 +182,13 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
       {"no file can be made in the current folder",
        {"lemezolv", "/disc"},
        [] {
-         platform::RemoveFile("Lemezolv.out");
-         fake::FailOpen(kTemporary, {13, "Permission denied."});
+         fake::RemoveName("Lemezolv.out");
+         fake::LockFolder(fake::kCurrentFolder, {13, "Permission denied."});
        },
        kBanner,
        Report(platform::ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Permission denied."),
        "<none>",
        1},
-      // The folder allows no new file, but the earlier result may be written.
-      {"the result written in place",
-       {"lemezolv", "/disc"},
-       [] {
-         fake::FailOpen(kTemporary, {13, "Permission denied."});
-       },
-       kBanner + kResult + "\r\n",
-       "",
-       kResult,
-       0},
       {"the result file is held open by another program (or read-only)",
        {"lemezolv", "/disc"},
        [] {
@@ -209,17 +199,6 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
               "Cannot create file \"/current/Lemezolv.out\". The process cannot access the file."),
        kEarlierResult,
        1},
-      // A virus scanner holds it only for a moment: waited for.
-      {"the result file is held by another program for a moment",
-       {"lemezolv", "/disc"},
-       [] {
-         fake::FailOpen("Lemezolv.out", {32, "The process cannot access the file.", true}, {0, 3});
-         fake::FailRename("Lemezolv.out", {32, "The process cannot access the file.", true}, {0, 3});
-       },
-       kBanner + kResult + "\r\n",
-       "",
-       kResult,
-       0},
       {"a folder in the place of the result file",
        {"lemezolv", "/disc"},
        [] { fake::AddFolder("Lemezolv.out"); },
@@ -231,7 +210,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
       {"the disk fills up half-way through the result: an empty result",
        {"lemezolv", "/disc"},
        [] {
-         fake::FailWrite(kTemporary, 40, {28, "No space left on device"});
+         fake::FillDisk(40, {28, "No space left on device"});
        },
        kBanner,
        Report(platform::ErrorKind::StreamWrite, "Stream write error."),
@@ -240,7 +219,7 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
       {"the new result cannot take the earlier one's place: an empty result",
        {"lemezolv", "/disc"},
        [] {
-         fake::FailRename("Lemezolv.out", {5, "Input/output error"});
+         fake::FailCall(fake::Call::MoveTemporary, {5, "Input/output error"});
        },
        kBanner,
        Report(platform::ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Input/output error."),

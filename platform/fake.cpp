@@ -17,12 +17,12 @@ namespace fake {
 namespace {
 
 struct Node {
-  std::string path;  // absolute, without trailing "/"
+  std::string path;  // absolute, without trailing "/"; empty: a file without a name, kept while open
   EntryKind kind = EntryKind::File;
   std::string bytes;
   unsigned attributes = 0;
   std::string link;  // kind Other: a symbolic link to this
-  int number = 0;    // FileNumber
+  int number = 0;    // FileNumber: the same under every name of one file
   long owner = kUser;
   unsigned long names = 1;
   bool shared = false;  // a folder: sticky and writable by others
@@ -47,25 +47,33 @@ struct WriteLimit {
 };
 
 struct OpenFile {
-  std::string path;
+  std::string path;  // the name it was opened by (reads)
+  int number = 0;    // the file (writes): 0 for a folder held, the root
   bool open = false;
   std::size_t position = 0;  // where the next write goes
+};
+
+struct Hook {
+  Call call;
+  int nth = 0;
+  void (*change)() = nullptr;  // none: the process is killed there
 };
 
 struct State {
   std::vector<Node> nodes;
   std::map<std::string, Injected> open_failures;
   std::vector<ReadFailure> read_failures;
-  std::map<std::string, WriteLimit> write_limits;
-  std::map<std::string, Injected> rename_failures;
-  std::map<std::string, SystemError> attribute_failures;
+  std::optional<WriteLimit> disk;
+  std::map<std::string, SystemError> locked_folders;
+  std::map<Call, Injected> call_failures;
+  std::vector<Hook> hooks;
+  std::vector<Call> calls;
+  bool killed = false;
+  bool open_files_block_replace = false;
   long user = kUser;
   std::vector<unsigned long> running;
   int last_number = 0;
   unsigned paused = 0;
-  std::map<std::string, SystemError> truncate_failures;
-  std::map<std::string, SystemError> store_failures;
-  std::map<std::string, SystemError> owner_failures;
   std::vector<OpenFile> files;
   OutputKind output_kind = OutputKind::Pipe;
   std::optional<WriteLimit> output_limit;
@@ -89,19 +97,45 @@ const SystemError kIsFolder{21, "Is a directory"};
 const SystemError kNotRegular{22, "Invalid argument"};
 const SystemError kBadHandle{9, "Bad file descriptor"};
 const SystemError kNoDevice{19, "No such device"};
-const SystemError kExists{17, "File exists"};
+const SystemError kExists{17, "File exists", false, true};
 const SystemError kTooManyLinks{40, "Too many levels of symbolic links"};
 const SystemError kAccessDenied{13, "Permission denied"};
+const SystemError kNotFolder{20, "Not a directory"};
+const SystemError kBusy{32, "The process cannot access the file because it is being used by another process.", true};
 
 // The injected failure for this call on `full`, if it hits this one.
-std::optional<SystemError> Hit(std::map<std::string, Injected>& failures, const std::string& full) {
-  const auto found = failures.find(full);
-  if (found == failures.end()) return std::nullopt;
-  Injected& injected = found->second;
+std::optional<SystemError> Hit(Injected& injected) {
   const int call = injected.calls++;
   if (call < injected.tries.after) return std::nullopt;
   if (injected.tries.times >= 0 && call >= injected.tries.after + injected.tries.times) return std::nullopt;
   return injected.error;
+}
+
+std::optional<SystemError> Hit(std::map<std::string, Injected>& failures, const std::string& full) {
+  const auto found = failures.find(full);
+  if (found == failures.end()) return std::nullopt;
+  return Hit(found->second);
+}
+
+// A call of the kinds that replace a file begins: it is logged, the changes
+// set for it are made, and its injected failure, if it hits, is given.
+std::optional<SystemError> Begin(Call call) {
+  if (S().killed) return kBadHandle;
+  int nth = 0;
+  for (Call made : S().calls) nth += made == call ? 1 : 0;
+  S().calls.push_back(call);
+  for (const Hook& hook : S().hooks) {
+    if (hook.call != call || hook.nth != nth) continue;
+    if (hook.change != nullptr) {
+      hook.change();
+    } else {
+      S().killed = true;
+      throw Killed{};
+    }
+  }
+  const auto failure = S().call_failures.find(call);
+  if (failure == S().call_failures.end()) return std::nullopt;
+  return Hit(failure->second);
 }
 
 std::string Absolute(const std::string& path) {
@@ -113,6 +147,10 @@ std::string Absolute(const std::string& path) {
 std::string ParentOf(const std::string& absolute) {
   const std::size_t slash = absolute.rfind('/');
   return slash == 0 ? "/" : absolute.substr(0, slash);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // The node at an absolute path as Absolute gives it.
@@ -128,6 +166,13 @@ Node* Find(const std::string& path) {
   // targets ask for thousands a second).
   if (!path.empty() && path[0] == '/' && (path.size() == 1 || path.back() != '/')) return FindAbsolute(path);
   return FindAbsolute(Absolute(path));
+}
+
+Node* NodeOfNumber(int number) {
+  for (Node& node : S().nodes) {
+    if (node.number == number) return &node;
+  }
+  return nullptr;
 }
 
 Node& Put(const std::string& path, EntryKind kind) {
@@ -152,10 +197,47 @@ OpenFile* FileOf(FileHandle handle) {
   return file.open ? &file : nullptr;
 }
 
-FileHandle NewHandle(std::string full) {
-  S().files.push_back(OpenFile{std::move(full), true, 0});
+FileHandle NewHandle(std::string full, int number) {
+  S().files.push_back(OpenFile{std::move(full), number, true, 0});
   ++S().counts.open_handles;
   return static_cast<FileHandle>(S().files.size());
+}
+
+// The file an open handle writes.
+Node* WrittenNode(FileHandle handle) {
+  const OpenFile* file = FileOf(handle);
+  return file != nullptr && file->number != 0 ? NodeOfNumber(file->number) : nullptr;
+}
+
+bool OpenHere(int number) {
+  for (const OpenFile& file : S().files) {
+    if (file.open && file.number == number) return true;
+  }
+  return false;
+}
+
+// Every node of one file gets the same bytes: a hard link shows them all.
+void SetBytes(int number, const std::string& bytes) {
+  for (Node& node : S().nodes) {
+    if (node.number == number) node.bytes = bytes;
+  }
+}
+
+// Takes the name away from its node: a file still open here stays, without
+// a name, as the system keeps it.
+void Unname(const std::string& full) {
+  Node* node = FindAbsolute(full);
+  if (node == nullptr) return;
+  int others = 0;
+  for (const Node& other : S().nodes) others += other.number == node->number && other.path != full ? 1 : 0;
+  if (others == 0 && node->kind == EntryKind::File && OpenHere(node->number)) {
+    node->path.clear();
+    return;
+  }
+  for (Node& other : S().nodes) {
+    if (other.number == node->number && other.names > 1) --other.names;
+  }
+  std::erase_if(S().nodes, [&](const Node& entry) { return entry.path == full; });
 }
 
 }  // namespace
@@ -164,8 +246,8 @@ void Reset() { S() = State{}; }
 
 void AddFile(const std::string& path, const std::string& bytes, unsigned attributes) {
   Node& node = Put(path, EntryKind::File);
-  node.bytes = bytes;
   node.attributes = attributes;
+  SetBytes(node.number, bytes);
 }
 
 void AddFile(const std::string& path, const std::vector<std::uint8_t>& bytes, unsigned attributes) {
@@ -199,6 +281,21 @@ void AddLink(const std::string& path, const std::string& target, long owner) {
   node.owner = owner;
 }
 
+void AddHardLink(const std::string& path, const std::string& existing) {
+  const Node original = *Find(existing);
+  Node& node = Put(path, EntryKind::File);
+  const std::string full = node.path;
+  node = original;
+  node.path = full;
+  unsigned long names = 0;
+  for (const Node& other : S().nodes) names += other.number == original.number ? 1 : 0;
+  for (Node& other : S().nodes) {
+    if (other.number == original.number) other.names = names;
+  }
+}
+
+void RemoveName(const std::string& path) { Unname(Absolute(path)); }
+
 void SetOwner(const std::string& path, long owner) {
   Node* node = Find(path);
   (node != nullptr ? *node : Put(path, EntryKind::File)).owner = owner;
@@ -223,6 +320,8 @@ int FileNumber(const std::string& path) {
 
 unsigned PausedMilliseconds() { return S().paused; }
 
+void SetOpenFilesBlockReplace(bool blocks) { S().open_files_block_replace = blocks; }
+
 void FailOpen(const std::string& path, const SystemError& error, Tries tries) {
   S().open_failures[Absolute(path)] = Injected{error, tries, 0};
 }
@@ -235,23 +334,37 @@ void ShortRead(const std::string& path, std::uint64_t offset) {
   S().read_failures.push_back(ReadFailure{Absolute(path), offset, std::nullopt});
 }
 
-void FailWrite(const std::string& path, std::size_t room, const SystemError& error) {
-  S().write_limits[Absolute(path)] = WriteLimit{room, error};
+void LockFolder(const std::string& path, const SystemError& error) { S().locked_folders[Absolute(path)] = error; }
+
+void FillDisk(std::size_t room, const SystemError& error) { S().disk = WriteLimit{room, error}; }
+
+const char* CallName(Call call) {
+  switch (call) {
+    case Call::FindPlace: return "FindPlace";
+    case Call::OpenEarlier: return "OpenEarlier";
+    case Call::ListPlace: return "ListPlace";
+    case Call::RemoveLeftover: return "RemoveLeftover";
+    case Call::CreateUnnamed: return "CreateUnnamed";
+    case Call::CreateNamed: return "CreateNamed";
+    case Call::TakeOwnerAndMode: return "TakeOwnerAndMode";
+    case Call::TakeExtendedAttributes: return "TakeExtendedAttributes";
+    case Call::Write: return "Write";
+    case Call::Store: return "Store";
+    case Call::Empty: return "Empty";
+    case Call::NameTemporary: return "NameTemporary";
+    case Call::MoveTemporary: return "MoveTemporary";
+    case Call::CreateEmptyFile: return "CreateEmptyFile";
+  }
+  return "?";
 }
 
-void FailRename(const std::string& to, const SystemError& error, Tries tries) {
-  S().rename_failures[Absolute(to)] = Injected{error, tries, 0};
-}
+std::vector<Call> CallsMade() { return S().calls; }
 
-void FailTruncate(const std::string& path, const SystemError& error) { S().truncate_failures[Absolute(path)] = error; }
+void FailCall(Call call, const SystemError& error, Tries tries) { S().call_failures[call] = Injected{error, tries, 0}; }
 
-void FailStore(const std::string& path, const SystemError& error) { S().store_failures[Absolute(path)] = error; }
+void BeforeCall(Call call, int nth, void (*change)()) { S().hooks.push_back(Hook{call, nth, change}); }
 
-void FailOwnerAndMode(const std::string& path, const SystemError& error) { S().owner_failures[Absolute(path)] = error; }
-
-void FailExtendedAttributes(const std::string& path, const SystemError& error) {
-  S().attribute_failures[Absolute(path)] = error;
-}
+void KillBefore(Call call, int nth) { S().hooks.push_back(Hook{call, nth, nullptr}); }
 
 void SetStandardOutput(OutputKind kind) { S().output_kind = kind; }
 
@@ -297,7 +410,8 @@ Result<FileHandle> OpenKind(const std::string& path, bool devices) {
     return Failed<FileHandle>(kNotRegular);
   }
   ++S().counts.opens;
-  return Succeeded(NewHandle(std::move(full)));
+  const int number = node->number;
+  return Succeeded(NewHandle(std::move(full), number));
 }
 
 }  // namespace
@@ -343,162 +457,281 @@ void CloseFile(FileHandle handle) {
   if (OpenFile* file = FileOf(handle)) {
     file->open = false;
     --S().counts.open_handles;
+    // A file without a name goes with its last handle.
+    const int number = file->number;
+    if (number != 0 && !OpenHere(number)) {
+      std::erase_if(S().nodes, [number](const Node& node) { return node.number == number && node.path.empty(); });
+    }
   }
 }
-
-namespace {
-
-Result<FileHandle> Create(const std::string& path, bool exclusive) {
-  if (const auto failure = Hit(S().open_failures, Absolute(path))) return Failed<FileHandle>(*failure);
-  const Node* existing = Find(path);
-  if (existing != nullptr && exclusive) return Failed<FileHandle>(kExists);
-  if (existing != nullptr && existing->kind == EntryKind::Folder) return Failed<FileHandle>(kIsFolder);
-  if (Find(ParentOf(Absolute(path))) == nullptr && ParentOf(Absolute(path)) != "/") {
-    return Failed<FileHandle>(kNotFound);
-  }
-  Node& node = Put(path, EntryKind::File);
-  node.bytes.clear();
-  return Succeeded(NewHandle(Absolute(path)));
-}
-
-}  // namespace
-
-Result<FileHandle> CreateForWriting(const std::string& path) { return Create(path, false); }
-
-Result<FileHandle> CreateNewFile(const std::string& path) { return Create(path, true); }
-
-// The fake's temporary file has its name from the start.
-Result<FileHandle> CreateTemporary(const std::string& path) { return Create(path, true); }
-
-Result<Done> StoreAndName(FileHandle file, const std::string&) { return StoreAndClose(file); }
 
 Result<std::size_t> WriteToFile(FileHandle handle, const std::string& bytes) {
-  const std::size_t count = bytes.size();
+  if (const auto failure = Begin(Call::Write)) return Failed<std::size_t>(*failure);
   OpenFile* file = FileOf(handle);
-  Node* node = file != nullptr ? Find(file->path) : nullptr;
+  const Node* node = WrittenNode(handle);
   if (node == nullptr) return Failed<std::size_t>(kBadHandle);
-  std::size_t take = count;
-  const auto limit = S().write_limits.find(file->path);
-  if (limit != S().write_limits.end()) {
-    const std::size_t room = limit->second.room > file->position ? limit->second.room - file->position : 0;
-    if (room == 0 && count > 0) return Failed<std::size_t>(limit->second.error);
+  std::size_t take = bytes.size();
+  if (S().disk) {
+    const std::size_t room = S().disk->room > file->position ? S().disk->room - file->position : 0;
+    if (room == 0 && !bytes.empty()) return Failed<std::size_t>(S().disk->error);
     take = std::min(take, room);
   }
   // Over what stands at the file's position, as a real file is written.
-  node->bytes.resize(std::max(node->bytes.size(), file->position + take));
-  node->bytes.replace(file->position, take, bytes, 0, take);
+  std::string content = node->bytes;
+  content.resize(std::max(content.size(), file->position + take));
+  content.replace(file->position, take, bytes, 0, take);
+  SetBytes(node->number, content);
   file->position += take;
   return Succeeded(take);
 }
 
-Result<Done> StoreAndClose(FileHandle handle) {
-  const OpenFile* file = FileOf(handle);
-  if (file == nullptr) return Failed<Done>(kBadHandle);
-  const auto failure = S().store_failures.find(file->path);
-  CloseFile(handle);
-  if (failure != S().store_failures.end()) return Failed<Done>(failure->second);
+Result<Done> StoreFile(FileHandle handle) {
+  if (const auto failure = Begin(Call::Store)) return Failed<Done>(*failure);
+  if (WrittenNode(handle) == nullptr) return Failed<Done>(kBadHandle);
   return Succeeded(Done{});
-}
-
-Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path) {
-  std::string full = Absolute(path);
-  if (const auto failure = Hit(S().open_failures, full)) return Failed<std::optional<FileHandle>>(*failure);
-  const Node* node = FindAbsolute(full);
-  if (node == nullptr) return Succeeded(std::optional<FileHandle>());
-  if (node->kind == EntryKind::Folder) return Failed<std::optional<FileHandle>>(kIsFolder);
-  if (!node->link.empty()) return Failed<std::optional<FileHandle>>(kTooManyLinks);  // not followed
-  if (node->kind != EntryKind::File) return Failed<std::optional<FileHandle>>(kNotRegular);
-  return Succeeded(std::optional<FileHandle>(NewHandle(std::move(full))));
 }
 
 Result<Done> EmptyFile(FileHandle handle) {
-  OpenFile* file = FileOf(handle);
-  Node* node = file != nullptr ? Find(file->path) : nullptr;
+  if (const auto failure = Begin(Call::Empty)) return Failed<Done>(*failure);
+  const Node* node = WrittenNode(handle);
   if (node == nullptr) return Failed<Done>(kBadHandle);
-  const auto failure = S().truncate_failures.find(file->path);
-  if (failure != S().truncate_failures.end()) return Failed<Done>(failure->second);
-  node->bytes.clear();
-  file->position = 0;
+  SetBytes(node->number, "");
+  FileOf(handle)->position = 0;
   return Succeeded(Done{});
 }
 
-// The fake's files have no owner and no mode: only the injected failure.
+// The fake keeps an owner and attributes on its files, but no mode.
 Result<Done> TakeOwnerAndMode(FileHandle handle, FileHandle model) {
-  const OpenFile* file = FileOf(handle);
-  if (file == nullptr || FileOf(model) == nullptr) return Failed<Done>(kBadHandle);
-  const auto failure = S().owner_failures.find(file->path);
-  if (failure != S().owner_failures.end()) return Failed<Done>(failure->second);
+  if (const auto failure = Begin(Call::TakeOwnerAndMode)) return Failed<Done>(*failure);
+  Node* node = WrittenNode(handle);
+  const Node* from = WrittenNode(model);
+  if (node == nullptr || from == nullptr) return Failed<Done>(kBadHandle);
+  node->owner = from->owner;
   return Succeeded(Done{});
 }
 
 Result<Done> TakeExtendedAttributes(FileHandle handle, FileHandle model) {
-  const OpenFile* file = FileOf(handle);
-  if (file == nullptr || FileOf(model) == nullptr) return Failed<Done>(kBadHandle);
-  const auto failure = S().attribute_failures.find(file->path);
-  if (failure != S().attribute_failures.end()) return Failed<Done>(failure->second);
+  if (const auto failure = Begin(Call::TakeExtendedAttributes)) return Failed<Done>(*failure);
+  Node* node = WrittenNode(handle);
+  const Node* from = WrittenNode(model);
+  if (node == nullptr || from == nullptr) return Failed<Done>(kBadHandle);
+  node->attributes = from->attributes;
   return Succeeded(Done{});
-}
-
-Result<FolderFacts> FolderFactsOf(const std::string& path) {
-  const Node* folder = Find(ParentOf(Absolute(path)));
-  if (folder == nullptr) return Failed<FolderFacts>(kNotFound);
-  return Succeeded(FolderFacts{folder->owner, folder->shared});
-}
-
-Result<FileFacts> FileFactsOf(FileHandle handle) {
-  const OpenFile* file = FileOf(handle);
-  const Node* node = file != nullptr ? Find(file->path) : nullptr;
-  if (node == nullptr) return Failed<FileFacts>(kBadHandle);
-  return Succeeded(FileFacts{node->owner, node->names});
 }
 
 long CurrentUser() { return S().user; }
 
 SystemError AccessDenied() { return kAccessDenied; }
 
-Result<std::string> LinkTarget(const std::string& path, LinkCheck may_follow) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    const Node* node = Find(current);
-    if (node == nullptr || node->link.empty()) return Succeeded(current);
-    const Result<FolderFacts> folder = FolderFactsOf(current);
-    if (!folder) return Failed<std::string>(folder.error);
-    if (!may_follow(node->owner, *folder)) return Failed<std::string>(kAccessDenied);
-    current = node->link[0] == '/' ? node->link : ParentOf(Absolute(current)) + "/" + node->link;
-  }
-  return Succeeded(current);
+namespace {
+
+FolderFacts FactsOfFolder(const std::string& folder) {
+  const Node* node = FindAbsolute(folder);
+  if (node == nullptr) return FolderFacts{0, false};  // the root
+  return FolderFacts{node->owner, node->shared};
 }
 
-Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (const auto failure = Hit(S().rename_failures, Absolute(to))) return Failed<Done>(*failure);
-  Node* source = Find(from);
-  if (source == nullptr) return Failed<Done>(kNotFound);
-  Node* target = Find(to);
-  if (target != nullptr && target->kind == EntryKind::Folder) return Failed<Done>(kIsFolder);
-  const std::string target_path = Absolute(to);
-  if (target != nullptr) {
-    *target = *source;
-    target->path = target_path;
-  } else {
-    Node moved = *source;
-    moved.path = target_path;
-    S().nodes.push_back(moved);
+// The names of `path` on the stack `names`, the first on top.
+void PushNames(const std::string& path, std::vector<std::string>& names) {
+  std::vector<std::string> in_order;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string name = path.substr(start, end - start);
+    if (!name.empty() && name != ".") in_order.push_back(name);
+    start = end + 1;
   }
-  const std::string source_path = Absolute(from);
-  std::erase_if(S().nodes, [&](const Node& node) { return node.path == source_path; });
+  names.insert(names.end(), in_order.rbegin(), in_order.rend());
+}
+
+// The path of the folder a place holds, where it is still there.
+std::optional<std::string> FolderOf(const Place& place) {
+  const OpenFile* file = FileOf(place.folder);
+  if (file == nullptr) return std::nullopt;
+  if (file->number == 0) return std::string("/");
+  const Node* node = NodeOfNumber(file->number);
+  if (node == nullptr || node->kind != EntryKind::Folder || !node->link.empty()) return std::nullopt;
+  return node->path;
+}
+
+// Where a new entry would go in the place's folder, or why none can.
+Result<std::string> NewEntryPath(const Place& place, const std::string& name) {
+  const std::optional<std::string> folder = FolderOf(place);
+  if (!folder) return Failed<std::string>(kNotFound);
+  const auto locked = S().locked_folders.find(*folder);
+  if (locked != S().locked_folders.end()) return Failed<std::string>(locked->second);
+  const std::string full = Join(*folder, name);
+  if (FindAbsolute(full) != nullptr) return Failed<std::string>(kExists);
+  return Succeeded(full);
+}
+
+}  // namespace
+
+Result<Place> FindPlace(const std::string& path, std::vector<LinkFacts>& links) {
+  if (const auto failure = Begin(Call::FindPlace)) return Failed<Place>(*failure);
+  std::vector<std::string> names;
+  PushNames(path, names);
+  std::string folder = !path.empty() && path[0] == '/' ? "/" : Absolute(kCurrentFolder);
+  int links_met = 0;
+  while (!names.empty()) {
+    const std::string name = names.back();
+    names.pop_back();
+    if (name == "..") {
+      if (names.empty()) return Failed<Place>(kIsFolder);
+      folder = ParentOf(folder);
+      continue;
+    }
+    const std::string full = Join(folder, name);
+    const Node* node = FindAbsolute(full);
+    if (node != nullptr && !node->link.empty()) {
+      links.push_back(LinkFacts{node->owner, FactsOfFolder(folder)});
+      if (++links_met > 40) return Failed<Place>(kTooManyLinks);
+      if (node->link[0] == '/') folder = "/";
+      PushNames(node->link, names);
+      if (names.empty()) return Failed<Place>(kIsFolder);
+      continue;
+    }
+    if (names.empty()) {
+      Place place;
+      const Node* held = FindAbsolute(folder);
+      place.folder = NewHandle(folder, held != nullptr ? held->number : 0);
+      place.name = name;
+      place.facts = FactsOfFolder(folder);
+      return Succeeded(std::move(place));
+    }
+    if (node == nullptr) return Failed<Place>(kNotFound);
+    if (node->kind != EntryKind::Folder) return Failed<Place>(kNotFolder);
+    folder = full;
+  }
+  return Failed<Place>(kIsFolder);
+}
+
+void LeavePlace(const Place& place) { CloseFile(place.folder); }
+
+bool OpenFilesBlockReplace() { return S().open_files_block_replace; }
+
+Result<std::optional<HeldFile>> OpenEarlier(const Place& place) {
+  using Held = std::optional<HeldFile>;
+  if (const auto failure = Begin(Call::OpenEarlier)) return Failed<Held>(*failure);
+  const std::optional<std::string> folder = FolderOf(place);
+  if (!folder) return Failed<Held>(kNotFound);
+  std::string full = Join(*folder, place.name);
+  if (const auto failure = Hit(S().open_failures, full)) return Failed<Held>(*failure);
+  const Node* node = FindAbsolute(full);
+  if (node == nullptr) return Succeeded(Held());
+  if (node->kind == EntryKind::Folder) return Failed<Held>(kIsFolder);
+  if (!node->link.empty()) return Failed<Held>(kTooManyLinks);  // not followed
+  if (node->kind != EntryKind::File) return Failed<Held>(kNotRegular);
+  HeldFile held;
+  held.facts = FileFacts{node->owner, node->names};
+  held.handle = NewHandle(std::move(full), node->number);
+  return Succeeded(Held(held));
+}
+
+Result<Temporary> CreateUnnamed(const Place& place) {
+  if (const auto failure = Begin(Call::CreateUnnamed)) return Failed<Temporary>(*failure);
+  // No name yet: only whether the folder takes a new entry at all.
+  const Result<std::string> where = NewEntryPath(place, std::string());
+  if (!where) return Failed<Temporary>(where.error);
+  Node added;
+  added.number = ++S().last_number;
+  added.owner = S().user;
+  S().nodes.push_back(added);
+  Temporary temporary;
+  temporary.file = NewHandle(std::string(), added.number);
+  return Succeeded(std::move(temporary));
+}
+
+Result<Temporary> CreateNamed(const Place& place, const std::string& name) {
+  if (const auto failure = Begin(Call::CreateNamed)) return Failed<Temporary>(*failure);
+  const Result<std::string> full = NewEntryPath(place, name);
+  if (!full) return Failed<Temporary>(full.error);
+  if (const auto failure = Hit(S().open_failures, *full)) return Failed<Temporary>(*failure);
+  const Node& node = Put(*full, EntryKind::File);
+  Temporary temporary;
+  temporary.file = NewHandle(*full, node.number);
+  temporary.name = name;
+  return Succeeded(std::move(temporary));
+}
+
+Result<Done> NameTemporary(const Place& place, Temporary& temporary, const std::string& name) {
+  if (const auto failure = Begin(Call::NameTemporary)) return Failed<Done>(*failure);
+  const Result<std::string> full = NewEntryPath(place, name);
+  if (!full) return Failed<Done>(full.error);
+  Node* node = WrittenNode(temporary.file);
+  if (node == nullptr || !node->path.empty()) return Failed<Done>(kBadHandle);
+  node->path = *full;
+  temporary.name = name;
   return Succeeded(Done{});
 }
 
-Result<Done> RemoveFile(const std::string& path) {
-  const Node* node = Find(path);
+Result<Done> MoveTemporary(const Place& place, Temporary& temporary) {
+  if (const auto failure = Begin(Call::MoveTemporary)) return Failed<Done>(*failure);
+  const std::optional<std::string> folder = FolderOf(place);
+  if (!folder) return Failed<Done>(kNotFound);
+  const std::string from = Join(*folder, temporary.name);
+  const std::string to = Join(*folder, place.name);
+  if (FindAbsolute(from) == nullptr) return Failed<Done>(kNotFound);
+  const Node* target = FindAbsolute(to);
+  if (target != nullptr && target->kind == EntryKind::Folder) return Failed<Done>(kIsFolder);
+  if (target != nullptr && S().open_files_block_replace && OpenHere(target->number)) return Failed<Done>(kBusy);
+  Unname(to);
+  FindAbsolute(from)->path = to;
+  CloseFile(temporary.file);
+  temporary = Temporary{};
+  return Succeeded(Done{});
+}
+
+void DropTemporary(const Place& place, Temporary& temporary) {
+  if (temporary.file == kNoFile || S().killed) return;
+  const Node* node = WrittenNode(temporary.file);
+  const std::optional<std::string> folder = FolderOf(place);
+  if (node != nullptr && folder && !temporary.name.empty() && node->path == Join(*folder, temporary.name)) {
+    Unname(node->path);
+  }
+  CloseFile(temporary.file);
+  temporary = Temporary{};
+}
+
+Result<Done> CreateEmptyFile(const Place& place) {
+  if (const auto failure = Begin(Call::CreateEmptyFile)) return Failed<Done>(*failure);
+  const Result<std::string> full = NewEntryPath(place, place.name);
+  if (!full) return Failed<Done>(full.error);
+  Put(*full, EntryKind::File);
+  return Succeeded(Done{});
+}
+
+Result<std::vector<std::string>> ListPlace(const Place& place, NameFilter wanted) {
+  if (const auto failure = Begin(Call::ListPlace)) return Failed<std::vector<std::string>>(*failure);
+  const std::optional<std::string> folder = FolderOf(place);
+  if (!folder) return Failed<std::vector<std::string>>(kNotFound);
+  std::vector<std::string> names;
+  for (const Node& entry : S().nodes) {
+    if (entry.path.empty() || entry.path == *folder || ParentOf(entry.path) != *folder) continue;
+    std::string name = entry.path.substr(entry.path.rfind('/') + 1);
+    if (wanted == nullptr || wanted(name)) names.push_back(std::move(name));
+  }
+  return Succeeded(std::move(names));
+}
+
+Result<Done> RemoveLeftover(const Place& place, const std::string& name) {
+  if (const auto failure = Begin(Call::RemoveLeftover)) return Failed<Done>(*failure);
+  const std::optional<std::string> folder = FolderOf(place);
+  if (!folder) return Failed<Done>(kNotFound);
+  const std::string full = Join(*folder, name);
+  const Node* node = FindAbsolute(full);
   if (node == nullptr) return Failed<Done>(kNotFound);
-  if (node->kind == EntryKind::Folder) return Failed<Done>(kIsFolder);
-  const std::string full = Absolute(path);
-  std::erase_if(S().nodes, [&](const Node& entry) { return entry.path == full; });
+  if (node->kind != EntryKind::File || !node->link.empty() || node->names != 1 || node->owner != S().user) {
+    return Failed<Done>(kAccessDenied);
+  }
+  Unname(full);
   return Succeeded(Done{});
 }
 
 unsigned long ProcessNumber() { return kProcessNumber; }
+
+// As on Linux.
+bool PossibleProcessNumber(unsigned long number) { return number >= 1 && number < (1ul << 22); }
 
 bool ProcessRunning(unsigned long number) {
   return number == kProcessNumber || std::find(S().running.begin(), S().running.end(), number) != S().running.end();
@@ -521,7 +754,7 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
   if (const auto failure = Hit(S().open_failures, full)) return Failed<std::vector<FolderEntry>>(*failure);
   std::vector<FolderEntry> entries;
   for (const Node& entry : S().nodes) {
-    if (entry.path == full || ParentOf(entry.path) != full) continue;
+    if (entry.path.empty() || entry.path == full || ParentOf(entry.path) != full) continue;
     std::string name = entry.path.substr(entry.path.rfind('/') + 1);
     if (wanted != nullptr && !wanted(name)) continue;
     entries.push_back(FolderEntry{std::move(name), entry.kind, entry.attributes});

@@ -39,8 +39,14 @@ void AddOther(const std::string& path);
 // OpenImageForReading opens it.
 void AddDevice(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // A symbolic link to `target` (read from the link's folder when relative),
-// owned by the user `owner`.
+// owned by the user `owner`; in a folder on the way of a path as at its end.
 void AddLink(const std::string& path, const std::string& target, long owner);
+// A second name `path` for the file at `existing` (a hard link): one file,
+// one content, under both names, each counting the other.
+void AddHardLink(const std::string& path, const std::string& existing);
+// The name goes, as another user or program removes it; an open file keeps
+// its content.
+void RemoveName(const std::string& path);
 // The owner of a file or folder (at first the current user's).
 void SetOwner(const std::string& path, long owner);
 // How many names (hard links) the file has in all; at first 1.
@@ -54,43 +60,71 @@ void SetUser(long user);
 // (and for the fake process itself).
 void AddRunningProcess(unsigned long number);
 // The number of the file at `path`: the same while it is written in place,
-// a new one for a file made anew (0 for none).
+// under every name it has, and a new one for a file made anew (0 for none).
 int FileNumber(const std::string& path);
 // How long the code has waited (Pause), in milliseconds; no time passes.
 unsigned PausedMilliseconds();
+// As on Windows: a file another program holds open cannot be replaced
+// (OpenFilesBlockReplace), and a move onto a file open here fails as busy.
+void SetOpenFilesBlockReplace(bool blocks);
 
 // A file's content, or "<none>" when there is no file at the path.
 std::string FileContent(const std::string& path);
 
-// --- failures, each for the calls on one path -------------------------------
+// --- failures ---------------------------------------------------------------
 // Which calls of one kind a failure hits: after `after` calls that succeed,
 // the next `times` (-1: every one after).
 struct Tries {
   int after = 0;
   int times = -1;
 };
-// OpenForReading, CreateForWriting, CreateNewFile, CreateTemporary and
-// OpenToRewrite of `path` fail with `error` (a read-only file, one held open
-// by another program); so does ListFolder when `path` is a folder (one the
-// user may not list).
+// OpenForReading, OpenImageForReading, OpenEarlier and CreateNamed of
+// `path` fail with `error` (a read-only file, one held open by another
+// program); so does ListFolder when `path` is a folder (one the user may not
+// list).
 void FailOpen(const std::string& path, const SystemError& error, Tries tries = {});
 // A read of `path` whose range holds byte `offset` fails with `error`.
 void FailRead(const std::string& path, std::uint64_t offset, const SystemError& error);
 // A read of `path` whose range holds byte `offset` stops just before it.
 void ShortRead(const std::string& path, std::uint64_t offset);
-// Writes to `path` store `room` bytes in all, then the disk is full: the
-// write that reaches the limit comes back short, every later one fails.
-void FailWrite(const std::string& path, std::size_t room, const SystemError& error);
-// Putting a file in the place of `to` fails.
-void FailRename(const std::string& to, const SystemError& error, Tries tries = {});
-// EmptyFile of `path` fails; the file keeps its bytes.
-void FailTruncate(const std::string& path, const SystemError& error);
-// StoreAndClose of `path` fails (after it has closed the file).
-void FailStore(const std::string& path, const SystemError& error);
-// TakeOwnerAndMode for the file `path` fails.
-void FailOwnerAndMode(const std::string& path, const SystemError& error);
-// TakeExtendedAttributes for the file `path` fails.
-void FailExtendedAttributes(const std::string& path, const SystemError& error);
+// No new entry can be made in the folder `path` (one the user may not
+// write): CreateUnnamed, CreateNamed, NameTemporary and CreateEmptyFile there
+// fail with `error`.
+void LockFolder(const std::string& path, const SystemError& error);
+// The device is full: a file holds at most `room` bytes, the write that
+// reaches that comes back short, every later one fails with `error`.
+void FillDisk(std::size_t room, const SystemError& error);
+
+// The calls that replace a file (files.h), by kind, for failures and hooks.
+enum class Call {
+  FindPlace,
+  OpenEarlier,
+  ListPlace,
+  RemoveLeftover,
+  CreateUnnamed,
+  CreateNamed,
+  TakeOwnerAndMode,
+  TakeExtendedAttributes,
+  Write,
+  Store,
+  Empty,
+  NameTemporary,
+  MoveTemporary,
+  CreateEmptyFile,
+};
+const char* CallName(Call call);
+// The calls of these kinds made since Reset, in order.
+std::vector<Call> CallsMade();
+// Calls of kind `call` fail with `error` (Write: no byte written).
+void FailCall(Call call, const SystemError& error, Tries tries = {});
+// Runs `change` just before the `nth` call (from 0) of kind `call`: another
+// user changes the tree between two calls of the code.
+void BeforeCall(Call call, int nth, void (*change)());
+// The process is killed just before the `nth` call (from 0) of kind `call`:
+// Killed is thrown, every call after it does nothing, and a file without a
+// name is gone.
+struct Killed {};
+void KillBefore(Call call, int nth);
 
 // --- console ------------------------------------------------------------------
 void SetStandardOutput(OutputKind kind);

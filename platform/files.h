@@ -53,41 +53,15 @@ Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* 
 void CloseFile(FileHandle file);
 
 // --- writing files ------------------------------------------------------
-// Creates `path`, or empties it when it exists, for writing; no other
-// program may open it while it is open (share mode 0 on Windows).
-Result<FileHandle> CreateForWriting(const std::string& path);
-
-// Creates the file `path` only where nothing has that name: an existing
-// file, folder or link (followed or not) fails; no other program may open
-// it while it is open.
-Result<FileHandle> CreateNewFile(const std::string& path);
-
-// A new file that is to become `path` (which must not exist yet), made as
-// CreateNewFile makes it. On Linux it has no name until StoreAndName gives it
-// one, so that a run killed before leaves nothing behind; where the file
-// system cannot do that, and on other systems, it is `path` from the start.
-Result<FileHandle> CreateTemporary(const std::string& path);
-
-// StoreAndClose for a file of CreateTemporary: where it has no name yet, it
-// gets `path` before it is closed. On failure the file is closed, and gone
-// where it had no name.
-Result<Done> StoreAndName(FileHandle file, const std::string& path);
+// No file: a handle that names none (no system gives it to a file).
+inline constexpr FileHandle kNoFile = -1;
 
 // Writes `bytes` after what was written before; the value is how many the
 // system stored (fewer when the device is full).
 Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes);
 
-// Stores what was written on the device, then closes the file; the file is
-// closed even when this fails.
-Result<Done> StoreAndClose(FileHandle file);
-
-// Opens the existing regular file `path` for writing as it stands (nothing
-// is emptied); no other program may open it while it is open. No handle
-// when nothing has that name; fails when the file may not be written (a
-// read-only file, one another program holds open) or is no regular file (a
-// folder, a FIFO, a device), without waiting for it. POSIX does not follow a
-// symbolic link in its place (LinkTarget has followed it): that fails too.
-Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path);
+// Stores what was written on the device; the file stays open.
+Result<Done> StoreFile(FileHandle file);
 
 // Empties the open file; what is written next starts at its beginning.
 // Needs no free space on the device.
@@ -105,21 +79,21 @@ Result<Done> TakeOwnerAndMode(FileHandle file, FileHandle model);
 // anyway, as a file just written).
 Result<Done> TakeExtendedAttributes(FileHandle file, FileHandle model);
 
+// --- replacing a file: the facts, then acts through handles -----------------
+// A file is replaced in a folder found once and held: each call below acts
+// on that folder and on handles, never on the path again, so that a name
+// another user puts in the way between two calls is never followed.
+
 // Who may add names to a folder: what the rules for shared folders ask.
 struct FolderFacts {
   long owner = -1;      // the folder's owner (-1: the system keeps none)
   bool shared = false;  // sticky and writable by others (such as /tmp): anyone may put a name there
 };
 
-// The facts of the folder that holds `path` (the current folder for a bare
-// name). Windows has no sticky folders: never shared.
-Result<FolderFacts> FolderFactsOf(const std::string& path);
-
 struct FileFacts {
   long owner = -1;          // the file's owner (-1: the system keeps none)
   unsigned long names = 1;  // its hard links: the names it has in all folders
 };
-Result<FileFacts> FileFactsOf(FileHandle file);
 
 // The user the process runs as (its effective user number); -1 on Windows.
 long CurrentUser();
@@ -128,28 +102,108 @@ long CurrentUser();
 // itself.
 SystemError AccessDenied();
 
-// Asked before a symbolic link is followed: the link's owner and the facts
-// of the folder that holds it; false refuses the link.
-using LinkCheck = bool (*)(long link_owner, const FolderFacts& folder);
+// A symbolic link met on the way to a file: its owner and the facts of the
+// folder that holds it.
+struct LinkFacts {
+  long owner = -1;
+  FolderFacts folder;
+};
 
-// The file that `path` leads to when it is a symbolic link, followed to
-// the end; `path` itself when it is none. POSIX follows a link whose file
-// is gone too (the file is then made where the link points), and asks
-// `may_follow` for every link on the way: a refused one fails with
-// AccessDenied. Windows follows only a link whose file exists (it asks the
-// open file for its final path, so there the result may be any path of the
-// same file); it has no shared folders to ask about.
-Result<std::string> LinkTarget(const std::string& path, LinkCheck may_follow);
+// Where a path leads: the folder of its last name, held, and that name.
+struct Place {
+  FileHandle folder = kNoFile;  // POSIX: the folder, held open; Windows: none
+  std::string folder_path;      // Windows: the folder's final path, ending in a separator; POSIX: empty
+  std::string name;             // the file's name in the folder
+  FolderFacts facts;            // of the folder (Windows: never shared)
+};
 
-// Puts the file `from` in the place of `to` in one step: `to` names either
-// its earlier file or the new one, never a mixture or nothing. Both lie in
-// the same folder.
-Result<Done> MoveIntoPlace(const std::string& from, const std::string& to);
+// Follows `path` to the place of its file: POSIX walks it one name at a
+// time and follows every symbolic link met, in a folder on the way as at its
+// end, with nothing but looking; the last name need not exist (a link whose
+// file is gone leads to where the file is to be made). `links` gets each link
+// met, in order, also when the way fails (a folder missing, a loop of links).
+// Windows asks the system for the final path of the file, where it exists:
+// links are followed, none is reported (no owners, no shared folders).
+Result<Place> FindPlace(const std::string& path, std::vector<LinkFacts>& links);
 
-Result<Done> RemoveFile(const std::string& path);
+// Lets go of the folder FindPlace holds.
+void LeavePlace(const Place& place);
+
+// Whether a file another program holds open cannot be replaced (Windows):
+// the earlier file is then emptied before the new one takes its place.
+bool OpenFilesBlockReplace();
+
+// An open file and its facts.
+struct HeldFile {
+  FileHandle handle = kNoFile;
+  FileFacts facts;
+};
+
+// The regular file under the place's name, opened for writing as it stands
+// (nothing is emptied); no other program may open it while it is open. No
+// value when nothing has that name; fails, without waiting, when the file may
+// not be written (read-only, held open by another program) or is no regular
+// file (a folder, a FIFO, a device). POSIX follows no link in its place.
+Result<std::optional<HeldFile>> OpenEarlier(const Place& place);
+
+// A new file in the place's folder that is to take the place's name, and
+// what it is: its handle, and its name in that folder (empty while it has
+// none).
+struct Temporary {
+  FileHandle file = kNoFile;
+  std::string name;
+};
+
+// An unnamed new file (Linux): it has no name until NameTemporary gives it
+// one, so that a run killed before leaves nothing. Fails where the system
+// cannot make one, or could not name it later (no /proc mounted), and on
+// other systems.
+Result<Temporary> CreateUnnamed(const Place& place);
+
+// A new file `name` in the place's folder, made only where nothing has that
+// name (a link, followed or not, fails: it exists); no other program may
+// open it while it is open.
+Result<Temporary> CreateNamed(const Place& place, const std::string& name);
+
+// Gives the unnamed `temporary` the name `name`; like every new name it
+// never replaces one: "File exists" where something has it.
+Result<Done> NameTemporary(const Place& place, Temporary& temporary, const std::string& name);
+
+// Puts the named `temporary` in the place of the place's name in one step:
+// the name leads to its earlier file or to the new one, never a mixture or
+// nothing. Fails, and leaves both as they were, while another program holds
+// either file (Windows). Once done the temporary file is the place's file:
+// it is closed, and `temporary` names no file any more.
+Result<Done> MoveTemporary(const Place& place, Temporary& temporary);
+
+// Closes the temporary file and removes it where it has a name: POSIX only
+// while that name still leads to the file the run made, Windows through its
+// handle. Nothing else is ever removed.
+void DropTemporary(const Place& place, Temporary& temporary);
+
+// Makes an empty file under the place's name only where nothing has it, no
+// link followed; closed at once.
+Result<Done> CreateEmptyFile(const Place& place);
+
+// The names in the place's folder that `wanted` takes.
+using NameFilter = bool (*)(std::string_view name);
+Result<std::vector<std::string>> ListPlace(const Place& place, NameFilter wanted);
+
+// Removes `name` from the place's folder only where it is, looked at without
+// following a link, a regular file with one name that belongs to the user
+// running the tool (Windows: no owners; a file reached through a link is
+// never taken for one). Checked on the entry itself, and on Windows deleted
+// through the handle that checked it: a link or a file of another user's is
+// never removed, nor the file a link leads to. Fails with AccessDenied where
+// the entry is none of these.
+Result<Done> RemoveLeftover(const Place& place, const std::string& name);
 
 // A number no other running process has.
 unsigned long ProcessNumber();
+
+// Whether the system can give a process this number at all (POSIX: 1 to
+// the kernel's highest limit; Windows: a non-zero multiple of 4).
+bool PossibleProcessNumber(unsigned long number);
 
 // Whether a process with this number runs now (on this machine).
 bool ProcessRunning(unsigned long number);
@@ -184,7 +238,6 @@ Result<EntryKind> KindOfEntry(const std::string& path);
 // folder) except "." and "..", in the order of the system's directory search
 // (POSIX, which has none: byte order of the names). With `wanted`, only the
 // entries whose names it takes: the others cost no copy, sort or query.
-using NameFilter = bool (*)(std::string_view name);
 Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilter wanted = nullptr);
 
 // The name made absolute against the current folder.

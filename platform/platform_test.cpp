@@ -141,18 +141,36 @@ TEST(OpenImageForReading, FilesAndBlockDevices) {
   }
 }
 
+// The place of a file in a folder of the test, held until the test ends.
+struct HeldPlace {
+  explicit HeldPlace(const std::string& path) {
+    std::vector<platform::LinkFacts> links;
+    const platform::Result<platform::Place> found = platform::FindPlace(path, links);
+    EXPECT_TRUE(found) << path << ": " << found.error.text;
+    if (found) place = *found;
+  }
+  ~HeldPlace() { platform::LeavePlace(place); }
+  HeldPlace(const HeldPlace&) = delete;
+  HeldPlace& operator=(const HeldPlace&) = delete;
+  platform::Place place;
+};
+
 TEST(WritingFiles, CreateWriteStoreReplace) {
   TempFolder temp;
   temp.Write("Lemezolv.out", std::string(1000, 'o'));
-  const std::string name = temp.Folder() + "Lemezolv.out";
-  const std::string temporary = temp.Folder() + "new.tmp";
-  const platform::Result<platform::FileHandle> file = platform::CreateForWriting(temporary);
-  ASSERT_TRUE(file);
-  EXPECT_EQ(*platform::WriteToFile(*file, "Length="), 7u);
-  EXPECT_EQ(*platform::WriteToFile(*file, "1\r\n"), 3u);  // after what was written before
-  EXPECT_TRUE(platform::StoreAndClose(*file));
+  HeldPlace held(temp.Folder() + "Lemezolv.out");
+  EXPECT_EQ(held.place.name, "Lemezolv.out");
+  platform::Result<platform::Temporary> file = platform::CreateNamed(held.place, "new.tmp");
+  ASSERT_TRUE(file) << file.error.text;
+  platform::Temporary temporary = *file;
+  EXPECT_EQ(temporary.name, "new.tmp");
+  EXPECT_EQ(*platform::WriteToFile(temporary.file, "Length="), 7u);
+  EXPECT_EQ(*platform::WriteToFile(temporary.file, "1\r\n"), 3u);  // after what was written before
+  EXPECT_TRUE(platform::StoreFile(temporary.file));
   EXPECT_EQ(temp.Read("Lemezolv.out"), std::string(1000, 'o'));  // untouched until replaced
-  EXPECT_TRUE(platform::MoveIntoPlace(temporary, name));
+  EXPECT_TRUE(platform::MoveTemporary(held.place, temporary));
+  EXPECT_EQ(temporary.file, platform::kNoFile);    // closed: it is the place's file now
+  platform::DropTemporary(held.place, temporary);  // nothing left to drop
   EXPECT_EQ(temp.Read("Lemezolv.out"), "Length=1\r\n");
   EXPECT_EQ(temp.Entries(), std::vector<std::string>{"Lemezolv.out"});
 }
@@ -161,62 +179,144 @@ TEST(WritingFiles, FailuresSayWhy) {
   TempFolder temp;
   fs::create_directory(temp.Path("folder"));
   temp.Write("file", "x");
-  // No file can be created in a folder that does not exist, nor in the place of a folder.
-  for (const std::string& name : {"missing" + std::string(1, platform::kPathSeparator) + "x", std::string("folder")}) {
-    const platform::Result<platform::FileHandle> file = platform::CreateForWriting(temp.Folder() + name);
-    EXPECT_FALSE(file) << name;
-    EXPECT_NE(file.error.code, 0) << name;
-    EXPECT_FALSE(file.error.text.empty()) << name;
+  // No place in a folder that does not exist.
+  std::vector<platform::LinkFacts> links;
+  const auto missing = platform::FindPlace(temp.Folder() + "missing" + platform::kPathSeparator + "x", links);
+  EXPECT_FALSE(missing);
+  EXPECT_NE(missing.error.code, 0);
+  EXPECT_FALSE(missing.error.text.empty());
+  // No new file where a file or a folder has the name: the name is taken.
+  HeldPlace held(temp.Folder() + "folder");
+  for (const char* name : {"folder", "file"}) {
+    const auto made = platform::CreateNamed(held.place, name);
+    EXPECT_FALSE(made) << name;
+    EXPECT_TRUE(made.error.taken) << name << ": " << made.error.text;
+    EXPECT_FALSE(made.error.text.empty()) << name;
+    EXPECT_FALSE(platform::CreateEmptyFile(held.place)) << name;
   }
   // A file cannot take the place of a folder; it stays where it was.
-  const platform::Result<platform::Done> replaced =
-      platform::MoveIntoPlace(temp.Folder() + "file", temp.Folder() + "folder");
+  auto made = platform::CreateNamed(held.place, "new.tmp");
+  ASSERT_TRUE(made);
+  platform::Temporary temporary = *made;
+  const platform::Result<platform::Done> replaced = platform::MoveTemporary(held.place, temporary);
   EXPECT_FALSE(replaced);
   EXPECT_FALSE(replaced.error.text.empty());
-  EXPECT_EQ(temp.Read("file"), "x");
-  EXPECT_TRUE(platform::RemoveFile(temp.Folder() + "file"));
-  EXPECT_FALSE(platform::RemoveFile(temp.Folder() + "never there"));
-  EXPECT_EQ(temp.Entries(), std::vector<std::string>{"folder"});
+  EXPECT_NE(temporary.file, platform::kNoFile);
+  EXPECT_EQ(temp.Read("new.tmp"), "");
+  platform::DropTemporary(held.place, temporary);
+  EXPECT_EQ(temp.Entries(), (std::vector<std::string>{"file", "folder"}));
 }
 
-TEST(WritingFiles, RewriteInPlace) {
+TEST(WritingFiles, EarlierFileOpenedAsItStands) {
   TempFolder temp;
   temp.Write("Lemezolv.out", "0123456789");
   fs::create_directory(temp.Path("folder"));
   // Nothing there: no handle, and no error.
-  const auto missing = platform::OpenToRewrite(temp.Folder() + "missing");
+  HeldPlace nothing(temp.Folder() + "missing");
+  const auto missing = platform::OpenEarlier(nothing.place);
   ASSERT_TRUE(missing);
   EXPECT_FALSE(*missing);
-  const auto folder = platform::OpenToRewrite(temp.Folder() + "folder");
+  HeldPlace folder_place(temp.Folder() + "folder");
+  const auto folder = platform::OpenEarlier(folder_place.place);
   EXPECT_FALSE(folder);
   EXPECT_FALSE(folder.error.text.empty());
-  // Opening changes nothing.
-  const auto opened = platform::OpenToRewrite(temp.Folder() + "Lemezolv.out");
+  // Opening changes nothing; the file's facts come with it.
+  HeldPlace held(temp.Folder() + "Lemezolv.out");
+  const auto opened = platform::OpenEarlier(held.place);
   ASSERT_TRUE(opened && *opened) << opened.error.text;
-  platform::CloseFile(**opened);
+  EXPECT_EQ((**opened).facts.names, 1u);
+  platform::CloseFile((**opened).handle);
   EXPECT_EQ(temp.Read("Lemezolv.out"), "0123456789");
   // Emptied, it is written from its start again.
-  const auto file = platform::OpenToRewrite(temp.Folder() + "Lemezolv.out");
+  const auto file = platform::OpenEarlier(held.place);
   ASSERT_TRUE(file && *file) << file.error.text;
-  EXPECT_EQ(*platform::WriteToFile(**file, "ab"), 2u);
-  EXPECT_TRUE(platform::EmptyFile(**file));
-  EXPECT_EQ(*platform::WriteToFile(**file, "new"), 3u);
-  EXPECT_TRUE(platform::StoreAndClose(**file));
+  const platform::FileHandle handle = (**file).handle;
+  EXPECT_EQ(*platform::WriteToFile(handle, "ab"), 2u);
+  EXPECT_TRUE(platform::EmptyFile(handle));
+  EXPECT_EQ(*platform::WriteToFile(handle, "new"), 3u);
+  EXPECT_TRUE(platform::StoreFile(handle));
+  platform::CloseFile(handle);
   EXPECT_EQ(temp.Read("Lemezolv.out"), "new");
 }
 
-bool FollowAny(long, const platform::FolderFacts&) { return true; }
-
-// Windows asks the open file for its final path: any path of the same file.
-TEST(LinkTarget, AFileThatIsNoLink) {
+// A file with a second name is one file under both.
+TEST(WritingFiles, EarlierFileWithTwoNames) {
   TempFolder temp;
   temp.Write("Lemezolv.out", "x");
-  const std::string target = *platform::LinkTarget(temp.Folder() + "Lemezolv.out", FollowAny);
-  const platform::Result<platform::FileHandle> file = platform::OpenForReading(target);
-  ASSERT_TRUE(file) << target;
-  EXPECT_EQ(*platform::ReadToEnd(*file), "x") << target;
-  platform::CloseFile(*file);
-  EXPECT_EQ(*platform::LinkTarget(temp.Folder() + "missing", FollowAny), temp.Folder() + "missing");
+  std::error_code error;
+  fs::create_hard_link(temp.Path("Lemezolv.out"), temp.Path("film.out"), error);
+  if (error) GTEST_SKIP() << "no hard links here: " << error.message();
+  HeldPlace held(temp.Folder() + "Lemezolv.out");
+  const auto opened = platform::OpenEarlier(held.place);
+  ASSERT_TRUE(opened && *opened) << opened.error.text;
+  EXPECT_EQ((**opened).facts.names, 2u);
+  platform::CloseFile((**opened).handle);
+}
+
+// A temporary file dropped is gone; one the run no longer has under its
+// name, or that has taken the place, is not removed.
+TEST(WritingFiles, DroppedTemporaryFile) {
+  TempFolder temp;
+  HeldPlace held(temp.Folder() + "Lemezolv.out");
+  auto made = platform::CreateNamed(held.place, "a.tmp");
+  ASSERT_TRUE(made);
+  platform::Temporary temporary = *made;
+  EXPECT_EQ(temp.Entries(), std::vector<std::string>{"a.tmp"});
+  platform::DropTemporary(held.place, temporary);
+  EXPECT_EQ(temporary.file, platform::kNoFile);
+  EXPECT_EQ(temp.Entries(), std::vector<std::string>{});
+  EXPECT_TRUE(platform::CreateEmptyFile(held.place));
+  EXPECT_EQ(temp.Entries(), std::vector<std::string>{"Lemezolv.out"});
+  EXPECT_EQ(temp.Read("Lemezolv.out"), "");
+}
+
+// Leftovers: only a plain file with one name goes.
+TEST(WritingFiles, RemoveLeftoverOnlyAPlainFile) {
+  TempFolder temp;
+  temp.Write("plain.tmp", "x");
+  temp.Write("other", "y");
+  fs::create_directory(temp.Path("folder.tmp"));
+  std::error_code error;
+  fs::create_hard_link(temp.Path("other"), temp.Path("second.tmp"), error);
+  HeldPlace held(temp.Folder() + "Lemezolv.out");
+  EXPECT_TRUE(platform::RemoveLeftover(held.place, "plain.tmp"));
+  EXPECT_FALSE(platform::RemoveLeftover(held.place, "folder.tmp"));
+  EXPECT_FALSE(platform::RemoveLeftover(held.place, "missing.tmp"));
+  std::vector<std::string> left = {"folder.tmp", "other"};
+  if (!error) {
+    EXPECT_FALSE(platform::RemoveLeftover(held.place, "second.tmp"));
+    left.push_back("second.tmp");
+  }
+  EXPECT_EQ(temp.Entries(), left);
+  const auto names = platform::ListPlace(held.place, [](std::string_view name) { return name.ends_with(".tmp"); });
+  ASSERT_TRUE(names);
+  std::vector<std::string> listed = *names;
+  std::sort(listed.begin(), listed.end());
+  left.erase(std::find(left.begin(), left.end(), "other"));
+  EXPECT_EQ(listed, left);
+}
+
+TEST(Processes, PossibleNumbers) {
+  EXPECT_TRUE(platform::PossibleProcessNumber(platform::ProcessNumber()));
+  EXPECT_FALSE(platform::PossibleProcessNumber(0));
+  EXPECT_TRUE(platform::PossibleProcessNumber(4194300));   // multiple of 4, below Linux's highest limit
+  EXPECT_FALSE(platform::PossibleProcessNumber(4194305));  // neither
+}
+
+// A file that is no link: its own place (Windows asks the open file for its
+// final path: any path of the same file).
+TEST(FindPlace, AFileThatIsNoLink) {
+  TempFolder temp;
+  temp.Write("Lemezolv.out", "x");
+  HeldPlace held(temp.Folder() + "Lemezolv.out");
+  EXPECT_EQ(held.place.name, "Lemezolv.out");
+  const auto opened = platform::OpenEarlier(held.place);
+  ASSERT_TRUE(opened && *opened);
+  EXPECT_TRUE(platform::EmptyFile((**opened).handle));  // the very file
+  platform::CloseFile((**opened).handle);
+  EXPECT_EQ(temp.Read("Lemezolv.out"), "");
+  HeldPlace missing(temp.Folder() + "missing");
+  EXPECT_EQ(missing.place.name, "missing");
 }
 
 TEST(AnsiFromUtf8, AsciiAndNulStayAsTheyAre) {
@@ -246,14 +346,19 @@ TEST(Paths, Utf8NamesBeyondTheAnsiCodePage) {
   EXPECT_EQ(*platform::ReadAt(*file, 1, bytes, 2), 2u);
   EXPECT_EQ(std::string(bytes, bytes + 2), "12");
   platform::CloseFile(*file);
-  const platform::Result<platform::FileHandle> copy = platform::CreateForWriting(folder + "copy.out");
-  ASSERT_TRUE(copy);
-  EXPECT_EQ(*platform::WriteToFile(*copy, "x"), 1u);
-  EXPECT_TRUE(platform::StoreAndClose(*copy));
-  EXPECT_TRUE(fs::exists(folder_path / "copy.out"));
-  const platform::Result<platform::FileHandle> in_the_way = platform::CreateForWriting(folder + "Lemezolv.out");
-  EXPECT_FALSE(in_the_way);
-  EXPECT_FALSE(in_the_way.error.text.empty());
+  {
+    HeldPlace held(folder + "copy.out");
+    auto copy = platform::CreateNamed(held.place, "copy.tmp");
+    ASSERT_TRUE(copy) << copy.error.text;
+    platform::Temporary temporary = *copy;
+    EXPECT_EQ(*platform::WriteToFile(temporary.file, "x"), 1u);
+    EXPECT_TRUE(platform::MoveTemporary(held.place, temporary));
+    EXPECT_TRUE(fs::exists(folder_path / "copy.out"));
+    HeldPlace in_the_way(folder + "Lemezolv.out");
+    const auto opened = platform::OpenEarlier(in_the_way.place);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(opened.error.text.empty());
+  }
   EXPECT_EQ(*platform::FullPath(folder + "Lemezolv.out"), folder + "Lemezolv.out");
 }
 

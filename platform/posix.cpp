@@ -121,63 +121,6 @@ Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* 
 
 void CloseFile(FileHandle file) { close(static_cast<int>(file)); }
 
-Result<FileHandle> CreateForWriting(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Failed<FileHandle>(errno);
-  return Succeeded<FileHandle>(fd);
-}
-
-Result<FileHandle> CreateNewFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return Failed<FileHandle>(errno);
-  return Succeeded<FileHandle>(fd);
-}
-
-namespace {
-
-// The folder part of a path, "." for a bare name.
-std::string FolderOf(const std::string& path) {
-  const std::size_t name_at = LastNameAt(path);
-  if (name_at == 0) return ".";
-  return name_at == 1 ? "/" : path.substr(0, name_at - 1);
-}
-
-// Files of CreateTemporary that have no name yet (at most one at a time in a run).
-std::vector<int> g_unnamed;
-
-}  // namespace
-
-Result<FileHandle> CreateTemporary(const std::string& path) {
-#ifdef O_TMPFILE
-  // An unnamed file in the folder, named only once it is whole.
-  const int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    g_unnamed.push_back(fd);
-    return Succeeded<FileHandle>(fd);
-  }
-  // Other errors (no right to write there) are the named file's too.
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Failed<FileHandle>(errno);
-#endif
-  return CreateNewFile(path);
-}
-
-Result<Done> StoreAndName(FileHandle file, const std::string& path) {
-  const int fd = static_cast<int>(file);
-  const auto unnamed = std::find(g_unnamed.begin(), g_unnamed.end(), fd);
-  if (unnamed == g_unnamed.end()) return StoreAndClose(file);
-  g_unnamed.erase(unnamed);
-  int error = fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0;
-  // Linked in through its entry in /proc, as any user may (AT_EMPTY_PATH
-  // needs a privilege); like every new name, it never replaces one.
-  if (error == 0) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
-  }
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return Failed<Done>(error);
-  return Succeeded(Done{});
-}
-
 Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -190,36 +133,11 @@ Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes) {
   return Succeeded(done);
 }
 
-Result<Done> StoreAndClose(FileHandle file) {
-  const int fd = static_cast<int>(file);
-  // A file system that cannot sync on request (EINVAL, ENOTSUP) has still
-  // taken every byte.
-  int error = fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return Failed<Done>(error);
+// A file system that cannot sync on request (EINVAL, ENOTSUP) has still
+// taken every byte.
+Result<Done> StoreFile(FileHandle file) {
+  if (fsync(static_cast<int>(file)) != 0 && errno != EINVAL && errno != ENOTSUP) return Failed<Done>(errno);
   return Succeeded(Done{});
-}
-
-Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path) {
-  using Handle = std::optional<FileHandle>;
-  // Non-blocking, so that a FIFO in the file's place cannot hold the run.
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0 && errno == ENOENT) return Succeeded(Handle());
-  if (fd < 0) return Failed<Handle>(errno);
-  struct stat info;
-  int error = 0;
-  if (fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    error = EINVAL;
-  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    error = errno;
-  }
-  if (error != 0) {
-    close(fd);
-    return Failed<Handle>(error);
-  }
-  return Succeeded(Handle(fd));
 }
 
 Result<Done> EmptyFile(FileHandle file) {
@@ -270,63 +188,279 @@ Result<Done> TakeExtendedAttributes(FileHandle file, FileHandle model) {
   return Succeeded(Done{});
 }
 
-Result<FolderFacts> FolderFactsOf(const std::string& path) {
+long CurrentUser() { return static_cast<long>(geteuid()); }
+
+SystemError AccessDenied() { return ErrorOf(EACCES); }
+
+namespace {
+
+// How a folder is held: only to look up names in it, which needs no right to
+// read it (O_PATH, where the system has it).
+#ifdef O_PATH
+constexpr int kFolderHold = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderHold = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// As many links as the system itself follows in one path (SYMLOOP_MAX on
+// Linux).
+constexpr int kMostLinks = 40;
+
+// A failure that names a new file's or name's error: "File exists" says that
+// something has the name.
+template <typename T>
+Result<T> FailedToMake(int code) {
+  SystemError error = ErrorOf(code);
+  error.taken = code == EEXIST;
+  return platform::Failed<T>(error);
+}
+
+Result<FolderFacts> FactsOfFolder(int folder) {
   struct stat info;
-  if (stat(FolderOf(path).c_str(), &info) != 0) return Failed<FolderFacts>(errno);
+  if (fstat(folder, &info) != 0) return Failed<FolderFacts>(errno);
   FolderFacts facts;
   facts.owner = static_cast<long>(info.st_uid);
   facts.shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
   return Succeeded(facts);
 }
 
-Result<FileFacts> FileFactsOf(FileHandle file) {
-  struct stat info;
-  if (fstat(static_cast<int>(file), &info) != 0) return Failed<FileFacts>(errno);
-  FileFacts facts;
-  facts.owner = static_cast<long>(info.st_uid);
-  facts.names = static_cast<unsigned long>(info.st_nlink);
-  return Succeeded(facts);
-}
-
-long CurrentUser() { return static_cast<long>(geteuid()); }
-
-SystemError AccessDenied() { return ErrorOf(EACCES); }
-
-Result<std::string> LinkTarget(const std::string& path, LinkCheck may_follow) {
-  std::string current = path;
-  // As many links as the system itself follows in one path (SYMLOOP_MAX on
-  // Linux); a longer chain is left for the open to refuse.
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info;
-    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return Succeeded(current);
-    const Result<FolderFacts> folder = FolderFactsOf(current);
-    if (!folder) return Failed<std::string>(folder.error);
-    if (!may_follow(static_cast<long>(info.st_uid), *folder)) return Failed<std::string>(EACCES);
-    std::string target(4096, '\0');
-    ssize_t length = 0;
-    while ((length = readlink(current.c_str(), target.data(), target.size())) >= 0 &&
-           static_cast<std::size_t>(length) == target.size()) {
-      target.resize(target.size() * 2);
-    }
-    if (length <= 0) return Succeeded(current);
-    target.resize(static_cast<std::size_t>(length));
-    // A relative link is read from the link's own folder.
-    current = target[0] == '/' ? target : current.substr(0, LastNameAt(current)) + target;
+// Puts the names of `path` on the stack `names` (the first on top), leaving
+// out empty ones and "." (which change nothing).
+void PushNames(std::string_view path, std::vector<std::string>& names) {
+  std::vector<std::string> in_order;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view name = path.substr(start, end - start);
+    if (!name.empty() && name != ".") in_order.emplace_back(name);
+    start = end + 1;
   }
-  return Succeeded(current);
+  names.insert(names.end(), in_order.rbegin(), in_order.rend());
 }
 
-Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) return Failed<Done>(errno);
+// The text of the link `name` in `folder`.
+Result<std::string> ReadLink(int folder, const std::string& name) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t length = readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (length < 0) return Failed<std::string>(errno);
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return Succeeded(std::move(target));
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// The name through which any user may reach an open file (linkat's
+// AT_EMPTY_PATH would need a privilege).
+std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+// One name at a time, from the current folder or the root: a link is looked
+// at (its owner, its folder's facts) and read, never opened; a folder is
+// held only to look up the next name in it. A link in a folder on the way
+// is met and reported as one at the end is, where the system's own walk
+// (and its protected_symlinks) would follow it unasked.
+Result<Place> FindPlace(const std::string& path, std::vector<LinkFacts>& links) {
+  std::vector<std::string> names;
+  PushNames(path, names);
+  int folder = open(!path.empty() && path[0] == '/' ? "/" : ".", kFolderHold);
+  if (folder < 0) return Failed<Place>(errno);
+  const auto fail = [&folder](int code) {
+    close(folder);
+    return Failed<Place>(code);
+  };
+  int links_met = 0;
+  while (!names.empty()) {
+    const std::string name = std::move(names.back());
+    names.pop_back();
+    struct stat info;
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      // The file need not be there (a link whose file the catalogue took
+      // away): it is made where it is to be.
+      if (errno != ENOENT || !names.empty()) return fail(errno);
+      info.st_mode = S_IFREG;
+    }
+    if (S_ISLNK(info.st_mode)) {
+      const Result<FolderFacts> facts = FactsOfFolder(folder);
+      if (!facts) return fail(static_cast<int>(facts.error.code));
+      links.push_back(LinkFacts{static_cast<long>(info.st_uid), *facts});
+      if (++links_met > kMostLinks) return fail(ELOOP);
+      const Result<std::string> target = ReadLink(folder, name);
+      if (!target) return fail(static_cast<int>(target.error.code));
+      if ((*target).empty()) return fail(ENOENT);
+      // A relative link is read from the link's own folder.
+      if ((*target)[0] == '/') {
+        close(folder);
+        folder = open("/", kFolderHold);
+        if (folder < 0) return Failed<Place>(errno);
+      }
+      PushNames(*target, names);
+      if (names.empty()) return fail(EISDIR);  // a link to the root
+      continue;
+    }
+    if (names.empty()) {
+      const Result<FolderFacts> facts = FactsOfFolder(folder);
+      if (!facts) return fail(static_cast<int>(facts.error.code));
+      Place place;
+      place.folder = folder;
+      place.name = name;
+      place.facts = *facts;
+      return Succeeded(std::move(place));
+    }
+    if (!S_ISDIR(info.st_mode)) return fail(ENOTDIR);
+    const int next = openat(folder, name.c_str(), kFolderHold | O_NOFOLLOW);
+    if (next < 0) return fail(errno);
+    close(folder);
+    folder = next;
+  }
+  return fail(EISDIR);  // no name at all: "", "/", "."
+}
+
+void LeavePlace(const Place& place) {
+  if (place.folder != kNoFile) close(static_cast<int>(place.folder));
+}
+
+// POSIX replaces a file whoever holds it open.
+bool OpenFilesBlockReplace() { return false; }
+
+Result<std::optional<HeldFile>> OpenEarlier(const Place& place) {
+  using Held = std::optional<HeldFile>;
+  // Non-blocking, so that a FIFO in the file's place cannot hold the run.
+  const int fd =
+      openat(static_cast<int>(place.folder), place.name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0 && errno == ENOENT) return Succeeded(Held());
+  if (fd < 0) return Failed<Held>(errno);
+  struct stat info;
+  int error = 0;
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = EINVAL;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    close(fd);
+    return Failed<Held>(error);
+  }
+  HeldFile held;
+  held.handle = fd;
+  held.facts.owner = static_cast<long>(info.st_uid);
+  held.facts.names = static_cast<unsigned long>(info.st_nlink);
+  return Succeeded(Held(held));
+}
+
+Result<Temporary> CreateUnnamed(const Place& place) {
+#ifdef O_TMPFILE
+  const int fd = openat(static_cast<int>(place.folder), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return Failed<Temporary>(errno);
+  // It is named through its entry in /proc: where /proc does not show it
+  // (not mounted: a chroot, a small container) it could never be named.
+  struct stat own, shown;
+  int error = 0;
+  if (fstat(fd, &own) != 0 || stat(ProcName(fd).c_str(), &shown) != 0) {
+    error = errno;
+  } else if (!SameFile(own, shown)) {
+    error = ENOENT;
+  }
+  if (error != 0) {
+    close(fd);
+    return Failed<Temporary>(error);
+  }
+  Temporary temporary;
+  temporary.file = fd;
+  return Succeeded(std::move(temporary));
+#else
+  (void)place;
+  return Failed<Temporary>(EOPNOTSUPP);
+#endif
+}
+
+Result<Temporary> CreateNamed(const Place& place, const std::string& name) {
+  const int fd =
+      openat(static_cast<int>(place.folder), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return FailedToMake<Temporary>(errno);
+  Temporary temporary;
+  temporary.file = fd;
+  temporary.name = name;
+  return Succeeded(std::move(temporary));
+}
+
+Result<Done> NameTemporary(const Place& place, Temporary& temporary, const std::string& name) {
+  if (linkat(AT_FDCWD, ProcName(static_cast<int>(temporary.file)).c_str(), static_cast<int>(place.folder), name.c_str(),
+             AT_SYMLINK_FOLLOW) != 0) {
+    return FailedToMake<Done>(errno);
+  }
+  temporary.name = name;
   return Succeeded(Done{});
 }
 
-Result<Done> RemoveFile(const std::string& path) {
-  if (unlink(path.c_str()) != 0) return Failed<Done>(errno);
+Result<Done> MoveTemporary(const Place& place, Temporary& temporary) {
+  const int folder = static_cast<int>(place.folder);
+  if (renameat(folder, temporary.name.c_str(), folder, place.name.c_str()) != 0) return Failed<Done>(errno);
+  close(static_cast<int>(temporary.file));
+  temporary = Temporary{};
+  return Succeeded(Done{});
+}
+
+// In a shared folder no other user can rename or remove the run's own entry;
+// elsewhere whoever may write the folder may put anything under any name.
+void DropTemporary(const Place& place, Temporary& temporary) {
+  if (temporary.file == kNoFile) return;
+  const int fd = static_cast<int>(temporary.file);
+  struct stat own, named;
+  if (!temporary.name.empty() && fstat(fd, &own) == 0 &&
+      fstatat(static_cast<int>(place.folder), temporary.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(own, named)) {
+    unlinkat(static_cast<int>(place.folder), temporary.name.c_str(), 0);
+  }
+  close(fd);
+  temporary = Temporary{};
+}
+
+Result<Done> CreateEmptyFile(const Place& place) {
+  const int fd = openat(static_cast<int>(place.folder), place.name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return FailedToMake<Done>(errno);
+  close(fd);
+  return Succeeded(Done{});
+}
+
+Result<std::vector<std::string>> ListPlace(const Place& place, NameFilter wanted) {
+  const int fd = openat(static_cast<int>(place.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failed<std::vector<std::string>>(errno);
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    close(fd);
+    return Failed<std::vector<std::string>>(error);
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    if (wanted(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  return Succeeded(std::move(names));
+}
+
+Result<Done> RemoveLeftover(const Place& place, const std::string& name) {
+  const int folder = static_cast<int>(place.folder);
+  struct stat info;
+  if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return Failed<Done>(errno);
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != geteuid()) return Failed<Done>(EACCES);
+  if (unlinkat(folder, name.c_str(), 0) != 0) return Failed<Done>(errno);
   return Succeeded(Done{});
 }
 
 unsigned long ProcessNumber() { return static_cast<unsigned long>(getpid()); }
+
+// Below the highest limit Linux lets pid_max reach (PID_MAX_LIMIT).
+bool PossibleProcessNumber(unsigned long number) { return number >= 1 && number < (1ul << 22); }
 
 // EPERM: it runs, as another user.
 bool ProcessRunning(unsigned long number) {

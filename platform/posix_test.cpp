@@ -105,16 +105,41 @@ TEST(SystemErrors, TextsAreStrerrors) {
   }
 }
 
-TEST(WritingFiles, RewriteRefusesFifo) {
+// The place of a path, held until the test ends; `links` gets the links met.
+struct HeldPlace {
+  explicit HeldPlace(const std::string& path) {
+    const platform::Result<platform::Place> found = platform::FindPlace(path, links);
+    if (found) {
+      place = *found;
+    } else {
+      error = found.error;
+    }
+  }
+  ~HeldPlace() { platform::LeavePlace(place); }
+  HeldPlace(const HeldPlace&) = delete;
+  HeldPlace& operator=(const HeldPlace&) = delete;
+  // The folder held, as a path can name it now.
+  bool HoldsFolder(const std::string& folder) const {
+    struct stat held, named;
+    return place.folder != platform::kNoFile && fstat(static_cast<int>(place.folder), &held) == 0 &&
+           stat(folder.c_str(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+  }
+  platform::Place place;
+  std::vector<platform::LinkFacts> links;
+  std::optional<platform::SystemError> error;
+};
+
+TEST(WritingFiles, EarlierFileRefusesFifo) {
   TempFolder temp;
   const std::string fifo = temp.Folder() + "Lemezolv.out";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  HeldPlace held(fifo);
   // Nobody reads it: refused at once, not waited for.
-  EXPECT_FALSE(platform::OpenToRewrite(fifo));
+  EXPECT_FALSE(platform::OpenEarlier(held.place));
   // Somebody reads it: it opens, but is still no regular file.
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_FALSE(platform::OpenToRewrite(fifo));
+  EXPECT_FALSE(platform::OpenEarlier(held.place));
   close(reader);
 }
 
@@ -128,13 +153,16 @@ TEST(WritingFiles, TakeOwnerAndMode) {
   if (root) {
     ASSERT_EQ(chown(temp.Path("earlier").c_str(), 65534, 65534), 0);
   }
-  const auto earlier = platform::OpenToRewrite(temp.Folder() + "earlier");
+  HeldPlace held(temp.Folder() + "earlier");
+  const auto earlier = platform::OpenEarlier(held.place);
   ASSERT_TRUE(earlier && *earlier);
-  const platform::Result<platform::FileHandle> file = platform::CreateForWriting(temp.Folder() + "new");
+  EXPECT_EQ((**earlier).facts.owner, root ? 65534 : static_cast<long>(geteuid()));
+  auto file = platform::CreateNamed(held.place, "new");
   ASSERT_TRUE(file);
-  EXPECT_TRUE(platform::TakeOwnerAndMode(*file, **earlier));
-  platform::CloseFile(**earlier);
-  EXPECT_TRUE(platform::StoreAndClose(*file));
+  platform::Temporary temporary = *file;
+  EXPECT_TRUE(platform::TakeOwnerAndMode(temporary.file, (**earlier).handle));
+  platform::CloseFile((**earlier).handle);
+  platform::CloseFile(temporary.file);
   struct stat info;
   ASSERT_EQ(stat(temp.Path("new").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -144,7 +172,9 @@ TEST(WritingFiles, TakeOwnerAndMode) {
   }
 }
 
-TEST(LinkTarget, FollowedToTheEnd) {
+// Links are followed one name at a time, in a folder on the way as at the
+// end; the place is the folder the last name lies in, held, and that name.
+TEST(FindPlace, LinksFollowedToTheEnd) {
   TempFolder temp;
   const std::string folder = temp.Folder();
   fs::create_directory(temp.Path("import"));
@@ -153,83 +183,178 @@ TEST(LinkTarget, FollowedToTheEnd) {
   fs::create_symlink(folder + "import/film.out", temp.Path("absolute"));
   fs::create_symlink("../relative", temp.Path("import/chain"));
   fs::create_symlink("import/taken.out", temp.Path("gone"));  // the catalogue took the file away
-  fs::create_symlink("loop", temp.Path("loop"));
+  fs::create_symlink("import", temp.Path("to-import"));
+  fs::create_symlink("to-import/../import/film.out", temp.Path("through"));
   struct Case {
-    std::string name, target;
+    std::string path, folder, name;
+    std::size_t links;
   };
   const Case cases[] = {
-      {"import/film.out", "import/film.out"},  // no link
-      {"missing", "missing"},
-      {"relative", "import/film.out"},
-      {"absolute", "import/film.out"},
-      {"import/chain", "import/../import/film.out"},
-      {"gone", "import/taken.out"},
-      {"loop", "loop"},  // left for the open to refuse
+      {"import/film.out", "import", "film.out", 0},  // no link
+      {"missing", "", "missing", 0},
+      {"relative", "import", "film.out", 1},
+      {"absolute", "import", "film.out", 1},
+      {"import/chain", "import", "film.out", 2},
+      {"gone", "import", "taken.out", 1},
+      {"to-import/film.out", "import", "film.out", 1},  // a link to a folder on the way
+      {"through", "import", "film.out", 2},             // ".." after a link to a folder: the link's target's parent
   };
-  const auto any = [](long, const platform::FolderFacts&) { return true; };
-  for (const Case& c : cases) EXPECT_EQ(*platform::LinkTarget(folder + c.name, any), folder + c.target) << c.name;
-  EXPECT_EQ(*platform::LinkTarget("relative", any), "relative");  // not in the current folder
+  for (const Case& c : cases) {
+    HeldPlace held(folder + c.path);
+    ASSERT_FALSE(held.error) << c.path << ": " << held.error->text;
+    EXPECT_EQ(held.place.name, c.name) << c.path;
+    EXPECT_TRUE(held.HoldsFolder(folder + c.folder)) << c.path;
+    EXPECT_EQ(held.links.size(), c.links) << c.path;
+  }
 }
 
-// Every link on the way is asked about, with its owner and its folder's
-// facts; a refused one fails with "Permission denied".
-TEST(LinkTarget, AskedForEveryLink) {
+TEST(FindPlace, WaysThatEnd) {
+  TempFolder temp;
+  temp.Write("file", "x");
+  fs::create_symlink("loop", temp.Path("loop"));
+  fs::create_symlink("nowhere/film.out", temp.Path("dangling-folder"));
+  struct Case {
+    std::string path;
+    int code;
+    std::size_t links;
+  };
+  const Case cases[] = {
+      {"loop", ELOOP, 41},
+      {"nowhere/film.out", ENOENT, 0},
+      {"dangling-folder", ENOENT, 1},
+      {"file/film.out", ENOTDIR, 0},
+  };
+  for (const Case& c : cases) {
+    HeldPlace held(temp.Folder() + c.path);
+    ASSERT_TRUE(held.error) << c.path;
+    EXPECT_EQ(held.error->code, c.code) << c.path;
+    EXPECT_EQ(held.links.size(), c.links) << c.path;
+  }
+}
+
+// Every link on the way is reported with its owner and its folder's facts,
+// a link to a folder on the way too.
+TEST(FindPlace, EveryLinkReported) {
   TempFolder temp;
   fs::create_directory(temp.Path("shared"));
   ASSERT_EQ(chmod(temp.Path("shared").c_str(), 01777), 0);
-  temp.Write("film.out", "x");
-  fs::create_symlink("../film.out", temp.Path("shared/Lemezolv.out"));
-  static int asked = 0;
-  static bool shared_seen = false;
-  asked = 0;
-  const auto note = [](long owner, const platform::FolderFacts& folder) {
-    ++asked;
-    shared_seen = folder.shared && owner == static_cast<long>(geteuid());
-    return true;
-  };
-  EXPECT_EQ(*platform::LinkTarget(temp.Folder() + "shared/Lemezolv.out", note), temp.Folder() + "shared/../film.out");
-  EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(shared_seen);
-  const auto refuse = [](long, const platform::FolderFacts&) { return false; };
-  const auto refused = platform::LinkTarget(temp.Folder() + "shared/Lemezolv.out", refuse);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error.code, EACCES);
-  EXPECT_TRUE(platform::LinkTarget(temp.Folder() + "film.out", refuse));  // no link: nothing to ask
+  fs::create_directory(temp.Path("elsewhere"));
+  temp.Write("elsewhere/catalog.out", "x");
+  fs::create_symlink("../elsewhere", temp.Path("shared/import"));
+  fs::create_symlink("shared/import/catalog.out", temp.Path("Lemezolv.out"));
+  if (geteuid() == 0) {
+    ASSERT_EQ(lchown(temp.Path("shared/import").c_str(), 65534, 65534), 0);
+  }
+  HeldPlace held(temp.Folder() + "Lemezolv.out");
+  ASSERT_FALSE(held.error);
+  ASSERT_EQ(held.links.size(), 2u);
+  EXPECT_EQ(held.links[0].owner, static_cast<long>(geteuid()));
+  EXPECT_FALSE(held.links[0].folder.shared);
+  EXPECT_EQ(held.links[1].owner, geteuid() == 0 ? 65534 : static_cast<long>(geteuid()));
+  EXPECT_TRUE(held.links[1].folder.shared);
+  EXPECT_EQ(held.links[1].folder.owner, static_cast<long>(geteuid()));
+  EXPECT_TRUE(held.HoldsFolder(temp.Folder() + "elsewhere"));
+  EXPECT_EQ(held.place.name, "catalog.out");
 }
 
-// A new file is made only where nothing has its name: a link planted there
-// is not followed, and the file it points at stays as it was.
-TEST(WritingFiles, NewFilesOnlyWhereNoNameIs) {
+// What follows acts in the folder found, whatever its path names later.
+TEST(FindPlace, TheFolderIsHeld) {
+  TempFolder temp;
+  fs::create_directory(temp.Path("import"));
+  fs::create_directory(temp.Path("elsewhere"));
+  HeldPlace held(temp.Folder() + "import/film.out");
+  fs::rename(temp.Path("import"), temp.Path("moved"));
+  fs::create_symlink("elsewhere", temp.Path("import"));
+  EXPECT_TRUE(platform::CreateEmptyFile(held.place));
+  EXPECT_TRUE(fs::exists(temp.Path("moved/film.out")));
+  EXPECT_FALSE(fs::exists(temp.Path("elsewhere/film.out")));
+}
+
+// A new file or name is made only where nothing has its name: a link
+// planted there is not followed, and the file it points at stays as it was.
+TEST(WritingFiles, NewNamesOnlyWhereNoNameIs) {
   TempFolder temp;
   temp.Write("victim", "keep");
   fs::create_symlink("victim", temp.Path("planted.tmp"));
   fs::create_symlink("nowhere", temp.Path("dangling.tmp"));
+  HeldPlace held(temp.Folder() + "Lemezolv.out");
   for (const char* name : {"planted.tmp", "dangling.tmp", "victim"}) {
-    EXPECT_FALSE(platform::CreateNewFile(temp.Folder() + name)) << name;
-    const auto file = platform::CreateTemporary(temp.Folder() + name);
-    // An unnamed temporary file opens, but cannot take the name.
-    if (file) {
-      EXPECT_FALSE(platform::StoreAndName(*file, temp.Folder() + name)) << name;
-    }
+    const auto made = platform::CreateNamed(held.place, name);
+    EXPECT_FALSE(made) << name;
+    EXPECT_TRUE(made.error.taken) << name;
+    auto unnamed = platform::CreateUnnamed(held.place);
+    if (!unnamed) continue;  // no unnamed files here
+    platform::Temporary temporary = *unnamed;
+    const auto named = platform::NameTemporary(held.place, temporary, name);
+    EXPECT_FALSE(named) << name;
+    EXPECT_TRUE(named.error.taken) << name;
+    EXPECT_EQ(temporary.name, "") << name;
+    platform::DropTemporary(held.place, temporary);
   }
   EXPECT_EQ(temp.Read("victim"), "keep");
   EXPECT_FALSE(fs::exists(temp.Path("nowhere")));
-  // The rewrite does not follow a link either.
-  EXPECT_FALSE(platform::OpenToRewrite(temp.Folder() + "planted.tmp"));
+  EXPECT_EQ(temp.Entries(), (std::vector<std::string>{"dangling.tmp", "planted.tmp", "victim"}));
+  // Nor is the earlier file opened through a link in its place.
+  HeldPlace planted(temp.Folder() + "planted.tmp");
+  EXPECT_EQ(planted.place.name, "victim");  // FindPlace follows it, for the rules to judge
+  fs::remove(temp.Path("planted.tmp"));
+  HeldPlace swapped(temp.Folder() + "planted.tmp");
+  fs::create_symlink("victim", temp.Path("planted.tmp"));  // between looking and opening
+  EXPECT_FALSE(platform::OpenEarlier(swapped.place));
 }
 
 // Until it is named, the temporary file is nowhere to be seen (Linux, on a
 // file system with unnamed files), so a run killed meanwhile leaves nothing.
 TEST(WritingFiles, TemporaryFileNamedAtTheEnd) {
   TempFolder temp;
-  const auto file = platform::CreateTemporary(temp.Folder() + "Lemezolv.out.1.tmp");
-  ASSERT_TRUE(file);
-  EXPECT_EQ(*platform::WriteToFile(*file, "Length=1\r\n"), 10u);
-  const bool unnamed = temp.Entries().empty();
-  EXPECT_TRUE(platform::StoreAndName(*file, temp.Folder() + "Lemezolv.out.1.tmp"));
+  HeldPlace held(temp.Folder() + "Lemezolv.out");
+  auto file = platform::CreateUnnamed(held.place);
+  if (!file) GTEST_SKIP() << "no unnamed files (O_TMPFILE, /proc) here: " << file.error.text;
+  platform::Temporary temporary = *file;
+  EXPECT_EQ(*platform::WriteToFile(temporary.file, "Length=1\r\n"), 10u);
+  EXPECT_EQ(temp.Entries(), std::vector<std::string>{});
+  EXPECT_TRUE(platform::NameTemporary(held.place, temporary, "Lemezolv.out.1.tmp"));
+  EXPECT_EQ(temporary.name, "Lemezolv.out.1.tmp");
   EXPECT_EQ(temp.Entries(), std::vector<std::string>{"Lemezolv.out.1.tmp"});
   EXPECT_EQ(temp.Read("Lemezolv.out.1.tmp"), "Length=1\r\n");
-  if (!unnamed) GTEST_SKIP() << "this file system has no unnamed files (O_TMPFILE): named from the start";
+  platform::DropTemporary(held.place, temporary);
+  EXPECT_EQ(temp.Entries(), std::vector<std::string>{});
+}
+
+// A temporary file is removed only while its name still leads to it.
+TEST(WritingFiles, DroppedOnlyWhileItIsTheRunsOwn) {
+  TempFolder temp;
+  HeldPlace held(temp.Folder() + "Lemezolv.out");
+  auto made = platform::CreateNamed(held.place, "a.tmp");
+  ASSERT_TRUE(made);
+  platform::Temporary temporary = *made;
+  fs::rename(temp.Path("a.tmp"), temp.Path("moved"));
+  temp.Write("a.tmp", "another file");
+  platform::DropTemporary(held.place, temporary);
+  EXPECT_EQ(temp.Entries(), (std::vector<std::string>{"a.tmp", "moved"}));
+  EXPECT_EQ(temp.Read("a.tmp"), "another file");
+}
+
+// Leftovers: a link, a FIFO or another user's file is never removed, nor the
+// file a link leads to.
+TEST(WritingFiles, RemoveLeftoverLeavesWhatIsNotTheUsers) {
+  TempFolder temp;
+  temp.Write("victim", "keep");
+  fs::create_symlink("victim", temp.Path("link.tmp"));
+  ASSERT_EQ(mkfifo(temp.Path("fifo.tmp").c_str(), 0666), 0);
+  temp.Write("other.tmp", "another user's");
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(temp.Path("other.tmp").c_str(), 65534, 65534), 0);
+  }
+  HeldPlace held(temp.Folder() + "Lemezolv.out");
+  EXPECT_FALSE(platform::RemoveLeftover(held.place, "link.tmp"));
+  EXPECT_FALSE(platform::RemoveLeftover(held.place, "fifo.tmp"));
+  EXPECT_EQ(static_cast<bool>(platform::RemoveLeftover(held.place, "other.tmp")), !root);
+  EXPECT_EQ(temp.Read("victim"), "keep");
+  std::vector<std::string> left = {"fifo.tmp", "link.tmp", "victim"};
+  if (root) left.insert(left.begin() + 2, "other.tmp");
+  EXPECT_EQ(temp.Entries(), left);
 }
 
 TEST(WritingFiles, ExtendedAttributesCopied) {
@@ -238,13 +363,14 @@ TEST(WritingFiles, ExtendedAttributesCopied) {
   if (setxattr(temp.Path("earlier").c_str(), "user.catalogue", "import", 6, 0) != 0) {
     GTEST_SKIP() << "this file system keeps no user extended attributes: " << std::strerror(errno);
   }
-  const auto earlier = platform::OpenToRewrite(temp.Folder() + "earlier");
+  HeldPlace held(temp.Folder() + "earlier");
+  const auto earlier = platform::OpenEarlier(held.place);
   ASSERT_TRUE(earlier && *earlier);
-  const auto file = platform::CreateNewFile(temp.Folder() + "new");
+  auto file = platform::CreateNamed(held.place, "new");
   ASSERT_TRUE(file);
-  EXPECT_TRUE(platform::TakeExtendedAttributes(*file, **earlier));
-  platform::CloseFile(**earlier);
-  platform::CloseFile(*file);
+  EXPECT_TRUE(platform::TakeExtendedAttributes((*file).file, (**earlier).handle));
+  platform::CloseFile((**earlier).handle);
+  platform::CloseFile((*file).file);
   char value[16] = {};
   EXPECT_EQ(getxattr(temp.Path("new").c_str(), "user.catalogue", value, sizeof value), 6);
   EXPECT_EQ(std::string(value), "import");
@@ -255,6 +381,8 @@ TEST(Processes, RunningOrNot) {
   EXPECT_TRUE(platform::ProcessRunning(1));  // init, another user's for a user that is not root
   EXPECT_FALSE(platform::ProcessRunning(0));
   EXPECT_FALSE(platform::ProcessRunning(4194305));  // above Linux's highest process number
+  EXPECT_TRUE(platform::PossibleProcessNumber(4194303));
+  EXPECT_FALSE(platform::PossibleProcessNumber(4194304));
 }
 
 }  // namespace

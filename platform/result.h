@@ -19,6 +19,8 @@ struct SystemError {
   // search indexer, a backup agent): trying again shortly may succeed.
   // Only Windows says so; a read-only file or a folder in the way never is.
   bool busy = false;
+  // Something has the name a new file or a new name was to get.
+  bool taken = false;
 };
 
 // What a platform call gives: a value, or the system's error.

@@ -205,28 +205,6 @@ Result<std::size_t> ReadAt(FileHandle file, std::uint64_t offset, std::uint8_t* 
 
 void CloseFile(FileHandle file) { CloseHandle(HandleOf(file)); }
 
-Result<FileHandle> CreateForWriting(const std::string& path) {
-  // Share mode 0: no other program may open the file while it is written.
-  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Failed<FileHandle>(GetLastError());
-  return Succeeded(reinterpret_cast<FileHandle>(file));
-}
-
-Result<FileHandle> CreateNewFile(const std::string& path) {
-  // CREATE_NEW fails on any entry of that name, a link among them.
-  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FailedOn<FileHandle>(GetLastError(), path);
-  return Succeeded(reinterpret_cast<FileHandle>(file));
-}
-
-// A file that is renamed afterwards cannot be deleted on close: it has its
-// name from the start, and the next run removes it should this one be killed.
-Result<FileHandle> CreateTemporary(const std::string& path) { return CreateNewFile(path); }
-
-Result<Done> StoreAndName(FileHandle file, const std::string&) { return StoreAndClose(file); }
-
 Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -240,30 +218,9 @@ Result<std::size_t> WriteToFile(FileHandle file, const std::string& bytes) {
   return Succeeded(done);
 }
 
-Result<Done> StoreAndClose(FileHandle file) {
-  const BOOL stored = FlushFileBuffers(HandleOf(file));
-  DWORD error = stored ? 0 : GetLastError();
-  if (!CloseHandle(HandleOf(file)) && error == 0) error = GetLastError();
-  if (error != 0) return Failed<Done>(error);
+Result<Done> StoreFile(FileHandle file) {
+  if (!FlushFileBuffers(HandleOf(file))) return Failed<Done>(GetLastError());
   return Succeeded(Done{});
-}
-
-Result<std::optional<FileHandle>> OpenToRewrite(const std::string& path) {
-  using Handle = std::optional<FileHandle>;
-  // Share mode 0: fails while another program holds the file open, even
-  // only for reading; a read-only file or a folder refuses write access.
-  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return Succeeded(Handle());
-    return FailedOn<Handle>(error, path);
-  }
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
-    return Failed<Handle>(ERROR_INVALID_FUNCTION);
-  }
-  return Succeeded(Handle(reinterpret_cast<FileHandle>(file)));
 }
 
 Result<Done> EmptyFile(FileHandle file) {
@@ -300,26 +257,15 @@ Result<Done> TakeExtendedAttributes(FileHandle file, FileHandle model) {
   return Succeeded(Done{});
 }
 
-Result<FolderFacts> FolderFactsOf(const std::string&) { return Succeeded(FolderFacts{}); }
-
-Result<FileFacts> FileFactsOf(FileHandle file) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(HandleOf(file), &info)) return Failed<FileFacts>(GetLastError());
-  FileFacts facts;
-  facts.names = info.nNumberOfLinks;
-  return Succeeded(facts);
-}
-
 long CurrentUser() { return -1; }
 
 SystemError AccessDenied() { return ErrorOf(ERROR_ACCESS_DENIED); }
 
-// The final path of the open file: a symbolic link (or, under Wine, a Unix
-// link) is followed; a link whose file is gone is not.
-Result<std::string> LinkTarget(const std::string& path, LinkCheck) {
-  const HANDLE file = CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Succeeded(path);
+namespace {
+
+// The final path of an open file or folder, links followed, in the long
+// ("\\?\") form; empty when the system gives none.
+std::wstring FinalPath(HANDLE file) {
   std::wstring buffer(MAX_PATH + 1, L'\0');
   const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), flags);
@@ -327,37 +273,201 @@ Result<std::string> LinkTarget(const std::string& path, LinkCheck) {
     buffer.assign(length, L'\0');
     length = GetFinalPathNameByHandleW(file, buffer.data(), length, flags);
   }
-  CloseHandle(file);
-  if (length == 0 || length >= buffer.size()) return Succeeded(path);
-  return Succeeded(Utf8FromWide(buffer.data(), length));
+  if (length == 0 || length >= buffer.size()) return {};
+  buffer.resize(length);
+  return buffer;
 }
 
-// A rename that replaces. ReplaceFileW would keep the target's attributes
-// and security itself, but where another program holds the target it
-// leaves a backup file ("rf*.tmp") beside it on every failed try (measured
-// under Wine with a scanner opening the file every 4 ms), and the tool
-// writes nowhere else. A rename through SetFileInformationByHandle
-// (FileRenameInfo, ReplaceIfExists) failed as often as MoveFileExW there
-// (about a third of the renames without waiting, none with it) and needs
-// one more open of the new file: MoveFileExW stays, and the attributes are
-// given to the new file before (TakeExtendedAttributes).
-Result<Done> MoveIntoPlace(const std::string& from, const std::string& to) {
-  // Fails, and leaves `to` as it was, while another program holds it open.
-  if (!MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+// The final path of what `path` names (a file or a folder), opened only to
+// ask; empty where nothing is there to open.
+std::wstring FinalPathOf(const std::wstring& path, DWORD& error) {
+  const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return {};
+  }
+  std::wstring final_path = FinalPath(file);
+  error = final_path.empty() ? GetLastError() : 0;
+  CloseHandle(file);
+  return final_path;
+}
+
+// Where the last name of a wide path starts.
+std::size_t LastWideNameAt(const std::wstring& path) {
+  const std::size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? 0 : cut + 1;
+}
+
+// Names in a folder are compared without regard to case, as the file
+// system compares them.
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+std::string PathIn(const Place& place, const std::string& name) { return place.folder_path + name; }
+
+// A failure of a call that makes a new file: "The file exists" says that
+// something has the name.
+template <typename T>
+Result<T> FailedToMake(DWORD code, const std::string& path) {
+  SystemError error = FileErrorOf(code, path);
+  error.taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+  return platform::Failed<T>(error);
+}
+
+}  // namespace
+
+// The file's final path where it exists (a symbolic link, or under Wine a
+// Unix link, is followed; one whose file is gone is not), else the final
+// path of its folder and its name. Windows has no owners to report for a
+// link, nor shared folders to ask about.
+Result<Place> FindPlace(const std::string& path, std::vector<LinkFacts>&) {
+  const std::wstring system_path = SystemPath(path);
+  DWORD error = 0;
+  std::wstring final_path = FinalPathOf(system_path, error);
+  if (final_path.empty()) {
+    const std::wstring full = Wide(FullPathUnits(Utf16FromUtf8(path)));
+    const std::size_t name_at = LastWideNameAt(full);
+    if (full.empty() || name_at == 0 || name_at == full.size()) return Failed<Place>(ERROR_INVALID_NAME);
+    const std::wstring folder = FinalPathOf(SystemPath(Utf8FromWide(full.data(), name_at)), error);
+    // A folder on the way that is missing is a path not found, not a file.
+    if (folder.empty()) return Failed<Place>(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+    final_path = folder + L"\\" + full.substr(name_at);
+  }
+  const std::size_t name_at = LastWideNameAt(final_path);
+  Place place;
+  place.folder_path = Utf8FromWide(final_path.data(), name_at);
+  place.name = Utf8FromWide(final_path.data() + name_at, final_path.size() - name_at);
+  return Succeeded(std::move(place));
+}
+
+void LeavePlace(const Place&) {}
+
+bool OpenFilesBlockReplace() { return true; }
+
+Result<std::optional<HeldFile>> OpenEarlier(const Place& place) {
+  using Held = std::optional<HeldFile>;
+  const std::string path = PathIn(place, place.name);
+  // Share mode 0: fails while another program holds the file open, even
+  // only for reading; a read-only file or a folder refuses write access.
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return Succeeded(Held());
+    return FailedOn<Held>(error, path);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) {
+    CloseHandle(file);
+    return Failed<Held>(ERROR_INVALID_FUNCTION);
+  }
+  HeldFile held;
+  held.handle = reinterpret_cast<FileHandle>(file);
+  held.facts.names = info.nNumberOfLinks;
+  return Succeeded(Held(held));
+}
+
+// A file that is renamed afterwards cannot be deleted on close: it has its
+// name from the start, and the next run removes it should this one be killed.
+Result<Temporary> CreateUnnamed(const Place&) { return Failed<Temporary>(ERROR_NOT_SUPPORTED); }
+
+Result<Temporary> CreateNamed(const Place& place, const std::string& name) {
+  const std::string path = PathIn(place, name);
+  // CREATE_NEW fails on any entry of that name, a link among them. DELETE:
+  // the file is renamed and, where it fails, deleted through this handle.
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailedToMake<Temporary>(GetLastError(), path);
+  Temporary temporary;
+  temporary.file = reinterpret_cast<FileHandle>(file);
+  temporary.name = name;
+  return Succeeded(std::move(temporary));
+}
+
+Result<Done> NameTemporary(const Place&, Temporary&, const std::string&) { return Failed<Done>(ERROR_NOT_SUPPORTED); }
+
+// A rename through the run's own handle, which keeps the new file from
+// other programs until it is in place. MoveFileExW needs the file closed, and
+// a scanner that takes it in that moment holds the rename up; ReplaceFileW
+// leaves a backup file ("rf*.tmp") beside the file on every failed try.
+// The attributes are given to the new file before (TakeExtendedAttributes).
+Result<Done> MoveTemporary(const Place& place, Temporary& temporary) {
+  const std::wstring target = SystemPath(PathIn(place, place.name));
+  // The name follows the structure, ending in a zero the system reads up to.
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::copy(target.begin(), target.end(), rename->FileName);
+  if (!SetFileInformationByHandle(HandleOf(temporary.file), FileRenameInfo, rename,
+                                  static_cast<DWORD>(buffer.size()))) {
     const DWORD error = GetLastError();
     // Either file may be the one held: the new one is scanned too.
-    const SystemError on_target = FileErrorOf(error, to);
-    return platform::Failed<Done>(on_target.busy ? on_target : FileErrorOf(error, from));
+    const SystemError on_target = FileErrorOf(error, PathIn(place, place.name));
+    return platform::Failed<Done>(on_target.busy ? on_target : FileErrorOf(error, PathIn(place, temporary.name)));
   }
+  CloseHandle(HandleOf(temporary.file));
+  temporary = Temporary{};
   return Succeeded(Done{});
 }
 
-Result<Done> RemoveFile(const std::string& path) {
-  if (!DeleteFileW(SystemPath(path).c_str())) return Failed<Done>(GetLastError());
+// Deleted through the handle the run made it with, whatever has its name.
+void DropTemporary(const Place&, Temporary& temporary) {
+  if (temporary.file == kNoFile) return;
+  FILE_DISPOSITION_INFO remove{TRUE};
+  SetFileInformationByHandle(HandleOf(temporary.file), FileDispositionInfo, &remove, sizeof remove);
+  CloseHandle(HandleOf(temporary.file));
+  temporary = Temporary{};
+}
+
+Result<Done> CreateEmptyFile(const Place& place) {
+  const std::string path = PathIn(place, place.name);
+  const HANDLE file =
+      CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailedToMake<Done>(GetLastError(), path);
+  CloseHandle(file);
+  return Succeeded(Done{});
+}
+
+Result<std::vector<std::string>> ListPlace(const Place& place, NameFilter wanted) {
+  const Result<std::vector<FolderEntry>> entries = ListFolder(place.folder_path, wanted);
+  if (!entries) return Failed<std::vector<std::string>>(entries.error);
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : *entries) names.push_back(entry.name);
+  return Succeeded(std::move(names));
+}
+
+// Opened as itself (FILE_FLAG_OPEN_REPARSE_POINT): a symbolic link shows as
+// a reparse point, and is never followed. Wine follows a Unix link all the
+// same and deletes the file it leads to, but the handle's final path then
+// names that file, not the entry opened: such an entry is left alone.
+Result<Done> RemoveLeftover(const Place& place, const std::string& name) {
+  const std::string path = PathIn(place, name);
+  const std::wstring system_path = SystemPath(path);
+  const HANDLE file = CreateFileW(system_path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Failed<Done>(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool plain = GetFileInformationByHandle(file, &info) &&
+                     (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+                     info.nNumberOfLinks == 1 && SamePath(FinalPath(file), system_path);
+  DWORD error = plain ? 0 : ERROR_ACCESS_DENIED;
+  FILE_DISPOSITION_INFO remove{TRUE};
+  if (plain && !SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove)) error = GetLastError();
+  CloseHandle(file);
+  if (error != 0) return Failed<Done>(error);
   return Succeeded(Done{});
 }
 
 unsigned long ProcessNumber() { return GetCurrentProcessId(); }
+
+// Process numbers are multiples of 4 (Wine's too).
+bool PossibleProcessNumber(unsigned long number) { return number != 0 && number % 4 == 0 && number <= 0xFFFFFFFFul; }
 
 bool ProcessRunning(unsigned long number) {
   const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(number));

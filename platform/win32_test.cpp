@@ -104,30 +104,35 @@ TEST(FileErrors, BusyOnlyWhileAnotherProgramHoldsTheFile) {
   }
   SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY);
   CreateDirectoryW(in_the_way.c_str(), nullptr);
+  const auto place_of = [&utf8](const std::wstring& path) {
+    std::vector<platform::LinkFacts> links;
+    return *platform::FindPlace(utf8(path), links);
+  };
   // A scanner's open: others may read, nothing more.
   const HANDLE scanner =
       CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
-  const auto open_held = platform::OpenToRewrite(utf8(held));
+  const platform::Place place = place_of(held);
+  const auto open_held = platform::OpenEarlier(place);
   EXPECT_FALSE(open_held);
   EXPECT_TRUE(open_held.error.busy) << open_held.error.code;
-  const auto temporary = platform::CreateNewFile(utf8(base + L".tmp"));
-  ASSERT_TRUE(temporary);
-  platform::CloseFile(*temporary);
-  const auto moved = platform::MoveIntoPlace(utf8(base + L".tmp"), utf8(held));
+  auto made = platform::CreateNamed(place, "lemezolv-busy-" + std::to_string(GetCurrentProcessId()) + ".tmp");
+  ASSERT_TRUE(made);
+  platform::Temporary temporary = *made;
+  const auto moved = platform::MoveTemporary(place, temporary);
   EXPECT_FALSE(moved);
   EXPECT_TRUE(moved.error.busy) << moved.error.code;
   CloseHandle(scanner);
-  EXPECT_TRUE(platform::MoveIntoPlace(utf8(base + L".tmp"), utf8(held)));
+  EXPECT_TRUE(platform::MoveTemporary(place, temporary));
   // Under Wine run by root the read-only attribute (mode 0444) does not
   // keep the file from being opened for writing: nothing to show there.
-  const auto open_read_only = platform::OpenToRewrite(utf8(read_only));
+  const auto open_read_only = platform::OpenEarlier(place_of(read_only));
   if (open_read_only) {
-    platform::CloseFile(**open_read_only.value);
+    platform::CloseFile((**open_read_only.value).handle);
   } else {
     EXPECT_FALSE(open_read_only.error.busy) << open_read_only.error.code;
   }
-  const auto open_folder = platform::OpenToRewrite(utf8(in_the_way));
+  const auto open_folder = platform::OpenEarlier(place_of(in_the_way));
   EXPECT_FALSE(open_folder);
   EXPECT_FALSE(open_folder.error.busy) << open_folder.error.code;
   SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);

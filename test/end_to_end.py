@@ -808,8 +808,8 @@ class Files(harness.ProgramTest):
     def test_link_planted_under_the_temporary_name(self):
         # The temporary file's name holds the process number, which another
         # user can guess: a link planted under it before the run is never
-        # followed (it is taken for a leftover and removed, and the file is
-        # made only where no name is). The run stops itself before it starts
+        # followed, nor removed (it is no leftover of the user's); the new
+        # file takes the next name. The run stops itself before it starts
         # the program, so that the link goes under the very number it runs
         # as.
         if BUILD.windows:
@@ -821,14 +821,16 @@ class Files(harness.ProgramTest):
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         _, status = os.waitpid(run.pid, os.WUNTRACED)
         self.assertTrue(os.WIFSTOPPED(status), "the run stopped itself")
-        os.symlink("victim", os.path.join(self.work, "Lemezolv.out.%d.tmp" % run.pid))
+        planted = "Lemezolv.out.%d.tmp" % run.pid
+        os.symlink("victim", os.path.join(self.work, planted))
         os.kill(run.pid, signal.SIGCONT)
         out, err = run.communicate(timeout=120)
         self.assertEqual((run.returncode, err), (0, b""))
         self.assertEqual(mask_clock(out), mask_clock(BANNER + SAMPLE_REPORT + CRLF), "stdout")
         self.check_result(SAMPLE_REPORT)
         self.assertEqual(read_bytes(os.path.join(self.work, "victim")), OLD_RESULT, "the planted link's file")
-        self.expect_entries(["disc", "Lemezolv.out", "victim"])
+        self.assertEqual(os.readlink(os.path.join(self.work, planted)), "victim", "the planted link")
+        self.expect_entries(["disc", "Lemezolv.out", planted, "victim"])
 
     def test_hard_linked_result(self):
         # A user who gave Lemezolv.out a second name in the catalogue's import
@@ -896,7 +898,7 @@ class Files(harness.ProgramTest):
         if probe.returncode != 0:
             self.skipTest("strace cannot trace here: %s" % probe.stderr.decode(errors="replace").strip())
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
-        for call, leftover in (("rename", True), ("linkat", False)):
+        for call, leftover in (("renameat", True), ("linkat", False)):
             with self.subTest(killed_at=call):
                 write(self.work, "Lemezolv.out", OLD_RESULT)
                 killed = subprocess.run([strace, "-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
