@@ -16,6 +16,7 @@ import signal
 import stat
 import struct
 import subprocess
+import time
 import unittest
 
 import harness
@@ -714,6 +715,18 @@ class Files(harness.ProgramTest):
                                 rb"Stream write error\.")
             self.check_result(b"", small)
             self.expect_entries(["Lemezolv.ini", "Lemezolv.out", "filler"], small)
+            # Another user's earlier result in a full shared folder, run by
+            # root: emptied through the handle the run checked.
+            nobody = pwd.getpwnam(harness.OTHER_USER)
+            os.remove(os.path.join(small, "filler"))
+            write(small, "Lemezolv.out", OLD_RESULT)
+            os.chown(os.path.join(small, "Lemezolv.out"), nobody.pw_uid, nobody.pw_gid)
+            os.chmod(small, 0o1777)
+            self.fill(small)
+            self.expect_failure(self.run_program([disc], work=small), "StreamWrite", rb"Stream write error\.")
+            self.check_result(b"", small)
+            self.assertEqual(os.stat(os.path.join(small, "Lemezolv.out")).st_uid, nobody.pw_uid, "owner")
+            self.expect_entries(["Lemezolv.ini", "Lemezolv.out", "filler"], small)
         # With room again the same run replaces the result.
         os.remove(os.path.join(small, "filler"))
         self.assertEqual(self.run_program([disc], work=small)[0], 0, "exit code with room")
@@ -914,16 +927,162 @@ class Files(harness.ProgramTest):
                 self.expect_entries(["disc", "Lemezolv.out"])
 
     def test_leftover_of_a_killed_run_removed(self):
-        # A temporary file under the number of a process that runs no more
-        # (4194301: above Linux's highest, and no Windows process number,
-        # which are multiples of 4) is a killed run's: the next run removes it.
-        # Files of other names stay.
+        # A temporary file of the user's under the number of a process that
+        # runs no more (4194300: a number both systems can give, and none
+        # runs under it here) is a killed run's: the next run removes it.
+        # Files of other names stay, and so does a link under such a name:
+        # neither it nor the file it leads to is touched (under Wine, which
+        # cannot tell a Unix link from its file, too).
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
         write(self.work, "Lemezolv.out", OLD_RESULT)
-        write(self.work, "Lemezolv.out.4194301.tmp", b"Length=107\r\n")
-        write(self.work, "Lemezolv.out.4194301.tmp.keep", b"the user's")
+        write(self.work, "Lemezolv.out.4194300.tmp", b"Length=107\r\n")
+        write(self.work, "Lemezolv.out.4194300.tmp.keep", b"the user's")
+        os.makedirs(os.path.join(self.work, "elsewhere"))
+        write(self.work, "elsewhere/film.out", OLD_RESULT)
+        os.symlink(os.path.join("elsewhere", "film.out"), os.path.join(self.work, "Lemezolv.out.4194304.tmp"))
         self.expect_report(["disc"], SAMPLE_REPORT)
-        self.expect_entries(["disc", "Lemezolv.out", "Lemezolv.out.4194301.tmp.keep"])
+        self.assertEqual(read_bytes(os.path.join(self.work, "elsewhere", "film.out")), OLD_RESULT, "the linked file")
+        self.expect_entries(["disc", "elsewhere", "Lemezolv.out", "Lemezolv.out.4194300.tmp.keep",
+                             "Lemezolv.out.4194304.tmp"])
+
+    def test_leftovers_planted_by_another_user(self):
+        # In a shared folder another user may leave names that look like
+        # leftovers: their file, a FIFO, a link, a second name of root's
+        # file, numbers no process can have. Root's run removes none of them
+        # and touches no file they lead to; root's own leftover goes.
+        nobody = self.other_user_for_shared_folders()
+        folder = self.shared_folder()
+        victim = os.path.join(folder, "victim")
+        write(folder, "victim", OLD_RESULT)
+        planted = {
+            "Lemezolv.out.4194300.tmp": lambda path: write(folder, os.path.basename(path), b"nobody's"),
+            "Lemezolv.out.4194296.tmp": os.mkfifo,
+            "Lemezolv.out.4194292.tmp": lambda path: os.symlink("victim", path),
+            "Lemezolv.out.4194288.tmp": lambda path: os.link(victim, path),
+            "Lemezolv.out.0.tmp": lambda path: write(folder, os.path.basename(path), b"nobody's"),
+            "Lemezolv.out.99999999999.tmp": lambda path: write(folder, os.path.basename(path), b"nobody's"),
+        }
+        for name, make in planted.items():
+            path = os.path.join(folder, name)
+            make(path)
+            if name != "Lemezolv.out.4194288.tmp":  # a second name of root's file: root's
+                os.lchown(path, nobody.pw_uid, nobody.pw_gid)
+        write(folder, "Lemezolv.out.4194284.tmp", b"root's own")
+        self.expect_report(["disc"], SAMPLE_REPORT, work=folder)
+        self.assertEqual(read_bytes(victim), OLD_RESULT, "root's file")
+        self.assertEqual(os.stat(victim).st_nlink, 2, "root's file keeps its second name")
+        self.expect_entries(["disc", "Lemezolv.out", "victim"] + list(planted), folder)
+
+    def protected_hardlinks_off(self):
+        """Lets every user give a file of another user a second name
+        (fs.protected_hardlinks 0) until the test ends; skips where the
+        system keeps that switch from the test."""
+        switch = "/proc/sys/fs/protected_hardlinks"
+        try:
+            with open(switch) as current:
+                kept = current.read().strip()
+            with open(switch, "w") as setting:
+                setting.write("0")
+        except OSError as error:
+            self.skipTest("fs.protected_hardlinks cannot be set here: %s" % error)
+
+        def put_back():
+            with open(switch, "w") as setting:
+                setting.write(kept)
+
+        self.addCleanup(put_back)
+
+    def test_hard_link_planted_while_a_failed_run_empties(self):
+        # A full shared folder with no earlier result: the run fails while
+        # writing and leaves an empty result. Right after the write that
+        # fails (held there for two seconds by strace), another user gives
+        # root's file the name Lemezolv.out: that name is replaced by the
+        # emptied new file, and root's file stays as it was.
+        nobody = self.other_user_for_shared_folders()
+        strace = harness.need_program("strace")
+        runuser = harness.need_program("runuser")
+        self.protected_hardlinks_off()
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        small = self.mount_small_file_system()
+        os.chmod(small, 0o1777)
+        os.chmod(self.work, 0o755)
+        write(small, "victim", OLD_RESULT)
+        write(small, "Lemezolv.ini", b"COMMENTS=" + b"x" * 10000)
+        self.fill(small)
+        run = subprocess.Popen([strace, "-f", "-o", "/dev/null", "-e", "trace=write", "-e",
+                                "inject=write:delay_exit=2000000:when=1", BUILD.exe, "../disc"], cwd=small,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            time.sleep(1)
+            self.assertIsNone(run.poll(), "the run is held after its write")
+            subprocess.run([runuser, "-u", nobody.pw_name, "--", "ln", os.path.join(small, "victim"),
+                            os.path.join(small, "Lemezolv.out")], check=True)
+        finally:
+            out, err = run.communicate(timeout=120)
+        self.expect_failure((run.returncode, out, err), "StreamWrite", rb"Stream write error\.")
+        self.assertEqual(read_bytes(os.path.join(small, "victim")), OLD_RESULT, "root's file")
+        self.check_result(b"", small)
+        self.expect_entries(["Lemezolv.ini", "Lemezolv.out", "filler", "victim"], small)
+
+    def test_link_on_the_way_through_a_shared_folder(self):
+        # Root's Lemezolv.out leads to shared/import/catalog.out. Where import
+        # is another user's link in the shared folder, it is not followed (the
+        # kernel's protected_symlinks guards only the last link): the run
+        # refuses, and the folder it leads to stays as it was. Root's own
+        # link there is followed.
+        nobody = self.other_user_for_shared_folders()
+        for owner in ("another user's", "root's"):
+            with self.subTest(owner):
+                work = self.subfolder(owner.split("'")[0])
+                copy_ifo_folder(BUILD.fixture("sample"), os.path.join(work, "disc"))
+                shared = os.path.join(work, "shared")
+                os.makedirs(shared)
+                os.chmod(shared, 0o1777)
+                os.makedirs(os.path.join(work, "elsewhere"))
+                write(work, "elsewhere/catalog.out", OLD_RESULT)
+                os.symlink(os.path.join("..", "elsewhere"), os.path.join(shared, "import"))
+                if owner == "another user's":
+                    os.lchown(os.path.join(shared, "import"), nobody.pw_uid, nobody.pw_gid)
+                os.symlink(os.path.join("shared", "import", "catalog.out"), os.path.join(work, "Lemezolv.out"))
+                if owner == "another user's":
+                    self.expect_failure(self.run_program(["disc"], work=work), "FileCreate",
+                                        self.file_error(b"create", os.path.join(work, "Lemezolv.out")))
+                    self.assertEqual(read_bytes(os.path.join(work, "elsewhere", "catalog.out")), OLD_RESULT)
+                else:
+                    self.expect_report(["disc"], SAMPLE_REPORT, work=work)
+                self.expect_entries(["catalog.out"], os.path.join(work, "elsewhere"))
+                self.expect_entries(["import"], shared)
+
+    def test_result_in_a_chroot_without_proc(self):
+        # Where no /proc is mounted (a chroot, a small container) the unnamed
+        # temporary file could not be named: a named one is made instead,
+        # for root and for another user, and the film is written.
+        if BUILD.windows or BUILD.sanitizer:
+            self.skipTest("the static Linux program alone runs in an empty chroot")
+        if os.geteuid() != 0:
+            self.skipTest("only root may chroot")
+        chroot = harness.need_program("chroot")
+        nobody = pwd.getpwnam(harness.OTHER_USER)
+        for user in ("root", harness.OTHER_USER):
+            with self.subTest(user=user):
+                root = self.subfolder("root-" + user)
+                os.chmod(self.work, 0o755)
+                os.chmod(root, 0o777 if user != "root" else 0o755)
+                shutil.copy(BUILD.exe, os.path.join(root, "lemezolv"))
+                os.chmod(os.path.join(root, "lemezolv"), 0o755)
+                copy_ifo_folder(BUILD.fixture("sample"), os.path.join(root, "disc"))
+                write(root, "Lemezolv.out", OLD_RESULT)
+                command = [chroot]
+                if user != "root":
+                    os.chown(os.path.join(root, "Lemezolv.out"), nobody.pw_uid, nobody.pw_gid)
+                    command.append("--userspec=%d:%d" % (nobody.pw_uid, nobody.pw_gid))
+                run = subprocess.run(command + [root, "/lemezolv", "disc"], stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+                out = run.stdout
+                self.assertEqual((run.returncode, run.stderr), (0, b""), "exit code and standard error")
+                self.assertEqual(mask_clock(out), mask_clock(BANNER + SAMPLE_REPORT + CRLF), "stdout")
+                self.check_result(SAMPLE_REPORT, root)
+                self.expect_entries(["disc", "lemezolv", "Lemezolv.out"], root)
 
     def test_read_only_result_file(self):
         # The user's own Lemezolv.out without write permission keeps its
@@ -1063,6 +1222,45 @@ class Files(harness.ProgramTest):
         films = sum(1 for _, content, _ in outcomes if content)
         print("scanner: %d of %d runs wrote the film, the others an empty file; %s opens" %
               (films, len(outcomes), opens.decode()))
+        self.expect_entries(["disc", "Lemezolv.out"])
+
+    def test_file_held_right_after_the_write(self):
+        # A scanner takes Lemezolv.out the moment the run lets go of it,
+        # sharing it with no one, and holds it until the run has ended, longer
+        # than the run waits. The run emptied the earlier file before it let
+        # go, so when the new file cannot take its place, the file is empty
+        # (exit 1), never the earlier film; where the scanner came too late,
+        # the film.
+        if not BUILD.windows:
+            self.skipTest("POSIX has no sharing modes that could keep a file from being replaced")
+        copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
+        path = os.path.join(self.work, "Lemezolv.out")
+        outcomes = []
+        for _ in range(3):
+            write(self.work, "Lemezolv.out", OLD_RESULT)
+            grabber = subprocess.Popen(BUILD.emulator + [BUILD.win_helper, "grab", BUILD.native_path(self.work),
+                                                         "Lemezolv.out"],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            try:
+                self.assertEqual(grabber.stdout.readline().strip(), b"waiting")
+                code, _, err = self.run_program(["disc"])
+                # Read while the scanner still holds it: share mode read only.
+                content = mask_clock(read_bytes(path))
+            finally:
+                grabber.stdin.close()
+                grabbed = grabber.stdout.read().strip()
+                grabber.wait(timeout=60)
+            outcomes.append((code, content, err, grabbed))
+        for code, content, err, _ in outcomes:
+            self.assertNotEqual(content, OLD_RESULT, "the film of the run before")
+            self.assertIn(content, (SAMPLE_REPORT, b""))
+            if content:
+                self.assertEqual((code, err), (0, b""))
+            else:
+                self.expect_failure((code, BANNER, err), "FileCreate", self.file_error(b"create", path))
+        print("held after the write: %d of %d runs left an empty file, the others the film (the scanner: %s)" %
+              (sum(1 for _, content, _, _ in outcomes if not content), len(outcomes),
+               b", ".join(grabbed for _, _, _, grabbed in outcomes).decode()))
         self.expect_entries(["disc", "Lemezolv.out"])
 
     def test_hidden_result_stays_hidden(self):

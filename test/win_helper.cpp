@@ -10,6 +10,12 @@
 //                                open PATH for reading (others may only read)
 //                                for about 1 ms every 4 ms until end of
 //                                input; print how many opens succeeded
+//   win_helper grab FOLDER NAME  play a scanner that takes a file right after
+//                                it is written: print "waiting", wait until a
+//                                temporary file NAME.*.tmp shows in FOLDER, then
+//                                open FOLDER\NAME sharing it with no one as soon
+//                                as it can and hold it until end of input;
+//                                print "held", or "missed" where it could not
 //   win_helper no-stdout PROGRAM [ARGS...]
 //                                run PROGRAM with no standard output handle;
 //                                exit with its exit code
@@ -70,6 +76,35 @@ int Scan(const char* path) {
   return 0;
 }
 
+int Grab(const std::string& folder, const std::string& name) {
+  std::printf("waiting\n");
+  std::fflush(stdout);
+  const std::string pattern = folder + "\\" + name + ".*.tmp";
+  const std::string path = folder + "\\" + name;
+  const DWORD start = GetTickCount();
+  bool seen = false;
+  while (!seen && GetTickCount() - start < 60000) {
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      FindClose(search);
+      seen = true;
+    }
+  }
+  const DWORD seen_at = GetTickCount();
+  HANDLE file = INVALID_HANDLE_VALUE;
+  while (seen && file == INVALID_HANDLE_VALUE && GetTickCount() - seen_at < 10000) {
+    file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  char buffer[64];
+  DWORD got = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  }
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  std::printf(file != INVALID_HANDLE_VALUE ? "held\n" : "missed\n");
+  return 0;
+}
+
 int RunWithoutStdout(int argc, char** argv) {
   std::string command_line;
   for (int i = 2; i < argc; ++i) {
@@ -104,6 +139,7 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "hold-alone") return Hold(argv[2], GENERIC_READ, 0);
   if (argc >= 3 && std::string(argv[1]) == "no-stdout") return RunWithoutStdout(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "scan") return Scan(argv[2]);
+  if (argc >= 4 && std::string(argv[1]) == "grab") return Grab(argv[2], argv[3]);
   if (argc >= 3 && std::string(argv[1]) == "attributes") {
     std::printf("%lx\n", GetFileAttributesA(argv[2]));
     return 0;
@@ -114,6 +150,7 @@ int main(int argc, char** argv) {
                                                                                                                     : 2;
   }
   std::printf(
-      "usage: win_helper hold-write|hold-read|hold-alone|hide|attributes|scan PATH | no-stdout PROGRAM [ARGS...]\n");
+      "usage: win_helper hold-write|hold-read|hold-alone|hide|attributes|scan PATH | grab FOLDER NAME | no-stdout "
+      "PROGRAM [ARGS...]\n");
   return 2;
 }
