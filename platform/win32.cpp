@@ -467,7 +467,7 @@ Result<Done> RemoveLeftover(const Place& place, const std::string& name) {
 unsigned long ProcessNumber() { return GetCurrentProcessId(); }
 
 // Process numbers are multiples of 4 (Wine's too).
-bool PossibleProcessNumber(unsigned long number) { return number != 0 && number % 4 == 0 && number <= 0xFFFFFFFFul; }
+bool PossibleProcessNumber(unsigned long number) { return number != 0 && number % 4 == 0; }
 
 bool ProcessRunning(unsigned long number) {
   const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(number));
