@@ -1011,7 +1011,9 @@ class Files(harness.ProgramTest):
         self.fill(small)
         run = subprocess.Popen([strace, "-f", "-o", "/dev/null", "-e", "trace=write", "-e",
                                 "inject=write:delay_exit=2000000:when=1", BUILD.exe, "../disc"], cwd=small,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               # LeakSanitizer cannot work under ptrace (the sanitizer build).
+                               env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
         try:
             time.sleep(1)
             self.assertIsNone(run.poll(), "the run is held after its write")
