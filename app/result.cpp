@@ -48,8 +48,8 @@ auto Retrying(Step step) -> decltype(step()) {
   }
 }
 
-// How many names the temporary file tries where each is taken (something
-// put in its way): each name after the first is new to whoever guessed one.
+// How many names the temporary file tries where each is taken: something
+// put in its way is left there, and the next name tried.
 constexpr unsigned kNameAttempts = 16;
 
 // What the run holds while it hands the result over, let go of on every way

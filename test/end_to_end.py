@@ -911,7 +911,9 @@ class Files(harness.ProgramTest):
         if probe.returncode != 0:
             self.skipTest("strace cannot trace here: %s" % probe.stderr.decode(errors="replace").strip())
         copy_ifo_folder(BUILD.fixture("sample"), os.path.join(self.work, "disc"))
-        for call, leftover in (("renameat", True), ("linkat", False)):
+        # The rename is renameat or renameat2, as the C library and the
+        # machine have it.
+        for call, leftover in (("/^renameat2?$", True), ("linkat", False)):
             with self.subTest(killed_at=call):
                 write(self.work, "Lemezolv.out", OLD_RESULT)
                 killed = subprocess.run([strace, "-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
