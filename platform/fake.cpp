@@ -301,8 +301,6 @@ void SetOwner(const std::string& path, long owner) {
   (node != nullptr ? *node : Put(path, EntryKind::File)).owner = owner;
 }
 
-void SetNames(const std::string& path, unsigned long names) { Put(path, EntryKind::File).names = names; }
-
 void ShareFolder(const std::string& path, long owner) {
   Node& node = Put(path, EntryKind::Folder);
   node.owner = owner;

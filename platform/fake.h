@@ -49,8 +49,6 @@ void AddHardLink(const std::string& path, const std::string& existing);
 void RemoveName(const std::string& path);
 // The owner of a file or folder (at first the current user's).
 void SetOwner(const std::string& path, long owner);
-// How many names (hard links) the file has in all; at first 1.
-void SetNames(const std::string& path, unsigned long names);
 // The folder is sticky and writable by others, and belongs to `owner`.
 void ShareFolder(const std::string& path, long owner);
 // The user the fake process runs as: at first kUser.
