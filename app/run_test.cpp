@@ -436,6 +436,96 @@ TEST(RunProcess, DiscImages) {
   }
 }
 
+// --- a mounted disc (Linux) ---------------------------------------------------
+
+// The sample disc in the drive /dev/sr0 (its UDF image), mounted at
+// /mnt/dvd and at "/mnt/my dvd", and a copy of its VIDEO_TS on the hard
+// disk and in a folder of the disc. False when the fixture images are not
+// there.
+bool SetMountedScene() {
+  SetScene();
+  const auto image = FixtureImage("sample-udf.iso");
+  if (!image) return false;
+  fake::AddDevice("/dev/sr0", *image);
+  const char* source = std::getenv("LEMEZOLV_SOURCE_DIR");
+  const std::string folder = std::string(source == nullptr ? "." : source) + "/test/discs/sample/VIDEO_TS";
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    const auto bytes = image_test::ReadWholeFile(item.path().string());
+    for (const char* place : {"/mnt/dvd/VIDEO_TS/", "/mnt/my dvd/VIDEO_TS/", "/mnt/dvd/Extras/", "/home/u/film/"}) {
+      fake::AddFile(place + item.path().filename().string(), *bytes);
+    }
+  }
+  fake::SetMountTable(
+      "28 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "45 28 11:0 / /mnt/dvd ro,relatime shared:150 - udf /dev/sr0 ro,utf8\n"
+      "46 28 11:0 / /mnt/my\\040dvd ro,relatime shared:151 - udf /dev/sr0 ro,utf8\n");
+  return true;
+}
+
+// The disc's own folder gives what the device gives, label included, where
+// the device can be read; else the folder, labelled by the system's link to
+// the device where there is one. Nothing on that way is a failure.
+TEST(RunProcess, AMountedDisc) {
+  const std::string device_lines = kSampleResult + "DISK_NAME=[SAMPLE]\r\n";
+  const std::string linked_lines = kSampleResult + "DISK_NAME=[Sample disc]\r\n";
+  const auto udev_link = [] { fake::AddLink("/dev/disk/by-label/Sample\\x20disc", "../../sr0", 0); };
+  struct Case {
+    const char* what;
+    const char* argument;
+    void (*inject)();
+    const std::string& result;
+    bool device_read;
+  };
+  const Case cases[] = {
+      {"the mount point", "/mnt/dvd", [] {}, device_lines, true},
+      {"its VIDEO_TS", "/mnt/dvd/VIDEO_TS", [] {}, device_lines, true},
+      {"a mount point with a blank", "/mnt/my dvd/", [] {}, device_lines, true},
+      {"the device's own label, not the link's", "/mnt/dvd", udev_link, device_lines, true},
+      {"a user who may not read the device: the link's label", "/mnt/dvd",
+       [] {
+         fake::AddLink("/dev/disk/by-label/Sample\\x20disc", "../../sr0", 0);
+         fake::FailOpen("/dev/sr0", {13, "Permission denied"});
+       },
+       linked_lines, false},
+      {"... and without a link, no label", "/mnt/my dvd/VIDEO_TS",
+       [] {
+         fake::FailOpen("/dev/sr0", {13, "Permission denied"});
+       },
+       kSampleResult, false},
+      {"a device that cannot be read", "/mnt/dvd",
+       [] {
+         fake::AddLink("/dev/disk/by-label/Sample\\x20disc", "../../sr0", 0);
+         for (int sector = 0; sector < 1024; ++sector) {
+           fake::FailRead("/dev/sr0", sector * 2048, {5, "Input/output error"});
+         }
+       },
+       linked_lines, false},
+      {"a device that holds no disc the image reader knows", "/mnt/dvd",
+       [] {
+         fake::AddDevice("/dev/sr0", std::vector<std::uint8_t>(64 * 1024));
+         fake::AddLink("/dev/disk/by-label/Sample\\x20disc", "../../sr0", 0);
+       },
+       linked_lines, true},
+      {"a source that is no device", "/mnt/dvd",
+       [] { fake::AddFile("/dev/sr0", fake::FileContent("/mnt/dvd/VIDEO_TS/VTS_01_0.IFO")); }, kSampleResult, false},
+      {"another folder of the disc: the device is not read", "/mnt/dvd/Extras", udev_link, linked_lines, false},
+      {"a folder on the hard disk", "/home/u/film", udev_link, kSampleResult, false},
+      {"an empty mount table", "/mnt/dvd", [] { fake::SetMountTable(""); }, kSampleResult, false},
+  };
+  for (const Case& c : cases) {
+    if (!SetMountedScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+    c.inject();
+    const char* argv[] = {"lemezolv", c.argument};
+    const int exit_code = RunProcess(2, const_cast<char**>(argv), RunSequence);
+    EXPECT_EQ(fake::StandardOutput(), kBanner + c.result + "\r\n") << c.what;
+    EXPECT_EQ(fake::StandardError(), "") << c.what;
+    EXPECT_EQ(fake::FileContent("Lemezolv.out"), c.result) << c.what;
+    EXPECT_EQ(exit_code, 0) << c.what;
+    EXPECT_EQ(!fake::ReadsOf("/dev/sr0").empty(), c.device_read) << c.what;
+    EXPECT_EQ(fake::CallCounts().open_handles, 0) << c.what;
+  }
+}
+
 // An image costs what its folder costs, plus its descriptors (with the 16
 // sectors where a DVD keeps its volume descriptor sequence, read at once)
 // and directories and one UDF file entry a title set: at most 64 KiB more,

@@ -314,12 +314,15 @@ long CurrentUser() { return -1; }
 
 SystemError AccessDenied() { return ErrorOf(ERROR_ACCESS_DENIED); }
 
-// The final path of the open file: a symbolic link (or, under Wine, a Unix
-// link) is followed; a link whose file is gone is not.
-Result<std::string> LinkTarget(const std::string& path, LinkCheck) {
+namespace {
+
+// The final path of the file or folder `path` names, in the \\?\ form: a
+// symbolic link (or, under Wine, a Unix link) is followed; a link whose file
+// is gone is not.
+Result<std::string> FinalPath(const std::string& path) {
   const HANDLE file = CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Succeeded(path);
+  if (file == INVALID_HANDLE_VALUE) return Failed<std::string>(GetLastError());
   std::wstring buffer(MAX_PATH + 1, L'\0');
   const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), flags);
@@ -327,9 +330,17 @@ Result<std::string> LinkTarget(const std::string& path, LinkCheck) {
     buffer.assign(length, L'\0');
     length = GetFinalPathNameByHandleW(file, buffer.data(), length, flags);
   }
+  const DWORD error = length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
   CloseHandle(file);
-  if (length == 0 || length >= buffer.size()) return Succeeded(path);
+  if (length == 0 || length >= buffer.size()) return Failed<std::string>(error);
   return Succeeded(Utf8FromWide(buffer.data(), length));
+}
+
+}  // namespace
+
+Result<std::string> LinkTarget(const std::string& path, LinkCheck) {
+  const Result<std::string> final_path = FinalPath(path);
+  return final_path ? final_path : Succeeded(path);
 }
 
 // A rename that replaces. ReplaceFileW would keep the target's attributes
@@ -416,6 +427,8 @@ Result<std::string> FullPath(const std::string& name) {
   if (full.empty()) return Failed<std::string>(GetLastError());
   return Succeeded(Utf8FromUtf16(full));
 }
+
+Result<std::string> RealPath(const std::string& path) { return FinalPath(path); }
 
 Result<OutputKind> StandardOutputKind() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -552,6 +565,11 @@ Result<std::string> VolumeLabel(unsigned char drive_letter) {
   const std::string text = ReplaceControlCharacters(Utf8FromWide(label, wcslen(label)));
   return Succeeded(CodePageFromWide(CP_ACP, Wide(Utf16FromUtf8(text))));
 }
+
+// Windows mounts its volumes on drive letters; VolumeLabel asks those.
+Result<std::string> MountTable() { return Failed<std::string>(ERROR_NOT_SUPPORTED); }
+
+Result<std::vector<LabelLink>> LabelLinks() { return Failed<std::vector<LabelLink>>(ERROR_NOT_SUPPORTED); }
 
 namespace {
 
