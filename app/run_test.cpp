@@ -3,6 +3,7 @@
 // the exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -462,6 +463,21 @@ bool SetMountedScene() {
   return true;
 }
 
+// The ISO 9660 image of the ntsc-mixed disc with a folder named VIDEO_TS in
+// its VIDEO_TS: the directory record of VIDEO_TS.BUP made a folder's, its
+// name cut to its first eight characters.
+std::vector<std::uint8_t> WithFolderInVideoTs() {
+  std::vector<std::uint8_t> image = *FixtureImage("ntsc-mixed-iso.iso");
+  const std::size_t data = image_test::LocateIso(image).video_ts_data;
+  const std::string name = "VIDEO_TS.BUP;1";
+  const auto at = std::search(image.begin() + static_cast<std::ptrdiff_t>(data),
+                              image.begin() + static_cast<std::ptrdiff_t>(data + 2048), name.begin(), name.end());
+  const auto record = static_cast<std::size_t>(at - image.begin()) - 33;
+  image.at(record + 25) |= 0x02;  // a folder
+  image.at(record + 32) = 8;      // "VIDEO_TS"
+  return image;
+}
+
 // The disc's own folder gives what the device gives, label included, where
 // the device can be read; else the folder, labelled by the system's link to
 // the device where there is one. Nothing on that way is a failure.
@@ -508,6 +524,12 @@ TEST(RunProcess, AMountedDisc) {
        linked_lines, true},
       {"a source that is no device", "/mnt/dvd",
        [] { fake::AddFile("/dev/sr0", fake::FileContent("/mnt/dvd/VIDEO_TS/VTS_01_0.IFO")); }, kSampleResult, false},
+      {"a device whose VIDEO_TS holds a folder VIDEO_TS, which the search would look in first", "/mnt/dvd/VIDEO_TS",
+       [] {
+         fake::AddDevice("/dev/sr0", WithFolderInVideoTs());
+         fake::AddLink("/dev/disk/by-label/Sample\\x20disc", "../../sr0", 0);
+       },
+       linked_lines, true},
       {"another folder of the disc: the device is not read", "/mnt/dvd/Extras", udev_link, linked_lines, false},
       {"a folder on the hard disk", "/home/u/film", udev_link, kSampleResult, false},
       {"an empty mount table", "/mnt/dvd", [] { fake::SetMountTable(""); }, kSampleResult, false},

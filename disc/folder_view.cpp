@@ -1,7 +1,6 @@
 // The folder view: the title-set files are files of the file system, read
 // through the IFO reader's plain file access; the label is the drive's, or
-// on Linux the mounted disc's. The disc's own folder on a mounted disc is
-// read through its device instead (disc/mounted_disc.h).
+// on Linux the mounted disc's (disc/mounted_disc.h).
 #include "disc/mounted_disc.h"
 #include "disc/scan.h"
 #include "disc/view.h"
@@ -9,26 +8,9 @@
 
 namespace disc {
 
-namespace {
-
-bool IsBlockDevice(const std::string& path) {
-  const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(path);
-  return kind && *kind == platform::EntryKind::Device;
-}
-
-}  // namespace
-
 OpenedView OpenFolderView(const std::string& folder) {
   OpenedView opened;
   if (!platform::FilePresent(folder + platform::ResolveName(folder, "VTS_01_0.IFO"))) return opened;
-  const MountedDisc mounted = FindMountedDisc(folder);
-  // The disc's own folder is read through its device, as /dev/sr0 is. Where
-  // the device is none, cannot be opened (a user outside the cdrom group) or
-  // read, or holds no title sets the image reader finds, the folder is read
-  // as it stands: the device's refusal is no failure of the run.
-  if (mounted.plan == FolderPlan::DeviceFirst && IsBlockDevice(mounted.device)) {
-    if (OpenedView device = OpenImageView(mounted.device)) return device;
-  }
   platform::Result<std::vector<platform::FolderEntry>> entries = platform::ListFolder(folder, IsTitleSetFileName);
   if (!entries) {
     // Its first title set is there, but which others are cannot be told: an
@@ -61,6 +43,10 @@ OpenedView OpenFolderView(const std::string& folder) {
     path += name;
     platform::KindOfEntry(path);
   }
+  // A folder on a mounted disc (Linux) takes the disc's label as the
+  // system names its device; the disc's own folder came here only where the
+  // device could not be read as the disc (app/run.cpp, FindDiscView).
+  const MountedDisc mounted = FindMountedDisc(folder);
   if (mounted.plan != FolderPlan::AsFolder) view.disc_label = SystemLabelOf(mounted.device);
   return opened;
 }

@@ -61,28 +61,55 @@ std::string DecodeMountField(std::string_view field) {
   return text;
 }
 
+namespace {
+
+// A line of the table, its fields as they stand (escaped).
+struct MountLine {
+  std::string_view root, point, type, source;
+};
+
+// The next line of `table`, taken off it; nothing for a line that cannot be
+// read (too few fields).
+std::optional<MountLine> TakeLine(std::string_view& table) {
+  const std::size_t end = table.find('\n');
+  std::string_view rest = table.substr(0, end);
+  table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
+  // ID, parent ID, major:minor, root, mount point, options, optional
+  // fields, "-", type, source, the file system's options.
+  std::optional<std::string_view> fields[5];
+  for (std::optional<std::string_view>& field : fields) field = TakeField(rest);
+  if (!fields[4] || !TakeField(rest)) return std::nullopt;
+  std::optional<std::string_view> field;
+  while ((field = TakeField(rest)) && *field != "-") {
+  }
+  const std::optional<std::string_view> type = TakeField(rest);
+  const std::optional<std::string_view> source = TakeField(rest);
+  if (!field || !type || !source) return std::nullopt;
+  return MountLine{*fields[3], *fields[4], *type, *source};
+}
+
+}  // namespace
+
 std::optional<Mount> MountHolding(std::string_view table, std::string_view real_path) {
   std::optional<Mount> best;
   while (!table.empty()) {
-    const std::size_t end = table.find('\n');
-    std::string_view rest = table.substr(0, end);
-    table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
-    // ID, parent ID, major:minor, root, mount point, options, optional
-    // fields, "-", type, source, the file system's options.
-    std::optional<std::string_view> fields[5];
-    for (std::optional<std::string_view>& field : fields) field = TakeField(rest);
-    if (!fields[4] || !TakeField(rest)) continue;
-    std::string point = Decoded(*fields[4]);
+    const std::optional<MountLine> line = TakeLine(table);
+    if (!line) continue;
+    std::string point = Decoded(line->point);
     if (!Holds(point, real_path) || (best && point.size() < best->point.size())) continue;
-    std::optional<std::string_view> field;
-    while ((field = TakeField(rest)) && *field != "-") {
-    }
-    const std::optional<std::string_view> type = TakeField(rest);
-    const std::optional<std::string_view> source = TakeField(rest);
-    if (!field || !type || !source) continue;
-    best = Mount{Decoded(*fields[3]), std::move(point), Decoded(*type), Decoded(*source)};
+    best = Mount{Decoded(line->root), std::move(point), Decoded(line->type), Decoded(line->source)};
   }
   return best;
+}
+
+bool HasMountsInside(std::string_view table, std::string_view point) {
+  while (!table.empty()) {
+    const std::optional<MountLine> line = TakeLine(table);
+    if (!line) continue;
+    const std::string inner = Decoded(line->point);
+    if (inner != point && Holds(point, inner)) return true;
+  }
+  return false;
 }
 
 bool IsWholeDisc(const Mount& mount) {
@@ -98,9 +125,15 @@ bool IsDiscsOwnFolder(std::string_view point, std::string_view real_folder) {
   return platform::EqualIgnoringAsciiCase(below, "VIDEO_TS");
 }
 
-FolderPlan PlanForFolder(const std::optional<Mount>& mount, std::string_view real_folder) {
-  if (!mount || !IsWholeDisc(*mount)) return FolderPlan::AsFolder;
-  return IsDiscsOwnFolder(mount->point, real_folder) ? FolderPlan::DeviceFirst : FolderPlan::LinkedLabel;
+MountedDisc PlanFor(std::string_view table, std::string_view real_path) {
+  MountedDisc found;
+  const std::optional<Mount> mount = MountHolding(table, real_path);
+  if (!mount || !IsWholeDisc(*mount)) return found;
+  found.device = mount->source;
+  found.plan = IsDiscsOwnFolder(mount->point, real_path) && !HasMountsInside(table, mount->point)
+                   ? FolderPlan::DeviceFirst
+                   : FolderPlan::LinkedLabel;
+  return found;
 }
 
 std::string DecodeUdevName(std::string_view name) {
@@ -125,16 +158,30 @@ std::optional<std::string> LinkedLabel(std::span<const platform::LabelLink> link
   return std::nullopt;
 }
 
-MountedDisc FindMountedDisc(const std::string& folder) {
-  MountedDisc found;
+MountedDisc FindMountedDisc(const std::string& path) {
   const platform::Result<std::string> table = platform::MountTable();
-  if (!table) return found;
-  const platform::Result<std::string> real_folder = platform::RealPath(folder);
-  if (!real_folder) return found;
-  const std::optional<Mount> mount = MountHolding(*table, *real_folder);
-  found.plan = PlanForFolder(mount, *real_folder);
-  if (found.plan != FolderPlan::AsFolder) found.device = mount->source;
-  return found;
+  if (!table) return {};
+  const platform::Result<std::string> real_path = platform::RealPath(path);
+  if (!real_path) return {};
+  return PlanFor(*table, *real_path);
+}
+
+OpenedView OpenMountedDiscDevice(const std::string& path) {
+  const MountedDisc mounted = FindMountedDisc(path);
+  if (mounted.plan != FolderPlan::DeviceFirst) return {};
+  const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(mounted.device);
+  if (!kind || *kind != platform::EntryKind::Device) return {};
+  // A refusal of the device (a user outside the cdrom group, no disc the
+  // image reader knows, a read that fails) is no failure of the run: the
+  // disc is then read as a folder.
+  OpenedView opened = OpenImageView(mounted.device);
+  if (!opened) return {};
+  // A folder named VIDEO_TS inside the disc's VIDEO_TS is where the folder
+  // search would look first, for the disc's VIDEO_TS named: the device's
+  // VIDEO_TS is then not the folder it would find.
+  const image::Entry* inner = image::FindEntry(opened->disc, "VIDEO_TS");
+  if (inner != nullptr && inner->is_folder) return {};
+  return opened;
 }
 
 std::optional<std::string> SystemLabelOf(const std::string& device) {

@@ -1,12 +1,11 @@
-// A title-set folder on a mounted disc (Linux: /media/dvd, or its
-// VIDEO_TS): which mount holds it, and what the run makes of that. The disc's
-// own folder is read through the mount's device, as /dev/sr0 is, so that it
+// A disc mounted on Linux (/media/dvd): which mount holds a path, and what
+// the run makes of that. The disc's root or its VIDEO_TS, named as the
+// argument, is read through the mount's device, as /dev/sr0 is, so that it
 // gives the device's lines, label included, and reads in the order of the
 // disc; any other folder on a disc, or one whose device the user may not
 // read, is read as a folder and takes the label the system names the device
 // by. The decisions are pure functions over the texts and facts the platform
-// layer reads (the mount table, real paths, the links by label);
-// FindMountedDisc gathers them.
+// layer reads (the mount table, real paths, the links by label).
 #pragma once
 
 #include <optional>
@@ -14,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "disc/view.h"
 #include "platform/platform.h"
 
 namespace disc {
@@ -43,20 +43,32 @@ std::optional<Mount> MountHolding(std::string_view table, std::string_view real_
 // bound elsewhere).
 bool IsWholeDisc(const Mount& mount);
 
-// Whether `real_folder` is the disc's own VIDEO_TS (its name in any ASCII
-// case) or the disc's root, on a disc mounted at `point`.
-bool IsDiscsOwnFolder(std::string_view point, std::string_view real_folder);
+// Whether `real_path` is the disc's root or its own VIDEO_TS (its name in any
+// ASCII case), on a disc mounted at `point`.
+bool IsDiscsOwnFolder(std::string_view point, std::string_view real_path);
 
-// What the run makes of a title-set folder.
+// Whether another mount's point lies inside `point`: files there are not the
+// mounted disc's.
+bool HasMountsInside(std::string_view table, std::string_view point);
+
+// What the run makes of a path.
 enum class FolderPlan {
-  AsFolder,      // on no disc: a folder like any other, without a label
-  DeviceFirst,   // the disc's own folder: its device read as an image, else as LinkedLabel
+  AsFolder,     // on no disc: a folder like any other, without a label
+  DeviceFirst,  // the disc's root or VIDEO_TS: its device read as an image, else as LinkedLabel
   LinkedLabel,  // on a disc: the folder, labelled by the system's link to its device
 };
 
-// The plan for the title-set folder whose real path is `real_folder`, held by
-// `mount` (nothing: no mount could be found).
-FolderPlan PlanForFolder(const std::optional<Mount>& mount, std::string_view real_folder);
+// A path's plan, with the device of the disc it lies on.
+struct MountedDisc {
+  FolderPlan plan = FolderPlan::AsFolder;
+  std::string device;  // the mount's source, for the two plans on a disc
+};
+
+// The plan for the path whose real path is `real_path`, from the mount
+// table's text: DeviceFirst for a whole disc's root or VIDEO_TS where no
+// other mount lies inside the disc; LinkedLabel for any other path on a
+// whole disc; AsFolder for the rest.
+MountedDisc PlanFor(std::string_view table, std::string_view real_path);
 
 // A name udev writes in /dev/disk/by-label, turned back into the label: each
 // "\xNN" (two hex digits, "\x20" a blank) is the byte NN; any other backslash
@@ -68,16 +80,15 @@ std::string DecodeUdevName(std::string_view name);
 // characters as "_"); nothing when no link leads there.
 std::optional<std::string> LinkedLabel(std::span<const platform::LabelLink> links, std::string_view device);
 
-// A title-set folder's plan, with the mount's device.
-struct MountedDisc {
-  FolderPlan plan = FolderPlan::AsFolder;
-  std::string device;  // the mount's source, for the two plans on a disc
-};
+// The plan of `path`, from the system's mount table and the path's real
+// path; AsFolder where either cannot be read (no /proc, Windows).
+MountedDisc FindMountedDisc(const std::string& path);
 
-// The plan of `folder` (a title-set folder, ending in a separator), from the
-// system's mount table and the folder's real path; AsFolder where either
-// cannot be read (no /proc, Windows).
-MountedDisc FindMountedDisc(const std::string& folder);
+// The image view of the disc's device where `path` is the root or the
+// VIDEO_TS of a mounted disc (DeviceFirst), the device can be read, and the
+// image reader finds there the folder that the title-set search would find
+// at `path`; nothing, and never a refusal, otherwise.
+OpenedView OpenMountedDiscDevice(const std::string& path);
 
 // The label that the system's links by label give `device`; nothing where
 // none leads there or there are none.

@@ -50,8 +50,8 @@ const char kTable[] =
     "55 28 8:2 / /mnt/restack rw - ext4 /dev/sdb1 rw\n"
     "56 55 11:3 / /mnt/restack ro - udf /dev/sr3 ro\n"
     "57 28 11:4 / /mnt/relative ro - udf sr4 ro\n"
-    "58 28 11:0 / /mnt/cut ro -\n"          // no type, no source
-    "59 28 11:0 / /mnt/short\n"             // no fields after the point
+    "58 28 11:0 / /mnt/cut ro -\n"                            // no type, no source
+    "59 28 11:0 / /mnt/short\n"                               // no fields after the point
     "60 28 11:0 / /mnt/back\\134slash ro - udf /dev/sr0 ro";  // and no line feed at the end
 
 TEST(MountHolding, TheLongestMountPointAndThePlan) {
@@ -70,12 +70,12 @@ TEST(MountHolding, TheLongestMountPointAndThePlan) {
       {"/mnt/my dvd/VIDEO_TS", "/mnt/my dvd", FolderPlan::DeviceFirst, "/dev/sr0"},  // \040
       {"/mnt/cd/VIDEO_TS", "/mnt/cd", FolderPlan::DeviceFirst, "/dev/sr1"},          // no optional fields
       {"/mnt/back\\slash/VIDEO_TS", "/mnt/back\\slash", FolderPlan::DeviceFirst, "/dev/sr0"},
-      {"/mnt/cdrom/VIDEO_TS", "/", FolderPlan::AsFolder},      // /mnt/cd holds no /mnt/cdrom
+      {"/mnt/cdrom/VIDEO_TS", "/", FolderPlan::AsFolder},  // /mnt/cd holds no /mnt/cdrom
       {"/mnt/films/VIDEO_TS", "/mnt/films", FolderPlan::AsFolder},
-      {"/mnt/bound", "/mnt/bound", FolderPlan::AsFolder},      // a folder of the disc: no whole disc
+      {"/mnt/bound", "/mnt/bound", FolderPlan::AsFolder},  // a folder of the disc: no whole disc
       {"/mnt/sshfs/VIDEO_TS", "/mnt/sshfs", FolderPlan::AsFolder},
       {"/media/user/OTHER/VIDEO_TS", "/media/user/OTHER/VIDEO_TS", FolderPlan::AsFolder},  // mounted over
-      {"/media/user/OTHER", "/media/user/OTHER", FolderPlan::DeviceFirst, "/dev/sr2"},
+      {"/media/user/OTHER", "/media/user/OTHER", FolderPlan::LinkedLabel, "/dev/sr2"},     // a mount inside
       {"/mnt/stack/VIDEO_TS", "/mnt/stack", FolderPlan::AsFolder},  // the later mount lies over the disc
       {"/mnt/restack/VIDEO_TS", "/mnt/restack", FolderPlan::DeviceFirst, "/dev/sr3"},
       {"/mnt/relative/VIDEO_TS", "/mnt/relative", FolderPlan::AsFolder},  // a source no path names
@@ -89,19 +89,18 @@ TEST(MountHolding, TheLongestMountPointAndThePlan) {
     if (mount) {
       EXPECT_EQ(mount->point, c.point) << c.real_folder;
     }
-    EXPECT_EQ(PlanForFolder(mount, c.real_folder), c.plan) << c.real_folder;
-    if (c.plan != FolderPlan::AsFolder) {
-      EXPECT_EQ(mount->source, c.source) << c.real_folder;
-    }
+    const MountedDisc plan = PlanFor(kTable, c.real_folder);
+    EXPECT_EQ(plan.plan, c.plan) << c.real_folder;
+    EXPECT_EQ(plan.device, c.source) << c.real_folder;
   }
   // A table without lines, or without a mount of "/": nothing holds the folder.
   EXPECT_FALSE(MountHolding("", "/mnt/dvd/VIDEO_TS"));
   EXPECT_FALSE(MountHolding("\n\n", "/mnt/dvd/VIDEO_TS"));
-  EXPECT_EQ(PlanForFolder(std::nullopt, "/mnt/dvd/VIDEO_TS"), FolderPlan::AsFolder);
+  EXPECT_EQ(PlanFor("", "/mnt/dvd/VIDEO_TS").plan, FolderPlan::AsFolder);
   // A disc mounted on "/" itself (a live system).
   const char root_disc[] = "1 0 11:0 / / ro - iso9660 /dev/sr0 ro\n";
-  EXPECT_EQ(PlanForFolder(MountHolding(root_disc, "/VIDEO_TS"), "/VIDEO_TS"), FolderPlan::DeviceFirst);
-  EXPECT_EQ(PlanForFolder(MountHolding(root_disc, "/a/VIDEO_TS"), "/a/VIDEO_TS"), FolderPlan::LinkedLabel);
+  EXPECT_EQ(PlanFor(root_disc, "/VIDEO_TS").plan, FolderPlan::DeviceFirst);
+  EXPECT_EQ(PlanFor(root_disc, "/a/VIDEO_TS").plan, FolderPlan::LinkedLabel);
 }
 
 TEST(DecodeUdevName, HexEscapes) {
@@ -110,7 +109,10 @@ TEST(DecodeUdevName, HexEscapes) {
       {"MY\\x20FILM", "MY FILM"},
       {"a\\x2fb\\x2Fc", "a/b/c"},  // udev writes lower case; both read
       {"\\x5c", "\\"},
-      {"Pr\xC3\xB3" "ba", "Pr\xC3\xB3" "ba"},  // valid UTF-8 udev leaves as it is
+      {"Pr\xC3\xB3"
+       "ba",
+       "Pr\xC3\xB3"
+       "ba"},  // valid UTF-8 udev leaves as it is
       {"\\xc3\\xb3", "\xC3\xB3"},
       {"\\xZZ", "\\xZZ"},
       {"\\X20", "\\X20"},
@@ -129,11 +131,9 @@ TEST(LinkedLabel, TheLinkThatLeadsToTheDevice) {
       {"SECOND", "/dev/sr0"},  // a stale link: the first listed counts
   };
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"/dev/sr0", "MYFILM_9"},
-      {"/dev/sr1", "MY FILM"},            // no trailing blanks, as an image's label
-      {"/dev/sr2", "EVIL__Length=999"},   // no line of its own
-      {"/dev/sr3", std::nullopt},
-      {"sr0", std::nullopt},
+      {"/dev/sr0", "MYFILM_9"},         {"/dev/sr1", "MY FILM"},  // no trailing blanks, as an image's label
+      {"/dev/sr2", "EVIL__Length=999"},                           // no line of its own
+      {"/dev/sr3", std::nullopt},       {"sr0", std::nullopt},
   };
   for (const auto& [device, label] : cases) EXPECT_EQ(LinkedLabel(links, device), label) << device;
   EXPECT_EQ(LinkedLabel({}, "/dev/sr0"), std::nullopt);

@@ -66,9 +66,8 @@ struct OpenedView {
 // The view of `folder` (ending in a separator) when VTS_01_0.IFO lies in it
 // (its letter case as the system finds it), its title-set files listed and
 // looked up in the scan's order; nothing otherwise. A refusal when the folder
-// cannot be listed. The disc's own folder on a mounted disc (Linux) gives the
-// image view of the disc's device where that reads; a folder on a mounted
-// disc keeps the disc's label (disc/mounted_disc.h).
+// cannot be listed. A folder on a mounted disc (Linux) keeps the disc's label
+// as the system names its device (disc/mounted_disc.h).
 OpenedView OpenFolderView(const std::string& folder);
 std::optional<std::string> FolderDiskTag(const DiscView& view);
 
