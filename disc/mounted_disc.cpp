@@ -22,17 +22,28 @@ int HexValue(char c) {
 
 // The next field of a line and the blank after it taken off `rest` (the
 // table escapes every blank inside a field); nothing where `rest` is used up.
+// A loop, not find: the fields are short, and a table of a few dozen lines
+// is read on every run on a folder.
 std::optional<std::string_view> TakeField(std::string_view& rest) {
   if (rest.empty()) return std::nullopt;
-  const std::size_t blank = rest.find(' ');
+  std::size_t blank = 0;
+  while (blank < rest.size() && rest[blank] != ' ') ++blank;
   const std::string_view field = rest.substr(0, blank);
-  rest.remove_prefix(blank == std::string_view::npos ? rest.size() : blank + 1);
+  rest.remove_prefix(blank < rest.size() ? blank + 1 : blank);
   return field;
 }
 
-// A field decoded only where it holds an escape: most hold none.
+// A field decoded, or the field itself where it holds no escape (most hold
+// none): `decoded` keeps the decoded text.
+std::string_view DecodedView(std::string_view field, std::string& decoded) {
+  if (field.find('\\') == std::string_view::npos) return field;
+  decoded = DecodeMountField(field);
+  return decoded;
+}
+
 std::string Decoded(std::string_view field) {
-  return field.find('\\') == std::string_view::npos ? std::string(field) : DecodeMountField(field);
+  std::string decoded;
+  return std::string(DecodedView(field, decoded));
 }
 
 // Whether the mount point `point` is `path` or a folder above it.
@@ -63,50 +74,55 @@ std::string DecodeMountField(std::string_view field) {
 
 namespace {
 
-// A line of the table, its fields as they stand (escaped).
-struct MountLine {
-  std::string_view root, point, type, source;
+// The next line of `table`, taken off it: its root and mount point (fields
+// 4 and 5) as they stand, and the fields after them left in `rest`. Nothing
+// for a line that has no mount point.
+struct TableLine {
+  std::string_view root, point, rest;
 };
-
-// The next line of `table`, taken off it; nothing for a line that cannot be
-// read (too few fields).
-std::optional<MountLine> TakeLine(std::string_view& table) {
+std::optional<TableLine> TakeLine(std::string_view& table) {
   const std::size_t end = table.find('\n');
-  std::string_view rest = table.substr(0, end);
+  TableLine line;
+  line.rest = table.substr(0, end);
   table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
   // ID, parent ID, major:minor, root, mount point, options, optional
   // fields, "-", type, source, the file system's options.
   std::optional<std::string_view> fields[5];
-  for (std::optional<std::string_view>& field : fields) field = TakeField(rest);
-  if (!fields[4] || !TakeField(rest)) return std::nullopt;
-  std::optional<std::string_view> field;
-  while ((field = TakeField(rest)) && *field != "-") {
-  }
-  const std::optional<std::string_view> type = TakeField(rest);
-  const std::optional<std::string_view> source = TakeField(rest);
-  if (!field || !type || !source) return std::nullopt;
-  return MountLine{*fields[3], *fields[4], *type, *source};
+  for (std::optional<std::string_view>& field : fields) field = TakeField(line.rest);
+  if (!fields[4]) return std::nullopt;
+  line.root = *fields[3];
+  line.point = *fields[4];
+  return line;
 }
 
 }  // namespace
 
 std::optional<Mount> MountHolding(std::string_view table, std::string_view real_path) {
   std::optional<Mount> best;
+  std::string decoded;
   while (!table.empty()) {
-    const std::optional<MountLine> line = TakeLine(table);
+    std::optional<TableLine> line = TakeLine(table);
     if (!line) continue;
-    std::string point = Decoded(line->point);
+    // Only a line whose point holds the path is read further.
+    const std::string_view point = DecodedView(line->point, decoded);
     if (!Holds(point, real_path) || (best && point.size() < best->point.size())) continue;
-    best = Mount{Decoded(line->root), std::move(point), Decoded(line->type), Decoded(line->source)};
+    std::optional<std::string_view> field = TakeField(line->rest);  // the options
+    while ((field = TakeField(line->rest)) && *field != "-") {
+    }
+    const std::optional<std::string_view> type = TakeField(line->rest);
+    const std::optional<std::string_view> source = TakeField(line->rest);
+    if (!field || !type || !source) continue;
+    best = Mount{Decoded(line->root), std::string(point), Decoded(*type), Decoded(*source)};
   }
   return best;
 }
 
 bool HasMountsInside(std::string_view table, std::string_view point) {
+  std::string decoded;
   while (!table.empty()) {
-    const std::optional<MountLine> line = TakeLine(table);
+    const std::optional<TableLine> line = TakeLine(table);
     if (!line) continue;
-    const std::string inner = Decoded(line->point);
+    const std::string_view inner = DecodedView(line->point, decoded);
     if (inner != point && Holds(point, inner)) return true;
   }
   return false;

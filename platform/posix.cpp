@@ -573,10 +573,9 @@ Result<std::string> MountTable() {
   const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Failed<std::string>(errno);
   std::string table;
-  std::size_t done = 0;
+  char piece[4096];
   for (;;) {
-    table.resize(done + 16384);
-    const ssize_t got = read(fd, table.data() + done, table.size() - done);
+    const ssize_t got = read(fd, piece, sizeof piece);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       const int error = errno;
@@ -584,10 +583,9 @@ Result<std::string> MountTable() {
       return Failed<std::string>(error);
     }
     if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+    table.append(piece, static_cast<std::size_t>(got));
   }
   close(fd);
-  table.resize(done);
   return Succeeded(std::move(table));
 }
 
