@@ -4,6 +4,7 @@
 #include "app/cmdline.h"
 #include "app/console.h"
 #include "app/result.h"
+#include "disc/mounted_disc.h"
 #include "disc/scan.h"
 #include "platform/platform.h"
 #include "report/datetime.h"
@@ -48,6 +49,13 @@ disc::OpenedView FindDiscView(const std::string& argument) {
   // folder paths below it need not be tried one by one.
   const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(argument);
   if (kind && *kind == platform::EntryKind::File) return disc::OpenImageView(argument);
+  // The root or the VIDEO_TS of a mounted disc (Linux) is read through the
+  // disc's device, as /dev/sr0 is, before anything on the disc is looked up:
+  // a lookup sends the drive to the disc's file entries and back, two seeks
+  // of some 100 ms. Where the device cannot be read, the folder is.
+  if (kind && *kind == platform::EntryKind::Folder) {
+    if (auto device = disc::OpenMountedDiscDevice(argument)) return device;
+  }
   std::string base = argument;
   if (!EndsInSeparator(base)) base += platform::kPathSeparator;
   const std::string sub_folder = base + platform::ResolveName(base, "VIDEO_TS") + platform::kPathSeparator;

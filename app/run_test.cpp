@@ -3,6 +3,7 @@
 // the exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -412,6 +413,117 @@ TEST(RunProcess, DiscImages) {
     EXPECT_EQ(fake::FileContent("Lemezolv.out"), c.result) << c.argument;
     EXPECT_EQ(exit_code, 0) << c.argument;
     EXPECT_EQ(fake::CallCounts().open_handles, 0) << c.argument;
+  }
+}
+
+// --- a mounted disc (Linux) ---------------------------------------------------
+
+// The sample disc in the drive /dev/sr0 (its UDF image), mounted at
+// /mnt/dvd and at "/mnt/my dvd", and a copy of its VIDEO_TS on the hard
+// disk and in a folder of the disc. False when the fixture images are not
+// there.
+bool SetMountedScene() {
+  SetScene();
+  const auto image = FixtureImage("sample-udf.iso");
+  if (!image) return false;
+  fake::AddDevice("/dev/sr0", *image);
+  const char* source = std::getenv("LEMEZOLV_SOURCE_DIR");
+  const std::string folder = std::string(source == nullptr ? "." : source) + "/test/discs/sample/VIDEO_TS";
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    const auto bytes = image_test::ReadWholeFile(item.path().string());
+    for (const char* place : {"/mnt/dvd/VIDEO_TS/", "/mnt/my dvd/VIDEO_TS/", "/mnt/dvd/Extras/", "/home/u/film/"}) {
+      fake::AddFile(place + item.path().filename().string(), *bytes);
+    }
+  }
+  fake::SetMountTable(
+      "28 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "45 28 11:0 / /mnt/dvd ro,relatime shared:150 - udf /dev/sr0 ro,utf8\n"
+      "46 28 11:0 / /mnt/my\\040dvd ro,relatime shared:151 - udf /dev/sr0 ro,utf8\n");
+  return true;
+}
+
+// The ISO 9660 image of the ntsc-mixed disc with a folder named VIDEO_TS in
+// its VIDEO_TS: the directory record of VIDEO_TS.BUP made a folder's, its
+// name cut to its first eight characters.
+std::vector<std::uint8_t> WithFolderInVideoTs() {
+  std::vector<std::uint8_t> image = *FixtureImage("ntsc-mixed-iso.iso");
+  const std::size_t data = image_test::LocateIso(image).video_ts_data;
+  const std::string name = "VIDEO_TS.BUP;1";
+  const auto at = std::search(image.begin() + static_cast<std::ptrdiff_t>(data),
+                              image.begin() + static_cast<std::ptrdiff_t>(data + 2048), name.begin(), name.end());
+  const auto record = static_cast<std::size_t>(at - image.begin()) - 33;
+  image.at(record + 25) |= 0x02;  // a folder
+  image.at(record + 32) = 8;      // "VIDEO_TS"
+  return image;
+}
+
+// The disc's own folder gives what the device gives, label included, where
+// the device can be read; else the folder, labelled by the system's link to
+// the device where there is one. Nothing on that way is a failure.
+TEST(RunProcess, AMountedDisc) {
+  const std::string device_lines = kSampleResult + "DISK_NAME=[SAMPLE]\r\n";
+  const std::string linked_lines = kSampleResult + "DISK_NAME=[Sample disc]\r\n";
+  const auto udev_link = [] { fake::AddLink("/dev/disk/by-label/Sample\\x20disc", "../../sr0", 0); };
+  struct Case {
+    const char* what;
+    const char* argument;
+    void (*inject)();
+    const std::string& result;
+    bool device_read;
+  };
+  const Case cases[] = {
+      {"the mount point", "/mnt/dvd", [] {}, device_lines, true},
+      {"its VIDEO_TS", "/mnt/dvd/VIDEO_TS", [] {}, device_lines, true},
+      {"a mount point with a blank", "/mnt/my dvd/", [] {}, device_lines, true},
+      {"the device's own label, not the link's", "/mnt/dvd", udev_link, device_lines, true},
+      {"a user who may not read the device: the link's label", "/mnt/dvd",
+       [] {
+         fake::AddLink("/dev/disk/by-label/Sample\\x20disc", "../../sr0", 0);
+         fake::FailOpen("/dev/sr0", {13, "Permission denied"});
+       },
+       linked_lines, false},
+      {"... and without a link, no label", "/mnt/my dvd/VIDEO_TS",
+       [] {
+         fake::FailOpen("/dev/sr0", {13, "Permission denied"});
+       },
+       kSampleResult, false},
+      {"a device that cannot be read", "/mnt/dvd",
+       [] {
+         fake::AddLink("/dev/disk/by-label/Sample\\x20disc", "../../sr0", 0);
+         for (int sector = 0; sector < 1024; ++sector) {
+           fake::FailRead("/dev/sr0", sector * 2048, {5, "Input/output error"});
+         }
+       },
+       linked_lines, false},
+      {"a device that holds no disc the image reader knows", "/mnt/dvd",
+       [] {
+         fake::AddDevice("/dev/sr0", std::vector<std::uint8_t>(64 * 1024));
+         fake::AddLink("/dev/disk/by-label/Sample\\x20disc", "../../sr0", 0);
+       },
+       linked_lines, true},
+      {"a source that is no device", "/mnt/dvd",
+       [] { fake::AddFile("/dev/sr0", fake::FileContent("/mnt/dvd/VIDEO_TS/VTS_01_0.IFO")); }, kSampleResult, false},
+      {"a device whose VIDEO_TS holds a folder VIDEO_TS, which the search would look in first", "/mnt/dvd/VIDEO_TS",
+       [] {
+         fake::AddDevice("/dev/sr0", WithFolderInVideoTs());
+         fake::AddLink("/dev/disk/by-label/Sample\\x20disc", "../../sr0", 0);
+       },
+       linked_lines, true},
+      {"another folder of the disc: the device is not read", "/mnt/dvd/Extras", udev_link, linked_lines, false},
+      {"a folder on the hard disk", "/home/u/film", udev_link, kSampleResult, false},
+      {"an empty mount table", "/mnt/dvd", [] { fake::SetMountTable(""); }, kSampleResult, false},
+  };
+  for (const Case& c : cases) {
+    if (!SetMountedScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+    c.inject();
+    const char* argv[] = {"lemezolv", c.argument};
+    const int exit_code = RunProcess(2, const_cast<char**>(argv), RunSequence);
+    EXPECT_EQ(fake::StandardOutput(), kBanner + c.result + "\r\n") << c.what;
+    EXPECT_EQ(fake::StandardError(), "") << c.what;
+    EXPECT_EQ(fake::FileContent("Lemezolv.out"), c.result) << c.what;
+    EXPECT_EQ(exit_code, 0) << c.what;
+    EXPECT_EQ(!fake::ReadsOf("/dev/sr0").empty(), c.device_read) << c.what;
+    EXPECT_EQ(fake::CallCounts().open_handles, 0) << c.what;
   }
 }
 

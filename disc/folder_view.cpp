@@ -1,5 +1,7 @@
 // The folder view: the title-set files are files of the file system, read
-// through the IFO reader's plain file access; the label is the drive's.
+// through the IFO reader's plain file access; the label is the drive's, or
+// on Linux the mounted disc's (disc/mounted_disc.h).
+#include "disc/mounted_disc.h"
 #include "disc/scan.h"
 #include "disc/view.h"
 #include "report/volume.h"
@@ -27,6 +29,25 @@ OpenedView OpenFolderView(const std::string& folder) {
     if (entry.kind != platform::EntryKind::File || (entry.attributes & passed_over) != 0) continue;
     view.folder_files.push_back(std::move(entry.name));
   }
+  // A drive's seek costs about 100 ms, and the file entries of a disc lie
+  // together near its start, far from most .IFO files. The system reads a
+  // file's entry when the file is first looked up, so every title-set file is
+  // looked up here, in the order the scan reads them, before the scan reads
+  // any: the drive reads the entries in one pass, then goes forward from one
+  // .IFO to the next, instead of going back to the entries for each title
+  // set. A listing without kinds (Linux's UDF and ISO 9660 drivers) has
+  // looked them up already; then these cost the system's cache only.
+  std::string path = folder;
+  for (const std::string& name : view.folder_files) {
+    path.resize(folder.size());
+    path += name;
+    platform::KindOfEntry(path);
+  }
+  // A folder on a mounted disc (Linux) takes the disc's label as the
+  // system names its device; the disc's own folder came here only where the
+  // device could not be read as the disc (app/run.cpp, FindDiscView).
+  const MountedDisc mounted = FindMountedDisc(folder);
+  if (mounted.plan != FolderPlan::AsFolder) view.disc_label = SystemLabelOf(mounted.device);
   return opened;
 }
 
@@ -43,8 +64,9 @@ std::string VolumeTag(unsigned char drive_letter) {
 
 std::optional<std::string> FolderDiskTag(const DiscView& view) {
   const std::string& folder = view.title_set_folder;
-  if (!FolderOnDriveLetter(folder)) return std::nullopt;
-  return VolumeTag(static_cast<unsigned char>(folder[0]));
+  if (FolderOnDriveLetter(folder)) return VolumeTag(static_cast<unsigned char>(folder[0]));
+  if (view.disc_label) return report::StoredLabelTag(*view.disc_label);
+  return std::nullopt;
 }
 
 }  // namespace disc

@@ -219,6 +219,47 @@ TEST(ScanTitleSets, TheLongestFirstChainWins) {
   for (const Case& c : cases) EXPECT_EQ(Choose(c.title_sets, c.open_mode), c.chosen) << c.what;
 }
 
+// On a disc in a drive the system reads a file's entry when the file is
+// first looked up, and the entries lie together near the disc's start: the
+// folder view looks up every title-set file, in the scan's order, before the
+// scan opens or reads any, whether or not the listing gave their kinds (on
+// Linux, UDF and ISO 9660 give none, and the listing looks each up itself).
+TEST(ScanTitleSets, AFolderLooksUpEveryTitleSetBeforeReadingAny) {
+  for (const bool listing_gives_kinds : {true, false}) {
+    fake::Reset();
+    const std::string folder = "/disc/VIDEO_TS/";
+    fake::AddFile(folder + "VIDEO_TS.IFO", "x");
+    for (int number : {3, 1, 2}) {  // the tree's own order is not the scan's
+      const std::string stem = folder + "VTS_0" + std::to_string(number) + "_0";
+      fake::AddFile(stem + ".IFO", Image({1, number, 'a'}));
+      fake::AddFile(stem + ".BUP", Image({1, number, 'a'}));
+    }
+    if (!listing_gives_kinds) fake::ListWithoutKinds();
+    const DiscView view = FolderView(folder);
+    const std::vector<std::string> files = TitleSetFiles(view);
+    ASSERT_EQ(files, (std::vector<std::string>{"VTS_03_0.IFO", "VTS_01_0.IFO", "VTS_02_0.IFO"}));
+    EXPECT_EQ(ScanTitleSets(view, report::RunValues{}).at(0), "Length=63");
+    // The lookups of title-set files up to the first open or read of one:
+    // the last of them are one of each, in the scan's order.
+    std::vector<std::string> looked_up;
+    bool opened = false;
+    for (const std::string& event : fake::FileEvents()) {
+      const std::size_t at = event.find(' ');
+      if (event.compare(at + 1, folder.size(), folder) != 0) continue;
+      const std::string name = event.substr(at + 1 + folder.size());
+      if (!IsTitleSetFileName(name)) continue;
+      opened = event.compare(0, at, "lookup") != 0;
+      if (opened) break;
+      looked_up.push_back(name);
+    }
+    EXPECT_TRUE(opened);
+    ASSERT_GE(looked_up.size(), files.size());
+    EXPECT_EQ(std::vector<std::string>(looked_up.end() - static_cast<std::ptrdiff_t>(files.size()), looked_up.end()),
+              files)
+        << (listing_gives_kinds ? "a listing with kinds" : "a listing without kinds");
+  }
+}
+
 // A whole report from a fixture title set read through our IFO reader, in
 // the run's formats at its clock reading; and the reader's session, stopped
 // when the scan returns: no handle is left and the default access is back.

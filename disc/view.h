@@ -29,6 +29,9 @@ struct DiscView {
   std::string title_set_folder;
   // A folder only: its title-set files, listed once when the view opened.
   std::vector<std::string> folder_files;
+  // A folder on a mounted disc only: the disc's label, as the system names
+  // its device (Linux's links by label); nothing where none is known.
+  std::optional<std::string> disc_label;
   // An image only: the open image, closed when the view goes, and what its
   // descriptors said.
   image::ImageFile file;
@@ -61,8 +64,10 @@ struct OpenedView {
 // --- the folder view (disc/folder_view.cpp) -------------------------------
 
 // The view of `folder` (ending in a separator) when VTS_01_0.IFO lies in it
-// (its letter case as the system finds it), its title-set files listed;
-// nothing otherwise. A refusal when the folder cannot be listed.
+// (its letter case as the system finds it), its title-set files listed and
+// looked up in the scan's order; nothing otherwise. A refusal when the folder
+// cannot be listed. A folder on a mounted disc (Linux) keeps the disc's label
+// as the system names its device (disc/mounted_disc.h).
 OpenedView OpenFolderView(const std::string& folder);
 std::optional<std::string> FolderDiskTag(const DiscView& view);
 
@@ -101,8 +106,9 @@ std::vector<std::string> TitleSetFiles(const DiscView& view);
 ifo::FileAccess ViewFileAccess(const DiscView& view);
 
 // The tag of the DISK_NAME line: an image's stored label in square brackets;
-// for a folder on a drive letter, that drive's volume tag; nothing for any
-// other folder.
+// for a folder on a drive letter, that drive's volume tag; for a folder on a
+// mounted disc, the disc's label where the system names one, in square
+// brackets; nothing for any other folder.
 std::optional<std::string> DiskTag(const DiscView& view);
 
 }  // namespace disc

@@ -82,6 +82,9 @@ struct State {
   bool clock_moves = false;
   LocaleValues locale;
   std::map<unsigned char, std::string> labels;
+  std::optional<std::string> mount_table;
+  bool listing_without_kinds = false;
+  std::vector<std::string> file_events;
   Counts counts;
   std::vector<std::pair<std::string, Read>> reads;  // that gave bytes, with the path read
   void (*fault_report)(const Fault&) = nullptr;
@@ -378,7 +381,12 @@ void SetVolumeLabel(unsigned char drive_letter, const std::string& label) {
   S().labels[static_cast<unsigned char>(drive_letter & ~0x20)] = label;
 }
 
+void SetMountTable(const std::string& text) { S().mount_table = text; }
+void ListWithoutKinds() { S().listing_without_kinds = true; }
+
 Counts CallCounts() { return S().counts; }
+
+std::vector<std::string> FileEvents() { return S().file_events; }
 
 std::vector<Read> ReadsOf(const std::string& path) {
   std::vector<Read> reads;
@@ -409,6 +417,7 @@ Result<FileHandle> OpenKind(const std::string& path, bool devices) {
   }
   ++S().counts.opens;
   const int number = node->number;
+  S().file_events.push_back("open " + full);
   return Succeeded(NewHandle(std::move(full), number));
 }
 
@@ -448,6 +457,7 @@ Result<std::size_t> ReadAt(FileHandle handle, std::uint64_t offset, std::uint8_t
   std::memcpy(buffer, node->bytes.data() + offset, got);
   S().counts.bytes_read += got;
   S().reads.emplace_back(file->path, Read{offset, got});
+  S().file_events.push_back("read " + file->path);
   return Succeeded(got);
 }
 
@@ -738,6 +748,7 @@ bool ProcessRunning(unsigned long number) {
 void Pause(unsigned milliseconds) { S().paused += milliseconds; }
 
 Result<EntryKind> KindOfEntry(const std::string& path) {
+  S().file_events.push_back("lookup " + Absolute(path));
   const Node* node = Find(path);
   if (node == nullptr) return Failed<EntryKind>(kNotFound);
   return Succeeded(node->kind);
@@ -755,6 +766,7 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
     if (entry.path.empty() || entry.path == full || ParentOf(entry.path) != full) continue;
     std::string name = entry.path.substr(entry.path.rfind('/') + 1);
     if (wanted != nullptr && !wanted(name)) continue;
+    if (S().listing_without_kinds) S().file_events.push_back("lookup " + entry.path);
     entries.push_back(FolderEntry{std::move(name), entry.kind, entry.attributes});
   }
   return Succeeded(std::move(entries));
@@ -763,6 +775,41 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
 Result<std::string> FullPath(const std::string& name) {
   if (!name.empty() && name[0] == '/') return Succeeded(name);
   return Succeeded(kCurrentFolder + name);
+}
+
+Result<std::string> RealPath(const std::string& path) {
+  // The names still to walk, last first; links put their target's in front.
+  std::vector<std::string> pending;
+  const auto push_names = [&pending](const std::string& names) {
+    std::vector<std::string> split;
+    for (std::size_t at = 0; at <= names.size();) {
+      const std::size_t slash = std::min(names.find('/', at), names.size());
+      if (slash > at) split.push_back(names.substr(at, slash - at));
+      at = slash + 1;
+    }
+    pending.insert(pending.end(), split.rbegin(), split.rend());
+  };
+  push_names(Absolute(path));
+  std::string real;  // "" stands for the root
+  for (int links = 0; !pending.empty();) {
+    const std::string name = std::move(pending.back());
+    pending.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      real.resize(real.rfind('/') == std::string::npos ? 0 : real.rfind('/'));
+      continue;
+    }
+    const Node* node = FindAbsolute(real + "/" + name);
+    if (node == nullptr) return Failed<std::string>(kNotFound);
+    if (node->link.empty()) {
+      real += "/" + name;
+      continue;
+    }
+    if (++links > 40) return Failed<std::string>(kTooManyLinks);
+    if (node->link[0] == '/') real.clear();
+    push_names(node->link);
+  }
+  return Succeeded(real.empty() ? std::string("/") : real);
 }
 
 Result<OutputKind> StandardOutputKind() { return Succeeded(S().output_kind); }
@@ -810,6 +857,14 @@ Result<std::string> VolumeLabel(unsigned char drive_letter) {
   if (label == S().labels.end()) return Failed<std::string>(kNoDevice);
   return Succeeded(label->second);
 }
+
+Result<std::string> MountTable() {
+  if (!S().mount_table) return Failed<std::string>(kNotFound);
+  return Succeeded(*S().mount_table);
+}
+
+// The links of the fake tree's /dev/disk/by-label, as udev would make them.
+Result<std::vector<LabelLink>> LabelLinks() { return LabelLinksIn("/dev/disk/by-label/"); }
 
 void InstallFaultHandler(void (*report)(const Fault&)) { S().fault_report = report; }
 

@@ -138,6 +138,13 @@ void SetClock(const LocalTime& time);
 void MoveClockOnEveryReading();
 void SetLocale(const LocaleValues& values);
 void SetVolumeLabel(unsigned char drive_letter, const std::string& label);
+// The text MountTable gives (Linux's /proc/self/mountinfo); without one it
+// fails, as where /proc is not mounted.
+void SetMountTable(const std::string& text);
+// From now on ListFolder gives the kinds of its entries as a listing that
+// the file system gives without kinds does (Linux's UDF and ISO 9660
+// drivers): by looking each entry up (FileEvents shows the lookups).
+void ListWithoutKinds();
 
 // What the code did with the files.
 struct Counts {
@@ -156,5 +163,11 @@ struct Read {
   std::size_t bytes = 0;
 };
 std::vector<Read> ReadsOf(const std::string& path);
+
+// What the code asked of the file tree, in order: "lookup PATH" for each
+// KindOfEntry and for each entry a listing without kinds looks up, "open
+// PATH" for each OpenForReading or OpenImageForReading that succeeded, "read
+// PATH" for each read that gave bytes; PATH absolute.
+std::vector<std::string> FileEvents();
 
 }  // namespace platform::fake

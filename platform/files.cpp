@@ -27,6 +27,17 @@ std::string ResolveName(const std::string& folder, const std::string& name) {
   return name;
 }
 
+Result<std::vector<LabelLink>> LabelLinksIn(const std::string& folder) {
+  Result<std::vector<FolderEntry>> entries = ListFolder(folder);
+  if (!entries) return Failed<std::vector<LabelLink>>(entries.error);
+  std::vector<LabelLink> links;
+  for (FolderEntry& entry : *entries.value) {
+    Result<std::string> device = RealPath(folder + entry.name);
+    if (device) links.push_back(LabelLink{std::move(entry.name), std::move(*device.value)});
+  }
+  return Succeeded(std::move(links));
+}
+
 Result<std::string> ReadToEnd(FileHandle file) {
   Result<std::string> result;
   const Result<std::uint64_t> size = FileSize(file);

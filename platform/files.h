@@ -243,6 +243,12 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
 // The name made absolute against the current folder.
 Result<std::string> FullPath(const std::string& name);
 
+// Where the entry that `path` names really lies: an absolute path, every
+// symbolic link on the way followed, "." and ".." gone, no separator at its
+// end. Fails where `path` names nothing. POSIX: realpath(3). Windows: the
+// final path of the open file or folder (in the \\?\ form).
+Result<std::string> RealPath(const std::string& path);
+
 // --- built on the calls above, the same on every system (files.cpp) --------
 
 // Where the last name of `path` starts: just after its last separator ("/"

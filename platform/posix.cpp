@@ -563,6 +563,14 @@ Result<std::string> FullPath(const std::string& name) {
   return Succeeded(folder + name);
 }
 
+Result<std::string> RealPath(const std::string& path) {
+  char* const real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return Failed<std::string>(errno);
+  std::string result(real);
+  std::free(real);
+  return Succeeded(std::move(result));
+}
+
 Result<OutputKind> StandardOutputKind() {
   struct stat info;
   if (fstat(STDOUT_FILENO, &info) != 0) {
@@ -692,6 +700,30 @@ LocalTime LocalNow() {
 
 // POSIX has no drive letters, so no drive has a label.
 Result<std::string> VolumeLabel(unsigned char) { return Failed<std::string>(ENODEV); }
+
+Result<std::string> MountTable() {
+  // Read to its end in pieces: the file's status gives no size (0), and the
+  // kernel makes the text as it is read.
+  const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Failed<std::string>(errno);
+  std::string table;
+  char piece[4096];
+  for (;;) {
+    const ssize_t got = read(fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      close(fd);
+      return Failed<std::string>(error);
+    }
+    if (got == 0) break;
+    table.append(piece, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return Succeeded(std::move(table));
+}
+
+Result<std::vector<LabelLink>> LabelLinks() { return LabelLinksIn("/dev/disk/by-label/"); }
 
 namespace {
 

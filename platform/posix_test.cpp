@@ -1,5 +1,6 @@
 // The POSIX side of the platform layer where it has no Windows counterpart
-// to compare with: FIFOs, owners and permission bits, symbolic links.
+// to compare with: FIFOs, owners and permission bits, symbolic links, real
+// paths and the mount table.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -205,6 +206,40 @@ TEST(FindPlace, LinksFollowedToTheEnd) {
     EXPECT_EQ(held.place.name, c.name) << c.path;
     EXPECT_TRUE(held.HoldsFolder(folder + c.folder)) << c.path;
     EXPECT_EQ(held.links.size(), c.links) << c.path;
+  }
+}
+
+// The real path follows every link on the way and takes "." and ".." out,
+// as the mount table names the folders it holds.
+TEST(RealPath, LinksAndDotsGone) {
+  TempFolder temp;
+  const std::string real = fs::canonical(temp.Path("")).string();
+  fs::create_directories(temp.Path("media/my dvd/VIDEO_TS"));
+  fs::create_symlink("media/my dvd", temp.Path("dvd"));
+  fs::create_symlink(real + "/dvd", temp.Path("absolute"));
+  const std::pair<const char*, std::string> cases[] = {
+      {"media/my dvd/VIDEO_TS/", real + "/media/my dvd/VIDEO_TS"},
+      {"dvd/VIDEO_TS/", real + "/media/my dvd/VIDEO_TS"},
+      {"absolute/./VIDEO_TS/../VIDEO_TS", real + "/media/my dvd/VIDEO_TS"},
+      {"dvd", real + "/media/my dvd"},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(*platform::RealPath(temp.Folder() + name), expected) << name;
+  EXPECT_FALSE(platform::RealPath(temp.Folder() + "dvd/missing"));
+}
+
+// Linux's table of mounts, read to its end: every line names its type after
+// the " - " that ends the optional fields, and one mounts the root.
+TEST(MountTable, TheSystemsMounts) {
+  const platform::Result<std::string> read = platform::MountTable();
+  ASSERT_TRUE(read) << read.error.text;
+  const std::string& table = *read;
+  ASSERT_FALSE(table.empty());
+  EXPECT_EQ(table.back(), '\n');
+  EXPECT_NE(table.find(" / / "), std::string::npos) << table;
+  for (std::size_t at = 0; at < table.size();) {
+    const std::size_t end = table.find('\n', at);
+    EXPECT_NE(table.substr(at, end - at).find(" - "), std::string::npos) << table.substr(at, end - at);
+    at = end + 1;
   }
 }
 

@@ -527,6 +527,13 @@ Result<std::string> FullPath(const std::string& name) {
   return Succeeded(Utf8FromUtf16(full));
 }
 
+Result<std::string> RealPath(const std::string& path) {
+  DWORD error = 0;
+  const std::wstring final_path = FinalPathOf(SystemPath(path), error);
+  if (final_path.empty()) return Failed<std::string>(error != 0 ? error : ERROR_FILENAME_EXCED_RANGE);
+  return Succeeded(Utf8FromWide(final_path.data(), final_path.size()));
+}
+
 Result<OutputKind> StandardOutputKind() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   // No handle at all: the process was started without standard output.
@@ -662,6 +669,11 @@ Result<std::string> VolumeLabel(unsigned char drive_letter) {
   const std::string text = ReplaceControlCharacters(Utf8FromWide(label, wcslen(label)));
   return Succeeded(CodePageFromWide(CP_ACP, Wide(Utf16FromUtf8(text))));
 }
+
+// Windows mounts its volumes on drive letters; VolumeLabel asks those.
+Result<std::string> MountTable() { return Failed<std::string>(ERROR_NOT_SUPPORTED); }
+
+Result<std::vector<LabelLink>> LabelLinks() { return Failed<std::vector<LabelLink>>(ERROR_NOT_SUPPORTED); }
 
 namespace {
 

@@ -100,7 +100,7 @@ def list_title_sets(vmg, count):
     return vmg
 
 
-def make_image(folder, image):
+def make_image(folder, image, label="LEMEZOLV"):
     """A UDF image of FOLDER laid out as pressed: per title set IFO, VOB, BUP."""
     video_ts = os.path.join(folder, "VIDEO_TS")
     sets = sorted(int(n[4:6]) for n in os.listdir(video_ts) if re.fullmatch(r"VTS_\d\d_0\.IFO", n))
@@ -115,7 +115,7 @@ def make_image(folder, image):
         for weight, name in enumerate(reversed(order), start=1):
             file.write("%s %d\n" % (os.path.join(video_ts, name), weight))
     subprocess.run(
-        ["genisoimage", "-quiet", "-udf", "-sort", sort_file, "-V", "LEMEZOLV", "-o", image, folder],
+        ["genisoimage", "-quiet", "-udf", "-sort", sort_file, "-V", label, "-o", image, folder],
         check=True,
     )
     check_layout(image, len(sets))
