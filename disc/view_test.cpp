@@ -190,7 +190,7 @@ TEST(DiscView, AHandleReadsItsImageAfterTheScan) {
   aspi_Init();
   ifo::SetFileAccess(ViewFileAccess(*view));
   const IfoHandle handle = ifoOpen("/films/ties.iso/VIDEO_TS/VTS_04_0.IFO", IFO_USE_BACKUP);
-  ifo::ResetFileAccess();  // as at the scan's end
+  ifo::SetFileAccess(ifo::PlainFiles());  // the default again, as after the scan
   ASSERT_EQ(ifoGetNumPGCI(handle), 2);
   PgcTime time{};
   EXPECT_EQ(ifoGetPGCIInfo(handle, 1, &time), 1);

@@ -51,6 +51,7 @@ std::string Outcome(const Image& damaged, const Image& intact) {
   if (disc.status == image::Status::NotAnImage) return "not-an-image";
   const std::string fs = image::FileSystemName(disc.file_system);
   if (disc.status == image::Status::NoVideoTs) return "no-video-ts " + fs;
+  if (disc.status == image::Status::TooLarge) return "too-large " + fs;
 
   const std::span<const std::uint8_t> good_bytes(intact);
   const platform::ByteSource good_source = platform::MemoryBytes(good_bytes);
@@ -282,8 +283,9 @@ TEST(ImageDamageTest, Iso9660Image) {
            "no-video-ts iso9660"},
           {"a record shorter than its fixed part", [&](Image& image) { image[iso.title_set_record] = 20; },
            "no-video-ts iso9660"},
+          // Read as far as the reader reads a directory, it would be cut short.
           {"VIDEO_TS longer than any DVD-Video directory",
-           [&](Image& image) { Put32(image, iso.video_ts_record + 10, 0xFFFFFFFF); }, "no-video-ts iso9660"},
+           [&](Image& image) { Put32(image, iso.video_ts_record + 10, 0xFFFFFFFF); }, "too-large iso9660"},
           {"file extent beyond the end", [&](Image& image) { Put32(image, iso.title_set_record + 2, 0x00FFFFFF); },
            "found iso9660 SAMPLE 6/5"},
           {"file length beyond the end", [&](Image& image) { Put32(image, iso.title_set_record + 10, 0x7FFFFFFF); },
