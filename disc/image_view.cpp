@@ -68,10 +68,11 @@ OpenedView OpenImageView(const std::string& path) {
       opened.refusal =
           Refused(platform::ErrorKind::InOut, "read", path, platform::SystemErrorText(*view.disc.read_error));
     } else if (view.disc.status == image::Status::TooLarge) {
-      opened.refusal =
-          Refused(platform::ErrorKind::InOut, "read", path,
-                  "Its root or VIDEO_TS folder takes more than " + std::to_string(image::kMaxDirectoryBytes / 1024) +
-                      " KiB, the most the tool reads of a folder");
+      static_assert(image::kMaxDirectoryBytes % (1024 * 1024) == 0, "the limit is named in whole MiB");
+      opened.refusal = Refused(platform::ErrorKind::InOut, "read", path,
+                               "Its root or VIDEO_TS folder takes more than " +
+                                   std::to_string(image::kMaxDirectoryBytes / (1024 * 1024)) +
+                                   " MiB, the most the tool reads of a folder");
     }
     return opened;
   }
