@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "ifo/files.h"
 #include "ifo/ifo.h"
 #include "ifo/test_images.h"
 #include "image/image.h"

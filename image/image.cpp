@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "image/iso9660.h"
-#include "image/text.h"
 #include "image/udf_volume.h"
 #include "platform/ascii.h"
 
@@ -198,7 +197,8 @@ std::vector<std::optional<Extent>> ReadFileRuns(const platform::ByteSource& sour
   }
   std::sort(order.begin(), order.end());
   std::vector<std::optional<Extent>> runs(files.size());
-  for (const auto& [at, file] : order) {
+  for (const auto& place : order) {
+    const std::size_t file = place.second;
     const auto bytes = OpenFile(source, disc, *files[file]);
     if (bytes) runs[file] = Extent{bytes->start - source.start, bytes->size};
   }
