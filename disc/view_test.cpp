@@ -134,9 +134,9 @@ TEST(DiscView, TheImageIsOpenedAndReadOnce) {
   EXPECT_EQ(fake::CallCounts().open_handles, 0);
 }
 
-// The file entries of the title-set files are read together with the
-// listing; when that read fails, each is read by itself, so that a file entry
-// that cannot be read fails its own file only (VTS_02's .BUP then serves).
+// The file entries of the title-set files are read with the listing, each by
+// itself, so that a file entry that cannot be read fails its own file only
+// (VTS_02's .BUP then serves).
 TEST(DiscView, AFileEntryThatCannotBeReadFailsItsFileAlone) {
   if (!SetScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
   const auto bytes = image_test::ReadWholeFile(image_test::ImageFolder() + "/sample-udf.iso");

@@ -252,7 +252,7 @@ TEST(ImageDamageTest, UdfBridgeImage) {
                   Retag(image, udf.root_entry);
                 },
                 "found iso9660 SAMPLE 6/6"},
-               // A directory is read whole, up to 1 MiB: 5 006 entries of 52 bytes fit in it (260 KiB),
+               // A directory is read whole, up to 1 MiB: 5 006 entries of 52 bytes fit in it (254 KiB),
                // 21 006 do not (1.04 MiB), which is told apart from a VIDEO_TS that cannot be read.
                {"VIDEO_TS of 5 006 entries", [](Image& image) { AddUdfFiles(image, 5000); }, "found udf SAMPLE 5006/6"},
                {"VIDEO_TS larger than the reader reads", [](Image& image) { AddUdfFiles(image, 21000); },
