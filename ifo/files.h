@@ -33,9 +33,9 @@ FileAccess PlainFiles();
 FileAccess MemoryFile(const std::span<const std::uint8_t>& bytes);
 FileAccess MemoryFile(std::span<const std::uint8_t>&& bytes) = delete;
 
-// Points the reader's session at `access`: every ifoOpen until aspi_Done
-// goes through it, and aspi_Done puts the default, PlainFiles, back (so
-// nobody sets the default back by hand). A handle keeps the access it was
+// Points the reader's session at `access`: every ifoOpen goes through it
+// until the next SetFileAccess or aspi_Done, which puts the default,
+// PlainFiles, back (so nobody sets the default back by hand). A handle keeps the access it was
 // opened with for all its later reads, whatever is current then. Kept with
 // the ten calls (ifo.cpp), whose session it belongs to.
 void SetFileAccess(const FileAccess& access);
