@@ -20,7 +20,8 @@
 namespace {
 
 // The texts of one title set, made when first asked for (the tool asks only
-// for those of the longest title set).
+// for those of the longest title set) and then kept, so that the pointers
+// handed out stay valid until aspi_Done.
 struct Texts {
   std::string video;
   std::vector<std::string> audio;
@@ -35,13 +36,14 @@ struct OpenFile {
   // again, whatever access is current by then.
   ifo::FileAccess access;
   ifo::TitleSet title_set;
-  std::optional<Texts> texts;
+  const Texts* texts = nullptr;  // made when first asked for
 };
 
 // The reader's session, from aspi_Init to aspi_Done. The handle table:
-// handle h names entry h - 1; a deque never moves its entries as it grows,
-// so the texts handed out stay valid until aspi_Done.
-std::deque<OpenFile> open_files;
+// handle h names entry h - 1. The texts lie in a deque, which never moves
+// them as it grows.
+std::vector<OpenFile> open_files;
+std::deque<Texts> texts;
 // The access the next ifoOpen goes through, when SetFileAccess set one; else
 // the default, plain files.
 std::optional<ifo::FileAccess> session_access;
@@ -55,16 +57,17 @@ OpenFile* Find(IfoHandle handle) {
 const Texts* Described(IfoHandle handle) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return nullptr;
-  if (!file->texts) {
+  if (file->texts == nullptr) {
     const ifo::VtsiMat& mat = file->title_set.vtsi_mat;
-    Texts& made = file->texts.emplace();
+    Texts& made = texts.emplace_back();
     made.video = ifo::VideoDescription(mat.video);
     for (const auto& audio : mat.AudioStreams()) made.audio.push_back(ifo::AudioDescription(audio));
     for (const auto& subpicture : mat.SubpictureStreams()) {
       made.subpictures.push_back(ifo::SubpictureDescription(subpicture));
     }
+    file->texts = &made;
   }
-  return &*file->texts;
+  return file->texts;
 }
 
 // The .BUP of the same name, in the letter case of the .IFO's extension
@@ -108,7 +111,8 @@ std::optional<Reading> ChooseReading(const ifo::FileAccess& access, std::string_
   std::optional<Reading> backup = backup_path ? ReadFile(access, *backup_path) : std::nullopt;
   if (backup && backup->title_set.faults == ifo::kFaultNone) return backup;
   if (strict) return std::nullopt;
-  return main ? main : backup;
+  if (main) return main;
+  return backup;
 }
 
 }  // namespace
@@ -119,6 +123,7 @@ bool aspi_Init(void) { return true; }
 
 void aspi_Done(void) {
   open_files = {};
+  texts = {};
   session_access.reset();
 }
 
@@ -128,7 +133,7 @@ IfoHandle ifoOpen(const char* path, std::int32_t flags) {
   const ifo::FileAccess access = session_access ? *session_access : ifo::PlainFiles();
   std::optional<Reading> reading = ChooseReading(access, path, strict, (flags & IFO_USE_BACKUP) != 0);
   if (!reading) return 0;
-  open_files.push_back(OpenFile{std::move(reading->path), strict, access, reading->title_set, std::nullopt});
+  open_files.push_back(OpenFile{std::move(reading->path), strict, access, std::move(reading->title_set), nullptr});
   return static_cast<IfoHandle>(open_files.size());
 }
 

@@ -5,6 +5,7 @@
 #include "ifo/vtsi.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/fields.h"
@@ -38,17 +39,6 @@ std::optional<std::span<const std::uint8_t>> TablePiece(const ByteSource& source
   return Read(source, table_offset + offset, buffer);
 }
 
-// The records of a table that lie one after another from `at`, each copied
-// into its place in `records`; `bytes` must hold them all.
-template <typename Record, std::size_t N>
-void ReadRecords(platform::Bytes bytes, std::size_t at, std::array<Record, N>& records) {
-  for (Record& record : records) {
-    const platform::Bytes stored = *platform::read_span(bytes, at, record.size());
-    std::copy(stored.begin(), stored.end(), record.begin());
-    at += record.size();
-  }
-}
-
 // PGC_GI of `chain`, checked against the table and the bytes read.
 std::optional<PgcGi> ChainOf(const ByteSource& source, std::uint64_t table_offset, const VtsPgcit& table, int chain,
                              std::span<const std::uint8_t> at_hand) {
@@ -74,7 +64,7 @@ std::span<const SubpictureAttributes> VtsiMat::SubpictureStreams() const {
 
 std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
   const auto identifier = platform::read_span(bytes, VtsiMat::kIdentifierAt, kVtsIdentifier.size());
-  if (!identifier || !std::equal(identifier->begin(), identifier->end(), kVtsIdentifier.begin())) {
+  if (!identifier || std::memcmp(identifier->data(), kVtsIdentifier.data(), kVtsIdentifier.size()) != 0) {
     return std::nullopt;
   }
   // kUsedSize covers every field below, so none of these reads can fail.
@@ -84,8 +74,15 @@ std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
   mat.video = *platform::read_be16(bytes, VtsiMat::kVideoAttributesAt);
   mat.audio_count = *platform::read_be16(bytes, VtsiMat::kAudioCountAt);
   mat.subpicture_count = *platform::read_be16(bytes, VtsiMat::kSubpictureCountAt);
-  ReadRecords(bytes, VtsiMat::kAudioAttributesAt, mat.audio);
-  ReadRecords(bytes, VtsiMat::kSubpictureAttributesAt, mat.subpictures);
+  // The records lie one after another, as in the arrays: each table is
+  // copied whole.
+  static_assert(sizeof(mat.audio) == kMaxAudioStreams * sizeof(AudioAttributes));
+  static_assert(sizeof(mat.subpictures) == kMaxSubpictureStreams * sizeof(SubpictureAttributes));
+  const platform::Bytes audio = *platform::read_span(bytes, VtsiMat::kAudioAttributesAt, sizeof(mat.audio));
+  const platform::Bytes subpictures =
+      *platform::read_span(bytes, VtsiMat::kSubpictureAttributesAt, sizeof(mat.subpictures));
+  std::memcpy(mat.audio.data(), audio.data(), audio.size());
+  std::memcpy(mat.subpictures.data(), subpictures.data(), subpictures.size());
   return mat;
 }
 
