@@ -7,18 +7,26 @@
 
 #include "disc/scan.h"
 #include "disc/view.h"
+#include "image/limits.h"
 #include "report/volume.h"
 
 namespace disc {
 
 namespace {
 
-// The report of a file or device the system would not let the run open or
-// read, in the form the settings file's has.
-Refusal Refused(platform::ErrorKind kind, const char* verb, const std::string& path,
-                const platform::SystemError& error) {
-  return Refusal{kind, std::string("Cannot ") + verb + " file \"" + platform::FullPathOrName(path) + "\". " +
-                           platform::SystemErrorText(error)};
+// The report of a file or device the run cannot open or read, in the form
+// the settings file's has.
+Refusal Refused(platform::ErrorKind kind, const char* verb, const std::string& path, const std::string& reason) {
+  return Refusal{kind, std::string("Cannot ") + verb + " file \"" + platform::FullPathOrName(path) + "\". " + reason};
+}
+
+// The title-set files (VTS_*.IFO) of the listing, in its order.
+std::vector<const image::Entry*> TitleSetEntries(const image::Disc& disc) {
+  std::vector<const image::Entry*> files;
+  for (const image::Entry& entry : disc.entries) {
+    if (!entry.is_folder && IsTitleSetFileName(entry.name)) files.push_back(&entry);
+  }
+  return files;
 }
 
 // The runs of the title-set files, their file entries read now in the order
@@ -26,10 +34,7 @@ Refusal Refused(platform::ErrorKind kind, const char* verb, const std::string& p
 // (file entry and bytes) only when the .IFO fails.
 std::vector<std::pair<bool, std::optional<image::Extent>>> ReadTitleSetRuns(const platform::ByteSource& source,
                                                                             const image::Disc& disc) {
-  std::vector<const image::Entry*> files;
-  for (const image::Entry& entry : disc.entries) {
-    if (!entry.is_folder && IsTitleSetFileName(entry.name)) files.push_back(&entry);
-  }
+  const std::vector<const image::Entry*> files = TitleSetEntries(disc);
   std::vector<std::pair<bool, std::optional<image::Extent>>> runs(disc.entries.size());
   const std::vector<std::optional<image::Extent>> found = image::ReadFileRuns(source, disc, files);
   for (std::size_t i = 0; i < files.size(); ++i)
@@ -47,20 +52,28 @@ OpenedView OpenImageView(const std::string& path) {
     // that names nothing, a folder or a FIFO is simply no disc.
     const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(path);
     if (kind && (*kind == platform::EntryKind::File || *kind == platform::EntryKind::Device)) {
-      opened.refusal = Refused(platform::ErrorKind::FileOpen, "open", path, file.error);
+      opened.refusal = Refused(platform::ErrorKind::FileOpen, "open", path, platform::SystemErrorText(file.error));
     }
     return opened;
   }
   DiscView view;  // closes the image on every way out below
   view.kind = ViewKind::Image;
   view.file = std::move(*file.value);
-  std::optional<platform::SystemError> read_error;
-  platform::ByteSource source = view.file.Bytes();
-  source.read_error = &read_error;
+  const platform::ByteSource source = view.file.Bytes();
   view.disc = image::ReadDisc(source);
   if (view.disc.status != image::Status::Found) {
-    // Unreadable, not merely no image: the user can act on an I/O error.
-    if (read_error) opened.refusal = Refused(platform::ErrorKind::InOut, "read", path, *read_error);
+    // Unreadable, not merely no image: the user can act on an I/O error, and
+    // on a listing larger than the reader reads.
+    if (view.disc.read_error) {
+      opened.refusal =
+          Refused(platform::ErrorKind::InOut, "read", path, platform::SystemErrorText(*view.disc.read_error));
+    } else if (view.disc.status == image::Status::TooLarge) {
+      static_assert(image::kMaxDirectoryBytes % (1024 * 1024) == 0, "the limit is named in whole MiB");
+      opened.refusal = Refused(platform::ErrorKind::InOut, "read", path,
+                               "Its root or VIDEO_TS folder takes more than " +
+                                   std::to_string(image::kMaxDirectoryBytes / (1024 * 1024)) +
+                                   " MiB, the most the tool reads of a folder");
+    }
     return opened;
   }
   const image::Entry* first = image::FindEntry(view.disc, "VTS_01_0.IFO");
@@ -77,10 +90,7 @@ OpenedView OpenImageView(const std::string& path) {
 
 std::vector<std::string> ImageTitleSetFiles(const DiscView& view) {
   std::vector<std::string> names;
-  names.reserve(view.disc.entries.size());
-  for (const image::Entry& entry : view.disc.entries) {
-    if (!entry.is_folder && IsTitleSetFileName(entry.name)) names.push_back(entry.name);
-  }
+  for (const image::Entry* entry : TitleSetEntries(view.disc)) names.push_back(entry->name);
   return names;
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "ifo/files.h"
 #include "ifo/ifo.h"
 #include "ifo/test_images.h"
 #include "image/image.h"
@@ -361,9 +360,13 @@ TEST(ScanTitleSets, InsideAnImageWithTheBackupFallback) {
     EXPECT_EQ(lines.empty() ? "none" : lines[0] + " " + languages, c.chosen) << c.open_mode << " " << c.read_fails;
     EXPECT_EQ(lines.back(), "DISK_NAME=[sample]");
     EXPECT_EQ(fake::CallCounts().open_handles, 0);
-    // The reader reads plain files again once the scan is over.
-    EXPECT_EQ(ifo::CurrentFileAccess().open, ifo::PlainFiles().open);
-    EXPECT_EQ(ifo::CurrentFileAccess().context, nullptr);
+    // The reader reads plain files again once the scan is over: a file of
+    // the file system opens, and a path into the image names nothing.
+    fake::AddFile("/disc/VTS_01_0.IFO", ifo_test::MakeVtsiImage({}));
+    aspi_Init();
+    EXPECT_NE(ifoOpen("/disc/VTS_01_0.IFO", 0), 0u);
+    EXPECT_EQ(ifoOpen("/films/sample.iso/VIDEO_TS/VTS_02_0.IFO", 0), 0u);
+    aspi_Done();
   }
 }
 

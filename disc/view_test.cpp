@@ -134,9 +134,9 @@ TEST(DiscView, TheImageIsOpenedAndReadOnce) {
   EXPECT_EQ(fake::CallCounts().open_handles, 0);
 }
 
-// The file entries of the title-set files are read together with the
-// listing; when that read fails, each is read by itself, so that a file entry
-// that cannot be read fails its own file only (VTS_02's .BUP then serves).
+// The file entries of the title-set files are read with the listing, each by
+// itself, so that a file entry that cannot be read fails its own file only
+// (VTS_02's .BUP then serves).
 TEST(DiscView, AFileEntryThatCannotBeReadFailsItsFileAlone) {
   if (!SetScene()) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
   const auto bytes = image_test::ReadWholeFile(image_test::ImageFolder() + "/sample-udf.iso");
@@ -176,6 +176,32 @@ TEST(DiscView, AReadAheadThatFailsSaysNothing) {
   EXPECT_FALSE(none.refusal);
 }
 
+// A VIDEO_TS of more entries than a disc holds reads as its folder would, as
+// far as the reader reads a directory (1 MiB); one larger than that is
+// refused with the limit named, never taken for an image without a disc.
+TEST(DiscView, AListingLargerThanTheReaderReadsIsRefused) {
+  fake::Reset();
+  auto grown = image_test::ReadWholeFile(image_test::ImageFolder() + "/sample-iso.iso");
+  if (!grown) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  auto too_large = grown;
+  image_test::AddIsoFiles(*grown, 5000);
+  image_test::AddIsoFiles(*too_large, 9000);
+  fake::AddFile("/films/grown.iso", *grown);
+  fake::AddFile("/films/too-large.iso", *too_large);
+  const auto view = OpenImageView("/films/grown.iso");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->disc.entries.size(), 5006u);
+  EXPECT_EQ(TitleSetFiles(*view), (std::vector<std::string>{"VTS_01_0.IFO", "VTS_02_0.IFO"}));
+  EXPECT_EQ(ReadThrough(*view, "/films/grown.iso/VIDEO_TS/VTS_02_0.IFO"), FolderFile("sample", "VTS_02_0.IFO"));
+  const auto refused = OpenImageView("/films/too-large.iso");
+  EXPECT_FALSE(refused);
+  ASSERT_TRUE(refused.refusal);
+  EXPECT_EQ(refused.refusal->kind, platform::ErrorKind::InOut);
+  EXPECT_EQ(refused.refusal->message,
+            "Cannot read file \"/films/too-large.iso\". Its root or VIDEO_TS folder takes more than 1 MiB, the most "
+            "the tool reads of a folder");
+}
+
 // A handle opened through an image view keeps reading the image after the
 // scan has ended and the reader's access is the default again (plain files,
 // where the path names nothing): the title set's second chain (3:00, pal-ties
@@ -190,7 +216,7 @@ TEST(DiscView, AHandleReadsItsImageAfterTheScan) {
   aspi_Init();
   ifo::SetFileAccess(ViewFileAccess(*view));
   const IfoHandle handle = ifoOpen("/films/ties.iso/VIDEO_TS/VTS_04_0.IFO", IFO_USE_BACKUP);
-  ifo::ResetFileAccess();  // as at the scan's end
+  ifo::SetFileAccess(ifo::PlainFiles());  // the default again, as after the scan
   ASSERT_EQ(ifoGetNumPGCI(handle), 2);
   PgcTime time{};
   EXPECT_EQ(ifoGetPGCIInfo(handle, 1, &time), 1);

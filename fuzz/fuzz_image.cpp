@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "platform/fields.h"
 #include "report/volume.h"
 
 namespace {
@@ -46,10 +47,8 @@ std::vector<SectorStart> SparseRecords(std::span<const std::uint8_t> records) {
   std::vector<SectorStart> sectors;
   std::size_t at = 0;
   while (records.size() - at >= kRecordHeadSize) {
-    const std::uint8_t* head = &records[at];
-    const std::uint64_t sector = std::uint64_t{head[0]} | (std::uint64_t{head[1]} << 8) |
-                                 (std::uint64_t{head[2]} << 16) | (std::uint64_t{head[3]} << 24);
-    const std::size_t count = std::size_t{head[4]} | (std::size_t{head[5]} << 8);
+    const std::uint64_t sector = *platform::read_le32(records, at);
+    const std::size_t count = *platform::read_le16(records, at + 4);
     at += kRecordHeadSize;
     if (count > image::kSectorSize || count > records.size() - at) break;
     sectors.push_back(SectorStart{sector * image::kSectorSize, records.subspan(at, count)});
@@ -58,8 +57,8 @@ std::vector<SectorStart> SparseRecords(std::span<const std::uint8_t> records) {
   return sectors;
 }
 
-std::optional<std::size_t> ReadSparse(const platform::ByteSource& source, std::uint64_t offset,
-                                      std::span<std::uint8_t> read) {
+platform::Result<std::size_t> ReadSparse(const platform::ByteSource& source, std::uint64_t offset,
+                                         std::span<std::uint8_t> read) {
   const auto& sectors = *static_cast<const std::vector<SectorStart>*>(source.context);
   std::uint8_t* const buffer = read.data();
   const std::size_t count = read.size();
@@ -72,7 +71,7 @@ std::optional<std::size_t> ReadSparse(const platform::ByteSource& source, std::u
     const std::uint64_t to = std::min<std::uint64_t>(end, offset + count);
     std::memcpy(buffer + (from - offset), &sector.bytes[from - start], static_cast<std::size_t>(to - from));
   }
-  return count;
+  return platform::Succeeded(count);
 }
 
 // No byte below 0x20, no 0x7F, and no U+0080 to U+009F (C2 80 to C2 9F).

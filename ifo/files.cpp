@@ -1,5 +1,5 @@
-// The reader's file accesses: plain files through the platform layer, one
-// file in memory, and the slots of the one ifoOpen uses now.
+// The reader's file accesses: plain files through the platform layer, and
+// one file in memory.
 #include "ifo/files.h"
 
 #include <string>
@@ -34,23 +34,12 @@ std::optional<platform::ByteSource> OpenMemory(const void* context, std::string_
 
 void CloseMemory(const void*, const platform::ByteSource&) {}
 
-std::optional<FileAccess> override_access;
-
 }  // namespace
 
 FileAccess PlainFiles() { return FileAccess{OpenPlain, ClosePlain, nullptr}; }
 
 FileAccess MemoryFile(const std::span<const std::uint8_t>& bytes) {
   return FileAccess{OpenMemory, CloseMemory, &bytes};
-}
-
-void SetFileAccess(const FileAccess& access) { override_access = access; }
-
-void ResetFileAccess() { override_access.reset(); }
-
-const FileAccess& CurrentFileAccess() {
-  static const FileAccess default_access = PlainFiles();
-  return override_access ? *override_access : default_access;
 }
 
 }  // namespace ifo

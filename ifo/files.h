@@ -33,13 +33,11 @@ FileAccess PlainFiles();
 FileAccess MemoryFile(const std::span<const std::uint8_t>& bytes);
 FileAccess MemoryFile(std::span<const std::uint8_t>&& bytes) = delete;
 
-// The access the next ifoOpen goes through. Two slots, as a default beside
-// its override: PlainFiles is the default; SetFileAccess sets the override
-// and ResetFileAccess (or aspi_Done, which ends the reader's session) clears
-// it. A handle keeps the access it was opened with for all its later reads,
-// whatever is current then.
+// Points the reader's session at `access`: every ifoOpen goes through it
+// until the next SetFileAccess or aspi_Done, which puts the default,
+// PlainFiles, back (so nobody sets the default back by hand). A handle keeps the access it was
+// opened with for all its later reads, whatever is current then. Kept with
+// the ten calls (ifo.cpp), whose session it belongs to.
 void SetFileAccess(const FileAccess& access);
-void ResetFileAccess();
-const FileAccess& CurrentFileAccess();
 
 }  // namespace ifo

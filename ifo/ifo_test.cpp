@@ -228,13 +228,13 @@ TEST_F(IfoLibraryTest, AHandleKeepsItsAccess) {
 
   ifo::SetFileAccess(ifo::MemoryFile(bytes));
   const IfoHandle from_memory = ifoOpen(path.c_str(), 0);
-  ifo::ResetFileAccess();
+  ifo::SetFileAccess(ifo::PlainFiles());
   const IfoHandle from_file = ifoOpen(path.c_str(), 0);
   ifo::SetFileAccess(ifo::MemoryFile(bytes));
   PgcTime time{};
   ASSERT_EQ(ifoGetPGCIInfo(from_file, 1, &time), 1);
   EXPECT_EQ(time.minutes, 7) << "read through the file system, where it was opened";
-  ifo::ResetFileAccess();
+  ifo::SetFileAccess(ifo::PlainFiles());
   ASSERT_EQ(ifoGetPGCIInfo(from_memory, 1, &time), 1);
   EXPECT_EQ(time.hours, 2) << "read from memory, where it was opened";
   EXPECT_EQ(time.minutes, 10);

@@ -22,7 +22,7 @@ using platform::ByteSource;
 // the bytes read, or nothing when the read fails.
 std::optional<std::span<const std::uint8_t>> Read(const ByteSource& source, std::uint64_t offset,
                                                   std::span<std::uint8_t> buffer) {
-  const auto got = platform::ReadBytes(source, offset, buffer);
+  const platform::Result<std::size_t> got = platform::ReadBytes(source, offset, buffer);
   if (!got) return std::nullopt;
   return std::span<const std::uint8_t>(buffer.first(*got));
 }
@@ -43,11 +43,11 @@ std::optional<std::span<const std::uint8_t>> TablePiece(const ByteSource& source
 std::optional<PgcGi> ChainOf(const ByteSource& source, std::uint64_t table_offset, const VtsPgcit& table, int chain,
                              std::span<const std::uint8_t> at_hand) {
   if (chain < 0 || chain >= table.chain_count) return std::nullopt;
-  std::array<std::uint8_t, VtsPgciSrp::kSize> pointer_buffer;
+  std::array<std::uint8_t, VtsPgciSrp::kSize> pointer_buffer{};
   const auto pointer_bytes = TablePiece(source, table_offset, at_hand, VtsPgciSrp::At(chain), pointer_buffer);
   const auto pointer = pointer_bytes ? ParseVtsPgciSrp(*pointer_bytes) : std::nullopt;
   if (!pointer || !ChainInTable(table, *pointer)) return std::nullopt;
-  std::array<std::uint8_t, PgcGi::kUsedSize> chain_buffer;
+  std::array<std::uint8_t, PgcGi::kUsedSize> chain_buffer{};
   const auto chain_bytes = TablePiece(source, table_offset, at_hand, pointer->pgc_offset, chain_buffer);
   return chain_bytes ? ParsePgcGi(*chain_bytes) : std::nullopt;
 }
@@ -62,33 +62,27 @@ std::span<const SubpictureAttributes> VtsiMat::SubpictureStreams() const {
   return std::span(subpictures).first(std::min<std::size_t>(subpicture_count, kMaxSubpictureStreams));
 }
 
-namespace {
-
-// ParseVtsiMat into `mat`, which holds zeros; false where it gives nothing.
-bool ParseVtsiMatInto(std::span<const std::uint8_t> bytes, VtsiMat& mat) {
-  if (!platform::Holds(bytes, 0, VtsiMat::kUsedSize)) return false;
-  if (std::memcmp(bytes.data() + VtsiMat::kIdentifierAt, kVtsIdentifier.data(), kVtsIdentifier.size()) != 0) {
-    return false;
+std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
+  const auto identifier = platform::read_span(bytes, VtsiMat::kIdentifierAt, kVtsIdentifier.size());
+  if (!identifier || std::memcmp(identifier->data(), kVtsIdentifier.data(), kVtsIdentifier.size()) != 0) {
+    return std::nullopt;
   }
   // kUsedSize covers every field below, so none of these reads can fail.
+  if (!platform::Holds(bytes, 0, VtsiMat::kUsedSize)) return std::nullopt;
+  VtsiMat mat;
   mat.vts_pgcit = *platform::read_be32(bytes, VtsiMat::kVtsPgcitAt);
   mat.video = *platform::read_be16(bytes, VtsiMat::kVideoAttributesAt);
   mat.audio_count = *platform::read_be16(bytes, VtsiMat::kAudioCountAt);
   mat.subpicture_count = *platform::read_be16(bytes, VtsiMat::kSubpictureCountAt);
   // The records lie one after another, as in the arrays: each table is
-  // copied whole. kUsedSize covers the last of them.
+  // copied whole.
   static_assert(sizeof(mat.audio) == kMaxAudioStreams * sizeof(AudioAttributes));
   static_assert(sizeof(mat.subpictures) == kMaxSubpictureStreams * sizeof(SubpictureAttributes));
-  std::memcpy(mat.audio.data(), bytes.data() + VtsiMat::kAudioAttributesAt, sizeof(mat.audio));
-  std::memcpy(mat.subpictures.data(), bytes.data() + VtsiMat::kSubpictureAttributesAt, sizeof(mat.subpictures));
-  return true;
-}
-
-}  // namespace
-
-std::optional<VtsiMat> ParseVtsiMat(std::span<const std::uint8_t> bytes) {
-  std::optional<VtsiMat> mat(std::in_place);
-  if (!ParseVtsiMatInto(bytes, *mat)) mat.reset();
+  const platform::Bytes audio = *platform::read_span(bytes, VtsiMat::kAudioAttributesAt, sizeof(mat.audio));
+  const platform::Bytes subpictures =
+      *platform::read_span(bytes, VtsiMat::kSubpictureAttributesAt, sizeof(mat.subpictures));
+  std::memcpy(mat.audio.data(), audio.data(), audio.size());
+  std::memcpy(mat.subpictures.data(), subpictures.data(), subpictures.size());
   return mat;
 }
 
@@ -126,57 +120,48 @@ bool ChainInTable(const VtsPgcit& table, const VtsPgciSrp& pointer) {
          std::uint64_t{pointer.pgc_offset} + PgcGi::kUsedSize <= std::uint64_t{table.end_address} + 1;
 }
 
-bool ReadTitleSetInto(const ByteSource& source, TitleSet& title_set) {
-  std::array<std::uint8_t, kSectorSize> sector;
+std::optional<TitleSet> ReadTitleSet(const ByteSource& source) {
+  std::array<std::uint8_t, kSectorSize> sector{};
   const auto header = Read(source, 0, sector);
-  if (!header || !ParseVtsiMatInto(*header, title_set.vtsi_mat)) {
-    return false;
-  }
-  const VtsiMat& mat = title_set.vtsi_mat;
-  if (mat.audio_count > kMaxAudioStreams || mat.subpicture_count > kMaxSubpictureStreams) {
+  const auto mat = header ? ParseVtsiMat(*header) : std::nullopt;
+  if (!mat) return std::nullopt;
+  TitleSet title_set;
+  title_set.vtsi_mat = *mat;
+  if (mat->audio_count > kMaxAudioStreams || mat->subpicture_count > kMaxSubpictureStreams) {
     title_set.faults |= kFaultStreamCount;
   }
 
   // Sector 0 is the VTSI_MAT itself: the table can never start there.
-  const std::uint64_t table_offset = mat.VtsPgcitOffset();
+  const std::uint64_t table_offset = mat->VtsPgcitOffset();
   const std::uint64_t file_size = source.size;
   if (table_offset == 0 || table_offset >= file_size) {
     title_set.faults |= kFaultChainTable;
-    return true;
+    return title_set;
   }
-  std::array<std::uint8_t, kVtsPgcitFirstRead> table_start;
+  std::array<std::uint8_t, kVtsPgcitFirstRead> table_start{};
   const std::size_t wanted = std::min<std::uint64_t>(table_start.size(), file_size - table_offset);
   const auto at_hand = Read(source, table_offset, std::span(table_start).first(wanted));
   // A file that cannot be read is no title set, as when its header cannot be.
-  if (!at_hand) {
-    return false;
-  }
+  if (!at_hand) return std::nullopt;
   const auto table = ParseVtsPgcit(*at_hand);
   // The table's last byte must be in the file, or the table was cut short.
   if (!table || table->end_address >= file_size - table_offset) {
     title_set.faults |= kFaultChainTable;
-    return true;
+    return title_set;
   }
   if (table->chain_count == 0) {
     title_set.vts_pgcit = table;
-    return true;
+    return title_set;
   }
   const auto first = ChainOf(source, table_offset, *table, 0, *at_hand);
   if (!first) {
     title_set.faults |= kFaultChainTable;
-    return true;
+    return title_set;
   }
   title_set.vts_pgcit = table;
   title_set.first_chain = *first;
   if (!IsBcdTime(first->playback_time)) title_set.faults |= kFaultPlaybackTime;
-  return true;
-}
-
-std::optional<TitleSet> ReadTitleSet(const ByteSource& source) {
-  // Filled where it is returned: never copied here.
-  std::optional<TitleSet> result(std::in_place);
-  if (!ReadTitleSetInto(source, *result)) result.reset();
-  return result;
+  return title_set;
 }
 
 std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image) {

@@ -1,8 +1,8 @@
 // The title-set information (VTSI) of a VTS_xx_0.IFO or .BUP, one structure
 // per on-disc table as the DVD-Video format names it, each with its own
 // parser over bytes; and the reading of a title set from a byte source into
-// caller-owned fixed buffers. Nothing here opens a file: the reading gets
-// a byte source (platform/bytes.h) opened through a file access (ifo/files.h).
+// fixed buffers. Nothing here opens a file: the reading gets a byte source
+// (platform/bytes.h) opened through a file access (ifo/files.h).
 #pragma once
 
 #include <array>
@@ -144,11 +144,6 @@ inline constexpr std::size_t kVtsPgcitFirstRead = 256;  // bytes
 // no title-set header; otherwise the tables with `faults` telling what was
 // worked around.
 std::optional<TitleSet> ReadTitleSet(const platform::ByteSource& file);
-
-// ReadTitleSet into `title_set`, which holds a default TitleSet, so that a
-// caller keeps the reading where it lies; false where ReadTitleSet gives
-// nothing (`title_set` then holds what was read before the failure).
-bool ReadTitleSetInto(const platform::ByteSource& file, TitleSet& title_set);
 
 // ReadTitleSet on a whole file image held in memory.
 std::optional<TitleSet> ParseTitleSet(std::span<const std::uint8_t> image);

@@ -37,17 +37,17 @@ std::vector<std::uint8_t> GoodImage() {
 // byte), and reads may fail from a given offset on.
 struct CountingSource {
   explicit CountingSource(std::vector<std::uint8_t> bytes) : image(std::move(bytes)), size(image.size()) {}
-  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  platform::Result<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
     ++reads;
     bytes_asked += buffer.size();
     largest = std::max(largest, buffer.size());
-    if (offset >= fail_from) return std::nullopt;
+    if (offset >= fail_from) return platform::Failed<std::size_t>({5, "Input/output error"});
     std::size_t got = 0;
     for (; got < buffer.size() && offset + got < size; ++got) {
       const std::uint64_t at = offset + got;
       buffer[got] = at < image.size() ? image[static_cast<std::size_t>(at)] : (at == spot ? spot_value : 0);
     }
-    return got;
+    return platform::Succeeded(got);
   }
   // The image as a byte source whose reads come here.
   platform::ByteSource AsFile() {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using image_test::AddIsoFiles;
+using image_test::AddUdfFiles;
 using image_test::Put16;
 using image_test::Put32;
 using image_test::Retag;
@@ -51,6 +53,7 @@ std::string Outcome(const Image& damaged, const Image& intact) {
   if (disc.status == image::Status::NotAnImage) return "not-an-image";
   const std::string fs = image::FileSystemName(disc.file_system);
   if (disc.status == image::Status::NoVideoTs) return "no-video-ts " + fs;
+  if (disc.status == image::Status::TooLarge) return "too-large " + fs;
 
   const std::span<const std::uint8_t> good_bytes(intact);
   const platform::ByteSource good_source = platform::MemoryBytes(good_bytes);
@@ -249,6 +252,17 @@ TEST(ImageDamageTest, UdfBridgeImage) {
                   Retag(image, udf.root_entry);
                 },
                 "found iso9660 SAMPLE 6/6"},
+               // A directory is read whole, up to 1 MiB: 5 006 entries of 52 bytes fit in it (254 KiB),
+               // 21 006 do not (1.04 MiB), which is told apart from a VIDEO_TS that cannot be read.
+               {"VIDEO_TS of 5 006 entries", [](Image& image) { AddUdfFiles(image, 5000); }, "found udf SAMPLE 5006/6"},
+               {"VIDEO_TS larger than the reader reads", [](Image& image) { AddUdfFiles(image, 21000); },
+                "found iso9660 SAMPLE 6/6"},
+               {"VIDEO_TS larger than the reader reads, ISO 9660 part garbage",
+                [&](Image& image) {
+                  AddUdfFiles(image, 21000);
+                  Fill(image, 16 * kSector, 4 * kSector, 0xA5);
+                },
+                "too-large udf"},
                {"root's file entry a plain file",
                 [&](Image& image) {
                   image[udf.root_entry + 16 + 11] = 5;
@@ -283,7 +297,12 @@ TEST(ImageDamageTest, Iso9660Image) {
           {"a record shorter than its fixed part", [&](Image& image) { image[iso.title_set_record] = 20; },
            "no-video-ts iso9660"},
           {"VIDEO_TS longer than any DVD-Video directory",
-           [&](Image& image) { Put32(image, iso.video_ts_record + 10, 0xFFFFFFFF); }, "no-video-ts iso9660"},
+           [&](Image& image) { Put32(image, iso.video_ts_record + 10, 0xFFFFFFFF); }, "too-large iso9660"},
+          // xorriso's records take 128 bytes, 16 a sector: 5 006 entries take 313 sectors (626 KiB),
+          // 9 006 take 563 (1.1 MiB; 1 MiB is 512 sectors).
+          {"VIDEO_TS of 5 006 entries", [](Image& image) { AddIsoFiles(image, 5000); }, "found iso9660 SAMPLE 5006/6"},
+          {"VIDEO_TS larger than the reader reads", [](Image& image) { AddIsoFiles(image, 9000); },
+           "too-large iso9660"},
           {"file extent beyond the end", [&](Image& image) { Put32(image, iso.title_set_record + 2, 0x00FFFFFF); },
            "found iso9660 SAMPLE 6/5"},
           {"file length beyond the end", [&](Image& image) { Put32(image, iso.title_set_record + 10, 0x7FFFFFFF); },

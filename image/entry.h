@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,7 @@ struct Extent {
   std::uint64_t length = 0;  // bytes
 };
 
-// Whether `next` starts where `run` ends and ends inside an image of
-// `image_size` bytes: then `run` takes it in. A file read as one run of the
-// image is made of such extents only.
-inline bool JoinExtent(Extent& run, const Extent& next, std::uint64_t image_size) {
-  const std::uint64_t end = run.offset + run.length;
-  if (next.offset != end || next.length > image_size || end > image_size - next.length) return false;
-  run.length += next.length;
-  return true;
-}
-
-// A file or folder listed in VIDEO_TS.
+// A file or folder of a listing (VIDEO_TS's, or the root's on the way).
 struct Entry {
   std::string name;  // UTF-8; ISO 9660 names without their ";1" version
   bool is_folder = false;
@@ -35,6 +26,14 @@ struct Entry {
   bool udf = false;
   std::uint16_t icb_partition = 0;  // partition reference number
   std::uint32_t icb_block = 0;      // logical block inside that partition
+};
+
+// What listing a folder gave: its entries; or none, and then whether the
+// folder is larger than the reader reads (kMaxDirectoryBytes, limits.h)
+// rather than unreadable.
+struct Listing {
+  std::optional<std::vector<Entry>> entries;
+  bool too_large = false;
 };
 
 // A file's data: its length and where its bytes lie, in order.

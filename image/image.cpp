@@ -2,10 +2,8 @@
 #include "image/image.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "image/iso9660.h"
-#include "image/text.h"
 #include "image/udf_volume.h"
 #include "platform/ascii.h"
 
@@ -49,36 +47,76 @@ void SortListing(Disc& disc) {
 
 namespace {
 
+// Whether two folders of one file system are the same: the same file entry
+// (UDF) or the same data (ISO 9660).
+bool SameFolder(const Entry& a, const Entry& b) {
+  if (a.udf) return a.icb_block == b.icb_block && a.icb_partition == b.icb_partition;
+  return !a.extents.empty() && !b.extents.empty() && a.extents.front().offset == b.extents.front().offset;
+}
+
+// The listing of VIDEO_TS, found in the root's listing without regard to
+// ASCII case: the only folder entered below the root, and never the root
+// again (the one loop such a walk can meet). `list` lists a folder of the
+// file system the root belongs to. None when no VIDEO_TS lists; then
+// `too_large` tells whether the root or a VIDEO_TS was too large to read.
+template <typename List>
+Listing ListVideoTs(const Entry& root, const List& list) {
+  const Listing children = list(root);
+  if (!children.entries) return children;
+  Listing none;
+  for (const Entry& child : *children.entries) {
+    if (!child.is_folder || !platform::EqualIgnoringAsciiCase(child.name, "VIDEO_TS") || SameFolder(child, root)) {
+      continue;
+    }
+    Listing files = list(child);
+    if (files.entries) return files;
+    none.too_large = none.too_large || files.too_large;
+  }
+  return none;
+}
+
 // UDF first, then ISO 9660, as ReadDisc says.
 Disc ReadFileSystems(const platform::ByteSource& source) {
   Disc disc;
+  bool too_large = false;
+  const auto found = [&disc](FileSystem file_system, const std::string& label, std::vector<Entry>&& entries) {
+    disc.status = Status::Found;
+    disc.file_system = file_system;
+    disc.label = label;
+    disc.entries = std::move(entries);
+    SortListing(disc);
+  };
   if (const auto volume = udf::ReadVolume(source)) {
     disc.file_system = FileSystem::Udf;
     disc.label = volume->label;
-    disc.partitions = volume->partitions;
-    if (auto entries = udf::ListVideoTs(source, *volume)) {
-      disc.status = Status::Found;
-      disc.entries = std::move(*entries);
-      SortListing(disc);
+    Listing listing = ListVideoTs(
+        volume->root, [&](const Entry& folder) { return udf::ListFolder(source, volume->partitions, folder); });
+    if (listing.entries) {
+      disc.partitions = volume->partitions;
+      found(FileSystem::Udf, volume->label, std::move(*listing.entries));
       return disc;
     }
+    too_large = listing.too_large;
   }
   for (const iso9660::Volume& volume : iso9660::ReadVolumes(source)) {
+    const FileSystem file_system = volume.joliet ? FileSystem::Joliet : FileSystem::Iso9660;
     if (disc.file_system == FileSystem::None) {
-      disc.file_system = volume.joliet ? FileSystem::Joliet : FileSystem::Iso9660;
+      disc.file_system = file_system;
       disc.label = volume.label;
     }
-    if (auto entries = iso9660::ListVideoTs(source, volume)) {
-      disc.status = Status::Found;
-      disc.file_system = volume.joliet ? FileSystem::Joliet : FileSystem::Iso9660;
-      disc.label = volume.label;
-      disc.partitions.clear();
-      disc.entries = std::move(*entries);
-      SortListing(disc);
+    Listing listing =
+        ListVideoTs(volume.root, [&](const Entry& folder) { return iso9660::ListFolder(source, volume, folder); });
+    if (listing.entries) {
+      found(file_system, volume.label, std::move(*listing.entries));
       return disc;
     }
+    too_large = too_large || listing.too_large;
   }
-  disc.status = disc.file_system == FileSystem::None ? Status::NotAnImage : Status::NoVideoTs;
+  if (disc.file_system == FileSystem::None) {
+    disc.status = Status::NotAnImage;
+  } else {
+    disc.status = too_large ? Status::TooLarge : Status::NoVideoTs;
+  }
   return disc;
 }
 
@@ -88,14 +126,14 @@ Disc ReadFileSystems(const platform::ByteSource& source) {
 constexpr std::uint64_t kSequenceSector = 32;
 constexpr std::size_t kSequenceSectors = 16;
 
-// File entries in blocks that follow one another are read in one read, up to
-// this many blocks.
-constexpr std::uint64_t kMostHeldBlocks = 64;
-
-// The run OpenFile gave from `through`, as an offset and length in the image.
-std::optional<Extent> RunOf(const std::optional<platform::ByteSource>& file, const platform::ByteSource& through) {
-  if (!file) return std::nullopt;
-  return Extent{file->start - through.start, file->size};
+// Whether `next` starts where `run` ends and ends inside an image of
+// `image_size` bytes: then `run` takes it in. A file read as one run of the
+// image is made of such extents only.
+bool JoinExtent(Extent& run, const Extent& next, std::uint64_t image_size) {
+  const std::uint64_t end = run.offset + run.length;
+  if (next.offset != end || next.length > image_size || end > image_size - next.length) return false;
+  run.length += next.length;
+  return true;
 }
 
 }  // namespace
@@ -106,15 +144,15 @@ Disc ReadDisc(const platform::ByteSource& source) {
   // sectors, the anchor, the partition. Where the anchor names another place,
   // that is read; a sector of the ISO 9660 walk that lies here is not read
   // again. A failure of this read ahead says nothing: the walk's own read of
-  // a sector it needs gives the system's error. (The buffer is not zeroed
-  // first: only the bytes read are used.)
-  const std::unique_ptr<std::uint8_t[]> ahead(new std::uint8_t[kSequenceSectors * kSectorSize]);
-  platform::ByteSource quiet = source;
-  quiet.read_error = nullptr;
-  const auto got =
-      platform::ReadBytes(quiet, kSequenceSector * kSectorSize, std::span(ahead.get(), kSequenceSectors * kSectorSize));
-  const platform::HeldBytes held{source, kSequenceSector * kSectorSize, std::span(ahead.get(), got.value_or(0))};
-  return ReadFileSystems(platform::HeldBytesOf(held));
+  // a sector it needs gives the system's error.
+  std::vector<std::uint8_t> ahead(kSequenceSectors * kSectorSize);
+  const platform::Result<std::size_t> got = platform::ReadBytes(source, kSequenceSector * kSectorSize, ahead);
+  ahead.resize(got ? *got : 0);
+  const platform::ReadWatch walk(source);
+  const platform::HeldBytes held{platform::WatchedBytes(walk), kSequenceSector * kSectorSize, ahead};
+  Disc disc = ReadFileSystems(platform::HeldBytesOf(held));
+  disc.read_error = walk.first_error;
+  return disc;
 }
 
 const Entry* FindEntry(const Disc& disc, std::string_view name) {
@@ -137,66 +175,32 @@ std::optional<FileData> ReadFileData(const platform::ByteSource& source, const D
 
 std::optional<platform::ByteSource> OpenFile(const platform::ByteSource& source, const Disc& disc, const Entry& entry) {
   if (entry.is_folder) return std::nullopt;
-  std::optional<Extent> run;
-  if (entry.udf) {
-    run = udf::ReadFileRun(source, disc.partitions, udf::LbAddr{entry.icb_block, entry.icb_partition});
-  } else {
-    run.emplace(Extent{entry.extents.empty() ? 0 : entry.extents.front().offset, 0});
-    for (const Extent& extent : entry.extents) {
-      if (!JoinExtent(*run, extent, source.size)) return std::nullopt;
-    }
+  const std::optional<FileData> data = ReadFileData(source, disc, entry);
+  if (!data) return std::nullopt;
+  Extent run{data->extents.empty() ? 0 : data->extents.front().offset, 0};
+  for (const Extent& extent : data->extents) {
+    if (!JoinExtent(run, extent, source.size)) return std::nullopt;
   }
-  if (!run) return std::nullopt;
-  return platform::SubRange(source, run->offset, run->length);
+  return platform::SubRange(source, run.offset, run.length);
 }
 
 std::vector<std::optional<Extent>> ReadFileRuns(const platform::ByteSource& source, const Disc& disc,
                                                 std::span<const Entry* const> files) {
-  std::vector<std::optional<Extent>> runs(files.size());
-  // The UDF file entries by their place in the image; every other file opens
-  // without a read.
-  std::vector<std::pair<std::uint64_t, std::size_t>> places;
+  // Each file with the place of its UDF file entry (0 for an ISO 9660 file,
+  // which opens without a read), in the order of those places.
+  std::vector<std::pair<std::uint64_t, std::size_t>> order;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Entry& entry = *files[i];
-    const auto at = entry.udf && !entry.is_folder
-                        ? udf::BlockOffset(disc.partitions, udf::LbAddr{entry.icb_block, entry.icb_partition}, 1)
-                        : std::nullopt;
-    if (at) {
-      places.emplace_back(*at, i);
-    } else {
-      runs[i] = RunOf(OpenFile(source, disc, entry), source);
-    }
+    const auto at =
+        entry.udf ? udf::BlockOffset(disc.partitions, {entry.icb_block, entry.icb_partition}, 1) : std::nullopt;
+    order.emplace_back(at.value_or(0), i);
   }
-  std::sort(places.begin(), places.end());
-  for (std::size_t first = 0; first < places.size();) {
-    // The entries from `first` on whose blocks follow one another: one read.
-    const std::uint64_t begin = places[first].first;
-    std::size_t end = first + 1;
-    while (end < places.size() && places[end].first - places[end - 1].first <= kSectorSize &&
-           places[end].first - begin < kMostHeldBlocks * kSectorSize) {
-      ++end;
-    }
-    if (end == first + 1) {
-      // A file entry alone: OpenFile reads it straight into its place.
-      const std::size_t file = places[first].second;
-      runs[file] = RunOf(OpenFile(source, disc, *files[file]), source);
-      first = end;
-      continue;
-    }
-    const auto length = static_cast<std::size_t>(places[end - 1].first - begin + kSectorSize);
-    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[length]);
-    // When the joined read fails, each file entry is read on its own, as
-    // OpenFile reads it, and fails or not by itself (and gives the error).
-    platform::ByteSource quiet = source;
-    quiet.read_error = nullptr;
-    const bool read = platform::ReadExactly(quiet, begin, std::span(bytes.get(), length));
-    const platform::HeldBytes held{source, begin, std::span<const std::uint8_t>(bytes.get(), read ? length : 0)};
-    const platform::ByteSource through = platform::HeldBytesOf(held);
-    for (std::size_t i = first; i < end; ++i) {
-      const std::size_t file = places[i].second;
-      runs[file] = RunOf(OpenFile(through, disc, *files[file]), through);
-    }
-    first = end;
+  std::sort(order.begin(), order.end());
+  std::vector<std::optional<Extent>> runs(files.size());
+  for (const auto& place : order) {
+    const std::size_t file = place.second;
+    const auto bytes = OpenFile(source, disc, *files[file]);
+    if (bytes) runs[file] = Extent{bytes->start - source.start, bytes->size};
   }
   return runs;
 }

@@ -21,6 +21,7 @@ enum class FileSystem { None, Udf, Iso9660, Joliet };
 enum class Status {
   Found,       // VIDEO_TS found and listed
   NoVideoTs,   // a file system, but no readable VIDEO_TS in its root
+  TooLarge,    // no VIDEO_TS listed, as the root or VIDEO_TS is larger than kMaxDirectoryBytes (limits.h)
   NotAnImage,  // neither a UDF anchor nor ISO 9660 descriptors
 };
 
@@ -33,11 +34,16 @@ struct Disc {
   // `entries`, in order: of names equal so, the first in `entries` first.
   std::vector<std::pair<std::string, std::size_t>> by_folded_name;
   std::vector<Partition> partitions;  // UDF only
+  // The system's error of the first read of the walk that failed, if one did
+  // (the sectors read ahead aside): an image that cannot be read, rather
+  // than one that is none.
+  std::optional<platform::SystemError> read_error;
 };
 
 // Reads the volume descriptors and the directory path to VIDEO_TS. UDF is
 // tried first; when it is missing or damaged short of a VIDEO_TS listing,
-// ISO 9660 (Joliet's tree first, then the primary one).
+// ISO 9660 (Joliet's tree first, then the primary one). Either way VIDEO_TS
+// is the only folder entered below the root, and never the root again.
 Disc ReadDisc(const platform::ByteSource& source);
 
 // Puts `disc.entries`, as the directory lists them, in byte order of their
@@ -60,10 +66,9 @@ std::optional<platform::ByteSource> OpenFile(const platform::ByteSource& source,
 
 // The runs of `files` (entries of `disc`), each as OpenFile gives it, as an
 // offset and length in the image: nothing for a file that does not open. The
-// UDF file entries are read in the order of their place on the disc, those in
-// blocks that follow one another in one read, so that a caller that then
-// reads the files in disc order never goes back; no block is read twice
-// (only after a joined read fails are its file entries read one by one).
+// files are opened in the order of their UDF file entries' places on the
+// disc (an ISO 9660 file opens without a read), so that a caller that then
+// reads the files in disc order never goes back.
 std::vector<std::optional<Extent>> ReadFileRuns(const platform::ByteSource& source, const Disc& disc,
                                                 std::span<const Entry* const> files);
 

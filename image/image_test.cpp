@@ -82,15 +82,13 @@ std::string LabelOf(const std::string& disc, bool lower_case) {
 
 // Reads the image file through the platform layer, counting the bytes read.
 struct OpenImage {
-  explicit OpenImage(const std::string& path) : file(image::OpenImageFile(path)) {
-    if (file) {
-      source = (*file).Bytes();
-      source.bytes_read = &bytes_read;
-    }
-  }
+  explicit OpenImage(const std::string& path)
+      : file(image::OpenImageFile(path)),
+        watch(file ? (*file).Bytes() : platform::ByteSource{}),
+        source(platform::WatchedBytes(watch)) {}
   platform::Result<image::ImageFile> file;
+  platform::ReadWatch watch;
   platform::ByteSource source;
-  std::uint64_t bytes_read = 0;
 };
 
 void CheckImage(const DiscFolder& disc, const Variant& variant) {
@@ -99,7 +97,7 @@ void CheckImage(const DiscFolder& disc, const Variant& variant) {
   OpenImage opened(path);
   ASSERT_TRUE(opened.file) << "no image (tools/make-fixture-images.sh): " << opened.file.error.text;
   const image::Disc found = image::ReadDisc(opened.source);
-  EXPECT_LE(opened.bytes_read, kMaxListingBytes);
+  EXPECT_LE(opened.watch.bytes_read, kMaxListingBytes);
   ASSERT_EQ(found.status, image::Status::Found);
   EXPECT_EQ(found.file_system, variant.file_system);
   EXPECT_EQ(found.label, LabelOf(disc.name, variant.lower_case));
@@ -123,9 +121,9 @@ void CheckImage(const DiscFolder& disc, const Variant& variant) {
   // disc order, each once: the runs OpenFile gives one by one.
   std::vector<const image::Entry*> all;
   for (const image::Entry& entry : found.entries) all.insert(all.begin(), &entry);
-  const std::uint64_t listed = opened.bytes_read;
+  const std::uint64_t listed = opened.watch.bytes_read;
   const std::vector<std::optional<image::Extent>> runs = image::ReadFileRuns(opened.source, found, all);
-  EXPECT_LE(opened.bytes_read - listed, variant.file_system == image::FileSystem::Udf ? all.size() * 2048 : 0);
+  EXPECT_LE(opened.watch.bytes_read - listed, variant.file_system == image::FileSystem::Udf ? all.size() * 2048 : 0);
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto file = image::OpenFile(opened.source, found, *all[i]);
     ASSERT_TRUE(file && runs[i]) << all[i]->name;

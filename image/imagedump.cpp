@@ -14,6 +14,7 @@ const char* StatusName(image::Status status) {
   switch (status) {
     case image::Status::Found: return "found";
     case image::Status::NoVideoTs: return "no VIDEO_TS";
+    case image::Status::TooLarge: return "too large";
     case image::Status::NotAnImage: return "not an image";
   }
   return "?";
@@ -55,16 +56,15 @@ int main(int argc, char** argv) {
     platform::WriteStandardErrorOem("imagedump: cannot open " + std::string(argv[1]) + ": " + file.error.text + "\n");
     return 1;
   }
-  std::uint64_t bytes_read = 0;
-  platform::ByteSource source = (*file).Bytes();
-  source.bytes_read = &bytes_read;
+  const platform::ReadWatch watch((*file).Bytes());
+  const platform::ByteSource source = platform::WatchedBytes(watch);
   const image::Disc disc = image::ReadDisc(source);
-  const std::uint64_t listing_bytes = bytes_read;
+  const std::uint64_t listing_bytes = watch.bytes_read;
   std::string out;
   int code = 0;
   if (argc == 2) {
     out = Listing(source, disc);
-    out += "bytes read " + std::to_string(listing_bytes) + " (listing), " + std::to_string(bytes_read) +
+    out += "bytes read " + std::to_string(listing_bytes) + " (listing), " + std::to_string(watch.bytes_read) +
            " (with every file entry)\n";
   } else {
     const image::Entry* entry = image::FindEntry(disc, argv[2]);

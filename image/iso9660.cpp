@@ -8,7 +8,6 @@
 
 #include "image/limits.h"
 #include "image/text.h"
-#include "platform/ascii.h"
 
 namespace image::iso9660 {
 
@@ -49,35 +48,6 @@ std::string NameOf(platform::Bytes stored, bool joliet) {
 // Where a record's data lies (checked against the image where it is read).
 Extent ExtentOf(const DirectoryRecord& record) {
   return Extent{(std::uint64_t{record.extent} + record.extended_attribute) * kSectorSize, record.data_length};
-}
-
-struct Record {
-  DirectoryRecord record;
-  std::string name;
-  Extent extent;
-};
-
-// A directory's records, "." and ".." left out, a multi-extent file's
-// records joined into one entry by the caller.
-std::optional<std::vector<Record>> ReadDirectory(const platform::ByteSource& source, const Volume& volume,
-                                                 const Extent& extent) {
-  if (extent.length > kMaxDirectoryBytes) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(extent.length));
-  if (!platform::ReadExactly(source, extent.offset, bytes)) return std::nullopt;
-  std::vector<Record> records;
-  for (std::size_t sector = 0; sector < bytes.size(); sector += kSectorSize) {
-    // Records never cross a sector's end; a zero length byte ends the sector's records.
-    const platform::Bytes part = platform::Bytes(bytes).subspan(sector, std::min(kSectorSize, bytes.size() - sector));
-    for (std::size_t at = 0; at < part.size();) {
-      if (part[at] == 0) break;
-      const auto record = ParseDirectoryRecord(part, at);
-      if (!record || records.size() == kMaxDirectoryEntries) return std::nullopt;
-      at += record->length;
-      if (record->name.size() == 1 && record->name[0] <= 1) continue;
-      records.push_back({*record, NameOf(record->name, volume.joliet), ExtentOf(*record)});
-    }
-  }
-  return records;
 }
 
 }  // namespace
@@ -122,7 +92,7 @@ std::optional<DirectoryRecord> ParseDirectoryRecord(platform::Bytes bytes, std::
 std::vector<Volume> ReadVolumes(const platform::ByteSource& source) {
   std::optional<Volume> primary, joliet;
   for (std::uint32_t i = 0; i < kMaxVolumeDescriptors; ++i) {
-    std::array<std::uint8_t, kSectorSize> sector;
+    std::array<std::uint8_t, kSectorSize> sector{};
     const bool read = platform::ReadExactly(source, (std::uint64_t{kFirstVolumeDescriptor} + i) * kSectorSize, sector);
     const auto descriptor = read ? ParseVolumeDescriptor(sector) : std::nullopt;
     if (!descriptor || descriptor->type == kTerminator) break;
@@ -131,10 +101,10 @@ std::vector<Volume> ReadVolumes(const platform::ByteSource& source) {
     if (descriptor->type == kSupplementary && !descriptor->joliet) continue;
     auto& slot = descriptor->joliet ? joliet : primary;
     if (slot) continue;
-    // The root record's name bytes point into `sector`; the walk needs only its extent.
-    DirectoryRecord root = descriptor->root;
-    root.name = {};
-    slot = Volume{descriptor->joliet, descriptor->identifier, root, ExtentOf(root)};
+    Entry root;
+    root.is_folder = true;
+    root.extents.push_back(ExtentOf(descriptor->root));
+    slot = Volume{descriptor->joliet, descriptor->identifier, std::move(root)};
   }
   std::vector<Volume> volumes;
   if (joliet) volumes.push_back(*joliet);
@@ -142,34 +112,36 @@ std::vector<Volume> ReadVolumes(const platform::ByteSource& source) {
   return volumes;
 }
 
-std::optional<std::vector<Entry>> ListVideoTs(const platform::ByteSource& source, const Volume& volume) {
-  const auto root = ReadDirectory(source, volume, volume.root_extent);
-  if (!root) return std::nullopt;
-  for (const Record& folder : *root) {
-    if ((folder.record.flags & kDirectoryFlag) == 0 || !platform::EqualIgnoringAsciiCase(folder.name, "VIDEO_TS"))
-      continue;
-    // The only directory entered below the root: it cannot be the root again.
-    if (folder.extent.offset == volume.root_extent.offset) continue;
-    const auto files = ReadDirectory(source, volume, folder.extent);
-    if (!files) continue;
-    std::vector<Entry> entries;
-    bool continues = false;  // the last record said its file goes on in the next one
-    for (const Record& file : *files) {
-      if (continues && !entries.empty() && entries.back().name == file.name) {
-        if (entries.back().extents.size() == kMaxExtents) return std::nullopt;
-        entries.back().extents.push_back(file.extent);
+Listing ListFolder(const platform::ByteSource& source, const Volume& volume, const Entry& folder) {
+  if (folder.extents.empty()) return {};
+  const Extent& extent = folder.extents.front();  // a directory lies in one extent
+  if (extent.length > kMaxDirectoryBytes) return Listing{std::nullopt, true};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(extent.length));
+  if (!platform::ReadExactly(source, extent.offset, bytes)) return {};
+  std::vector<Entry> entries;
+  bool continues = false;  // the last record said its file goes on in the next one
+  for (std::size_t sector = 0; sector < bytes.size(); sector += kSectorSize) {
+    // Records never cross a sector's end; a zero length byte ends the sector's records.
+    const platform::Bytes part = platform::Bytes(bytes).subspan(sector, std::min(kSectorSize, bytes.size() - sector));
+    for (std::size_t at = 0; at < part.size() && platform::read_u8(part, at) != 0;) {
+      const auto record = ParseDirectoryRecord(part, at);
+      if (!record) return {};
+      at += record->length;
+      if (record->name.size() == 1 && record->name[0] <= 1) continue;  // "." and ".."
+      std::string name = NameOf(record->name, volume.joliet);
+      if (continues && !entries.empty() && entries.back().name == name) {
+        if (entries.back().extents.size() == kMaxExtents) return {};
+        entries.back().extents.push_back(ExtentOf(*record));
       } else {
-        Entry entry;
-        entry.name = file.name;
-        entry.is_folder = (file.record.flags & kDirectoryFlag) != 0;
-        entry.extents.push_back(file.extent);
-        entries.push_back(std::move(entry));
+        Entry& entry = entries.emplace_back();
+        entry.name = std::move(name);
+        entry.is_folder = (record->flags & kDirectoryFlag) != 0;
+        entry.extents.push_back(ExtentOf(*record));
       }
-      continues = (file.record.flags & kMultiExtentFlag) != 0;
+      continues = (record->flags & kMultiExtentFlag) != 0;
     }
-    return entries;
   }
-  return std::nullopt;
+  return Listing{std::move(entries), false};
 }
 
 }  // namespace image::iso9660

@@ -51,15 +51,16 @@ std::optional<DirectoryRecord> ParseDirectoryRecord(platform::Bytes bytes, std::
 struct Volume {
   bool joliet = false;
   std::string label;
-  DirectoryRecord root;
-  Extent root_extent;
+  Entry root;  // the root directory, as a listing's entry
 };
 
 // The trees of an image with ISO 9660 descriptors at sector 16 and 2048-byte blocks.
 std::vector<Volume> ReadVolumes(const platform::ByteSource& source);
 
-// The entries of the root's VIDEO_TS directory (name found without regard to
-// case); nothing when it cannot be found or read.
-std::optional<std::vector<Entry>> ListVideoTs(const platform::ByteSource& source, const Volume& volume);
+// The entries of the directory `folder` (an entry of one of the volume's
+// listings, or its root), in the order of its records, "." and ".." left
+// out; the records of a multi-extent file joined into one entry with their
+// extents. None when it cannot be read or is larger than kMaxDirectoryBytes.
+Listing ListFolder(const platform::ByteSource& source, const Volume& volume, const Entry& folder);
 
 }  // namespace image::iso9660

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <string_view>
 #include <tuple>
 
@@ -107,6 +108,86 @@ IsoLayout LocateIso(const std::vector<std::uint8_t>& image) {
   at.video_ts_data = Le32(image, at.video_ts_record + 2) * kSector;
   at.title_set_record = FindRecord(image, at.video_ts_data, "VTS_01_0.IFO;1");
   return at;
+}
+
+namespace {
+
+// The name of the `number`th file added: X0000001.BUP and on, as long as
+// VTS_01_0.BUP.
+std::string AddedName(std::size_t number) {
+  std::string digits = std::to_string(number);
+  return "X" + std::string(7 - digits.size(), '0') + digits + ".BUP";
+}
+
+// `bytes` written at the image's end, from a sector's start: that sector.
+std::size_t Append(std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& bytes) {
+  image.resize((image.size() + kSector - 1) / kSector * kSector);
+  const std::size_t at = image.size();
+  image.insert(image.end(), bytes.begin(), bytes.end());
+  image.resize((image.size() + kSector - 1) / kSector * kSector);
+  return at / kSector;
+}
+
+}  // namespace
+
+void AddUdfFiles(std::vector<std::uint8_t>& image, std::size_t count) {
+  const UdfLayout at = LocateUdf(image);
+  const std::size_t length = platform::read_le32(image, at.video_ts_entry + 56).value_or(0);
+  std::vector<std::uint8_t> data(image.begin() + static_cast<std::ptrdiff_t>(at.video_ts_data),
+                                 image.begin() + static_cast<std::ptrdiff_t>(at.video_ts_data + length));
+  const std::size_t model = FindIdentifier(image, at.partition_start, at.video_ts_data, "VTS_01_0.BUP").first;
+  const auto fid = image::udf::ParseFileIdentifier(image, model);
+  const std::size_t name_at =
+      38 + platform::read_le16(image, model + 36).value_or(0) + 1;  // after the compression byte
+  for (std::size_t number = 1; number <= count; ++number) {
+    const std::size_t added = data.size();
+    data.insert(data.end(), image.begin() + static_cast<std::ptrdiff_t>(model),
+                image.begin() + static_cast<std::ptrdiff_t>(model + fid->size));
+    const std::string name = AddedName(number);
+    std::copy(name.begin(), name.end(), data.begin() + static_cast<std::ptrdiff_t>(added + name_at));
+    Retag(data, added);
+  }
+  const std::size_t sector = Append(image, data);
+  for (const std::size_t pd : {at.partition_descriptor, at.partition_descriptor + 16 * kSector}) {
+    Put32(image, pd + 192, 0x7FFFFFF0);  // its length, in blocks
+    Retag(image, pd);
+  }
+  // The directory's one short_ad and its information length.
+  const std::size_t ad = at.video_ts_entry + 176 + Le32(image, at.video_ts_entry + 168);
+  Put32(image, ad, static_cast<std::uint32_t>(data.size()));
+  Put32(image, ad + 4, static_cast<std::uint32_t>(sector - at.partition_start / kSector));
+  Put32(image, at.video_ts_entry + 56, static_cast<std::uint32_t>(data.size()));
+  Retag(image, at.video_ts_entry);
+}
+
+void AddIsoFiles(std::vector<std::uint8_t>& image, std::size_t count) {
+  const IsoLayout at = LocateIso(image);
+  // The records as they are, then the added ones; none crosses a sector's end.
+  std::vector<std::vector<std::uint8_t>> records;
+  const std::size_t length = Le32(image, at.video_ts_record + 10);
+  for (std::size_t sector = at.video_ts_data; sector < at.video_ts_data + length; sector += kSector) {
+    for (std::size_t record = sector; record < sector + kSector && image[record] != 0; record += image[record]) {
+      records.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(record),
+                           image.begin() + static_cast<std::ptrdiff_t>(record + image[record]));
+    }
+  }
+  const std::size_t model = FindRecord(image, at.video_ts_data, "VTS_01_0.BUP;1");
+  for (std::size_t number = 1; number <= count; ++number) {
+    std::vector<std::uint8_t>& record =
+        records.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(model),
+                             image.begin() + static_cast<std::ptrdiff_t>(model + image[model]));
+    const std::string name = AddedName(number) + ";1";
+    std::copy(name.begin(), name.end(), record.begin() + 33);
+  }
+  std::vector<std::uint8_t> data;
+  for (const std::vector<std::uint8_t>& record : records) {
+    if (data.size() % kSector + record.size() > kSector) data.resize((data.size() / kSector + 1) * kSector);
+    data.insert(data.end(), record.begin(), record.end());
+  }
+  data.resize((data.size() + kSector - 1) / kSector * kSector);
+  const std::size_t sector = Append(image, data);
+  Put32(image, at.video_ts_record + 2, static_cast<std::uint32_t>(sector));  // the little-endian halves only
+  Put32(image, at.video_ts_record + 10, static_cast<std::uint32_t>(data.size()));
 }
 
 void Retag(std::vector<std::uint8_t>& image, std::size_t offset) {

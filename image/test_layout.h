@@ -50,6 +50,14 @@ struct IsoLayout {
 };
 IsoLayout LocateIso(const std::vector<std::uint8_t>& image);
 
+// Grows VIDEO_TS by `count` files: copies of VTS_01_0.BUP's entry (the same
+// data) named X0000001.BUP, X0000002.BUP and on, the grown directory written
+// anew at the image's end. AddUdfFiles grows the UDF tree of a genisoimage
+// bridge image (its partition made long enough to hold the new end),
+// AddIsoFiles the tree of an ISO 9660 image made by xorriso.
+void AddUdfFiles(std::vector<std::uint8_t>& image, std::size_t count);
+void AddIsoFiles(std::vector<std::uint8_t>& image, std::size_t count);
+
 // Writes the descriptor tag at `offset` again after its descriptor changed:
 // CRC over its CRC length, then the checksum.
 void Retag(std::vector<std::uint8_t>& image, std::size_t offset);

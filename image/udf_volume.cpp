@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <span>
+#include <utility>
 
 #include "image/limits.h"
 #include "image/text.h"
-#include "platform/ascii.h"
 
 namespace image::udf {
 
@@ -20,8 +19,7 @@ constexpr std::uint16_t kStrategyDirect = 4;  // ICB strategy type 4: one entry,
 
 using Sector = std::array<std::uint8_t, kSectorSize>;
 
-// Into `bytes`, without an allocation; false when the sector is not in the
-// image or cannot be read.
+// Into `bytes`; false when the sector is not in the image or cannot be read.
 bool ReadSector(const platform::ByteSource& source, std::uint64_t sector, Sector& bytes) {
   if (sector >= source.size / kSectorSize) return false;
   return platform::ReadExactly(source, sector * kSectorSize, bytes);
@@ -43,16 +41,16 @@ namespace {
 // A file entry (ICB) with its block and place.
 struct Node {
   FileEntry entry;
-  std::array<std::uint8_t, kSectorSize> block;
+  Sector block{};
   LbAddr address;
   std::uint64_t offset = 0;  // image offset of the block
 };
 
-// One descriptor block inside a partition, its tag checked (location: the block number).
-// Read into `block`, without an allocation: one is read for every file opened.
+// One descriptor block inside a partition, read into `block`, its tag checked
+// (location: the block number); `offset` takes the block's place in the image.
 std::optional<DescriptorTag> ReadDescriptor(const platform::ByteSource& source,
                                             const std::vector<Partition>& partitions, LbAddr address,
-                                            std::uint64_t& offset, std::array<std::uint8_t, kSectorSize>& block) {
+                                            std::uint64_t& offset, Sector& block) {
   const auto at = BlockOffset(partitions, address, kSectorSize);
   if (!at || !platform::ReadExactly(source, *at, block)) return std::nullopt;
   const auto tag = ParseDescriptorTag(block, address.block);
@@ -61,8 +59,8 @@ std::optional<DescriptorTag> ReadDescriptor(const platform::ByteSource& source,
   return tag;
 }
 
-// Into `node`, whose block is not copied again; false when the file entry
-// cannot be read or is of no kind we follow.
+// Into `node`; false when the file entry cannot be read or is of no kind we
+// follow.
 bool ReadIcb(const platform::ByteSource& source, const std::vector<Partition>& partitions, LbAddr address, Node& node) {
   const auto tag = ReadDescriptor(source, partitions, address, node.offset, node.block);
   if (!tag) return false;
@@ -73,87 +71,45 @@ bool ReadIcb(const platform::ByteSource& source, const std::vector<Partition>& p
   return true;
 }
 
-// Where a file entry's data lies, extent by extent into `take` (which
-// returns false to stop with nothing). Only recorded extents are followed: a
-// file with unrecorded (sparse) extents or a continuation of its descriptors
-// has no such list, and DVD-Video files never need either. False when the
-// extents cannot be given.
-template <typename Take>
-bool ForEachExtent(const std::vector<Partition>& partitions, const Node& node, Take&& take) {
+// A listing's entry for the file entry at `icb`.
+Entry EntryAt(std::string name, bool is_folder, LbAddr icb) {
+  Entry entry;
+  entry.name = std::move(name);
+  entry.is_folder = is_folder;
+  entry.udf = true;
+  entry.icb_partition = icb.partition;
+  entry.icb_block = icb.block;
+  return entry;
+}
+
+// Where a file entry's data lies, extent by extent. Only recorded extents are
+// followed: a file with unrecorded (sparse) extents or a continuation of its
+// descriptors has no such list, and DVD-Video files never need either.
+// Nothing when the extents cannot be given.
+std::optional<FileData> Extents(const std::vector<Partition>& partitions, const Node& node) {
   const FileEntry& entry = node.entry;
+  FileData data{entry.information_length, {}};
   if (entry.ad_kind == kEmbedded) {
-    if (entry.information_length > entry.ads_length) return false;
-    return take(Extent{node.offset + entry.ads_offset, entry.information_length});
+    if (entry.information_length > entry.ads_length) return std::nullopt;
+    data.extents.push_back(Extent{node.offset + entry.ads_offset, entry.information_length});
+    return data;
   }
-  if (entry.ad_kind != kShortAds && entry.ad_kind != kLongAds) return false;
+  if (entry.ad_kind != kShortAds && entry.ad_kind != kLongAds) return std::nullopt;
   const std::size_t step = entry.ad_kind == kShortAds ? kShortAdSize : kLongAdSize;
   const platform::Bytes ads = platform::Bytes(node.block).subspan(entry.ads_offset, entry.ads_length);
   std::uint64_t remaining = entry.information_length;
-  std::size_t count = 0;
   for (std::size_t at = 0; at + step <= ads.size() && remaining > 0; at += step) {
     const auto ad = entry.ad_kind == kShortAds ? ParseShortAd(ads, at, node.address.partition) : ParseLongAd(ads, at);
     if (!ad || ad->length == 0) break;
-    if (ad->type != kRecorded || count == kMaxExtents) return false;
+    if (ad->type != kRecorded || data.extents.size() == kMaxExtents) return std::nullopt;
     const auto offset = BlockOffset(partitions, ad->location, ad->length);
-    if (!offset) return false;
+    if (!offset) return std::nullopt;
     const std::uint64_t length = std::min<std::uint64_t>(ad->length, remaining);
-    if (!take(Extent{*offset, length})) return false;
-    ++count;
+    data.extents.push_back(Extent{*offset, length});
     remaining -= length;
   }
-  return remaining == 0;
-}
-
-std::optional<FileData> Extents(const std::vector<Partition>& partitions, const Node& node) {
-  FileData data{node.entry.information_length, {}};
-  const bool listed = ForEachExtent(partitions, node, [&data](const Extent& extent) {
-    data.extents.push_back(extent);
-    return true;
-  });
-  if (!listed) return std::nullopt;
+  if (remaining != 0) return std::nullopt;
   return data;
-}
-
-struct Child {
-  std::string name;
-  std::uint8_t characteristics = 0;
-  LbAddr icb;
-};
-
-// A directory's file identifiers, parent and deleted ones left out.
-std::optional<std::vector<Child>> ReadDirectory(const platform::ByteSource& source,
-                                                const std::vector<Partition>& partitions, const Node& node) {
-  if (node.entry.file_type != kFileTypeDirectory || node.entry.information_length > kMaxDirectoryBytes) {
-    return std::nullopt;
-  }
-  const auto data = Extents(partitions, node);
-  if (!data) return std::nullopt;
-  // The extents' bytes joined, each read straight into its place (the
-  // directory's length is bounded above).
-  std::uint64_t total = 0;
-  for (const Extent& extent : data->extents) total += extent.length;
-  const std::unique_ptr<std::uint8_t[]> joined(new std::uint8_t[static_cast<std::size_t>(total)]);
-  std::size_t filled = 0;
-  for (const Extent& extent : data->extents) {
-    const auto length = static_cast<std::size_t>(extent.length);
-    if (!platform::ReadExactly(source, extent.offset, std::span(joined.get() + filled, length))) return std::nullopt;
-    filled += length;
-  }
-  const platform::Bytes bytes(joined.get(), filled);
-  std::vector<Child> children;
-  // Room for as many as the bytes hold of the smallest descriptors a name.
-  children.reserve(std::min<std::size_t>(bytes.size() / 40 + 1, kMaxDirectoryEntries));
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto fid = ParseFileIdentifier(bytes, at);
-    if (!fid || children.size() == kMaxDirectoryEntries) return std::nullopt;
-    at += fid->size;
-    if ((fid->characteristics & (kParent | kDeleted)) != 0) continue;
-    const auto name = OstaToUtf8(fid->identifier);
-    // A name in an unknown compression cannot be matched or shown.
-    if (!name || name->empty()) continue;
-    children.push_back({std::move(*name), fid->characteristics, fid->icb.location});
-  }
-  return children;
 }
 
 std::optional<AnchorVolumeDescriptorPointer> FindAnchor(const platform::ByteSource& source) {
@@ -163,7 +119,7 @@ std::optional<AnchorVolumeDescriptorPointer> FindAnchor(const platform::ByteSour
   const std::uint64_t candidates[] = {kAnchorSector, sectors - 1, sectors - 1 - kAnchorSector};
   for (const std::uint64_t sector : candidates) {
     if (sectors <= kAnchorSector || sector >= sectors || sector < kAnchorSector) continue;
-    Sector bytes;
+    Sector bytes{};
     if (!ReadSector(source, sector, bytes)) continue;
     const auto tag = ParseDescriptorTag(bytes, static_cast<std::uint32_t>(sector));
     if (tag && tag->identifier == kAnchorVolumeDescriptorPointer) return ParseAnchor(bytes);
@@ -183,14 +139,14 @@ Sequence ReadSequence(const platform::ByteSource& source, ExtentAd extent) {
   Sequence sequence;
   const auto count =
       static_cast<std::uint32_t>(std::min<std::uint64_t>(extent.length / kSectorSize, kMaxVolumeDescriptors));
-  Sector bytes;
+  Sector bytes{};
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint64_t sector = std::uint64_t{extent.location} + i;
     if (!ReadSector(source, sector, bytes)) break;
     // A terminator ends the sequence, and so does a tag that fails its
     // checks: bytes that name a terminator end it either way, so their CRC
     // (over some 500 bytes) decides nothing.
-    if ((bytes[0] | bytes[1] << 8) == kTerminatingDescriptor) break;
+    if (platform::read_le16(bytes, 0) == kTerminatingDescriptor) break;
     const auto tag = ParseDescriptorTag(bytes, static_cast<std::uint32_t>(sector));
     if (!tag || tag->identifier == kTerminatingDescriptor) break;
     if (tag->identifier == kPartitionDescriptor) {
@@ -223,16 +179,14 @@ std::optional<Volume> VolumeOf(const platform::ByteSource& source, const Sequenc
     volume.partitions.push_back(partition);
   }
   std::uint64_t offset = 0;
-  std::array<std::uint8_t, kSectorSize> block;
+  Sector block{};
   const auto fsd = ReadDescriptor(source, volume.partitions, lvd.file_set.location, offset, block);
   if (!fsd || fsd->identifier != kFileSetDescriptor) return std::nullopt;
   const auto file_set = ParseFileSetDescriptor(block);
   if (!file_set) return std::nullopt;
-  volume.root = file_set->root;
+  volume.root = EntryAt("", true, file_set->root.location);
   return volume;
 }
-
-bool SameBlock(LbAddr a, LbAddr b) { return a.block == b.block && a.partition == b.partition; }
 
 }  // namespace
 
@@ -243,33 +197,36 @@ std::optional<Volume> ReadVolume(const platform::ByteSource& source) {
   return VolumeOf(source, ReadSequence(source, anchor->reserve_sequence));
 }
 
-std::optional<std::vector<Entry>> ListVideoTs(const platform::ByteSource& source, const Volume& volume) {
-  Node root;
-  if (!ReadIcb(source, volume.partitions, volume.root.location, root)) return std::nullopt;
-  const auto children = ReadDirectory(source, volume.partitions, root);
-  if (!children) return std::nullopt;
-  for (const Child& child : *children) {
-    if ((child.characteristics & kDirectory) == 0 || !platform::EqualIgnoringAsciiCase(child.name, "VIDEO_TS"))
-      continue;
-    // The only directory entered below the root: it cannot be the root again.
-    if (SameBlock(child.icb, root.address)) continue;
-    Node node;
-    auto files = ReadIcb(source, volume.partitions, child.icb, node) ? ReadDirectory(source, volume.partitions, node)
-                                                                     : std::nullopt;
-    if (!files) continue;
-    std::vector<Entry> entries;
-    entries.reserve(files->size());
-    for (Child& file : *files) {
-      Entry& entry = entries.emplace_back();  // made in its place
-      entry.name = std::move(file.name);
-      entry.is_folder = (file.characteristics & kDirectory) != 0;
-      entry.udf = true;
-      entry.icb_partition = file.icb.partition;
-      entry.icb_block = file.icb.block;
-    }
-    return entries;
+Listing ListFolder(const platform::ByteSource& source, const std::vector<Partition>& partitions, const Entry& folder) {
+  Node node;
+  if (!ReadIcb(source, partitions, LbAddr{folder.icb_block, folder.icb_partition}, node) ||
+      node.entry.file_type != kFileTypeDirectory) {
+    return {};
   }
-  return std::nullopt;
+  if (node.entry.information_length > kMaxDirectoryBytes) return Listing{std::nullopt, true};
+  const auto data = Extents(partitions, node);
+  if (!data) return {};
+  // The extents' bytes joined, each read into its place: the file
+  // identifiers may run on from one extent into the next.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(data->size));
+  std::size_t filled = 0;
+  for (const Extent& extent : data->extents) {
+    const auto length = static_cast<std::size_t>(extent.length);
+    if (!platform::ReadExactly(source, extent.offset, std::span(bytes).subspan(filled, length))) return {};
+    filled += length;
+  }
+  std::vector<Entry> entries;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto fid = ParseFileIdentifier(bytes, at);
+    if (!fid) return {};
+    at += fid->size;
+    if ((fid->characteristics & (kParent | kDeleted)) != 0) continue;
+    std::optional<std::string> name = OstaToUtf8(fid->identifier);
+    // A name in an unknown compression cannot be matched or shown.
+    if (!name || name->empty()) continue;
+    entries.push_back(EntryAt(std::move(*name), (fid->characteristics & kDirectory) != 0, fid->icb.location));
+  }
+  return Listing{std::move(entries), false};
 }
 
 std::optional<FileData> ReadFileData(const platform::ByteSource& source, const std::vector<Partition>& partitions,
@@ -277,23 +234,6 @@ std::optional<FileData> ReadFileData(const platform::ByteSource& source, const s
   Node node;
   if (!ReadIcb(source, partitions, icb, node)) return std::nullopt;
   return Extents(partitions, node);
-}
-
-std::optional<Extent> ReadFileRun(const platform::ByteSource& source, const std::vector<Partition>& partitions,
-                                  LbAddr icb) {
-  Node node;
-  if (!ReadIcb(source, partitions, icb, node)) return std::nullopt;
-  // The extents are checked as they come, none kept: a file opened costs no
-  // allocation.
-  std::optional<Extent> run;
-  bool joined = true;
-  const bool listed = ForEachExtent(partitions, node, [&](const Extent& extent) {
-    if (!run) run.emplace(Extent{extent.offset, 0});
-    joined = joined && JoinExtent(*run, extent, source.size);
-    return true;
-  });
-  if (!listed || !joined) return std::nullopt;
-  return run ? *run : Extent{0, 0};
 }
 
 }  // namespace image::udf

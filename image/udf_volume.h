@@ -15,7 +15,7 @@ namespace image::udf {
 struct Volume {
   std::string label;                  // logical volume identifier
   std::vector<Partition> partitions;  // by partition reference number
-  AllocationDescriptor root;          // the root directory's ICB
+  Entry root;                         // the root directory, as a listing's entry
 };
 
 // The volume, when an anchor (sector 256, else the last sector or 256 before
@@ -23,9 +23,10 @@ struct Volume {
 // blocks and a file set descriptor are found and pass their checks.
 std::optional<Volume> ReadVolume(const platform::ByteSource& source);
 
-// The entries of the root's VIDEO_TS directory (name found without regard to
-// case), in no particular order; nothing when it cannot be found or read.
-std::optional<std::vector<Entry>> ListVideoTs(const platform::ByteSource& source, const Volume& volume);
+// The entries of the directory `folder` (an entry of a UDF listing, or the
+// root), in the order of its file identifiers, parent and deleted ones left
+// out; none when it cannot be read or is larger than kMaxDirectoryBytes.
+Listing ListFolder(const platform::ByteSource& source, const std::vector<Partition>& partitions, const Entry& folder);
 
 // Image offset of `length` bytes at `address`, when they lie inside a usable
 // partition.
@@ -35,11 +36,5 @@ std::optional<std::uint64_t> BlockOffset(const std::vector<Partition>& partition
 // Where the file whose ICB is at `icb` keeps its bytes.
 std::optional<FileData> ReadFileData(const platform::ByteSource& source, const std::vector<Partition>& partitions,
                                      LbAddr icb);
-
-// The file whose ICB is at `icb` as one run of the image's bytes, as
-// image::OpenFile gives it: nothing when its extents cannot be read, do not
-// follow one another or run past the image's end.
-std::optional<Extent> ReadFileRun(const platform::ByteSource& source, const std::vector<Partition>& partitions,
-                                  LbAddr icb);
 
 }  // namespace image::udf

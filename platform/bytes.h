@@ -1,7 +1,7 @@
 // Bytes read at an offset: the one read interface of every reader of on-disc
 // structures (the IFO reader, the image reader). A source is an open file,
 // bytes in memory, or a run of either; a read gives how many bytes it read,
-// fewer only at the source's end, or nothing when it fails.
+// fewer only at the source's end, or the system's error when it fails.
 #pragma once
 
 #include <cstddef>
@@ -23,17 +23,14 @@ inline constexpr std::size_t kSectorSize = 2048;  // bytes
 struct ByteSource {
   // Up to `buffer.size()` bytes at `at`, counted from the start of the whole
   // file or memory (ReadBytes keeps them inside the run): how many were read,
-  // fewer only at the end; nothing when the read fails.
-  using ReadFunction = std::optional<std::size_t> (*)(const ByteSource& source, std::uint64_t at,
-                                                      std::span<std::uint8_t> buffer);
+  // fewer only at the end; the system's error when the read fails.
+  using ReadFunction = Result<std::size_t> (*)(const ByteSource& source, std::uint64_t at,
+                                               std::span<std::uint8_t> buffer);
   ReadFunction read = nullptr;
-  FileHandle file = 0;                  // what FileBytes reads
-  const void* context = nullptr;        // what MemoryBytes (or a test's own `read`) reads
-  std::uint64_t start = 0;              // bytes from the start of the file or memory
-  std::uint64_t size = 0;               // bytes
-  std::uint64_t* bytes_read = nullptr;  // when set, grows by every byte read
-  // When set, takes the system's error of a failed read of a file.
-  std::optional<SystemError>* read_error = nullptr;
+  FileHandle file = 0;            // what FileBytes reads
+  const void* context = nullptr;  // what MemoryBytes (or another source's `read`) reads
+  std::uint64_t start = 0;        // bytes from the start of the file or memory
+  std::uint64_t size = 0;         // bytes
 };
 
 // The whole of an open file of `size` bytes.
@@ -57,12 +54,28 @@ struct HeldBytes {
 };
 
 // The bytes of `held.source`, read through `held` (which must outlive every
-// read). Only the reads that go to the source count in its bytes_read.
+// read).
 ByteSource HeldBytesOf(const HeldBytes& held);
 
+// What the reads of `source` came to, for those who watch them (the dump
+// tools and tests count the bytes; the image reader tells an image that
+// cannot be read from one that is none): the bytes read and the system's
+// error of the first read that failed.
+struct ReadWatch {
+  explicit ReadWatch(const ByteSource& watched) : source(watched) {}
+  ByteSource source;
+  mutable std::uint64_t bytes_read = 0;
+  mutable std::optional<SystemError> first_error;
+};
+
+// The bytes of `watch.source`, each read added to `watch` (which must
+// outlive every read).
+ByteSource WatchedBytes(const ReadWatch& watch);
+
 // Up to `buffer.size()` bytes at `offset` into `buffer`: how many were read,
-// fewer only at the source's end (none past it); nothing when the read fails.
-std::optional<std::size_t> ReadBytes(const ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> buffer);
+// fewer only at the source's end (none past it); the system's error when the
+// read fails.
+Result<std::size_t> ReadBytes(const ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> buffer);
 
 // All of `buffer` from `offset`: false when the bytes do not lie wholly inside
 // the source or the read fails.

@@ -416,12 +416,12 @@ TEST(LastNameAt, AfterTheLastSeparator) {
 
 // Reads of a run of a source: shorter at its end, empty past it; a run that
 // does not lie inside its source is refused; an exact read wants every byte.
+// Watched, the source counts the bytes its reads gave.
 TEST(ByteSourceTest, ReadsOfARunAtItsEdges) {
   std::vector<std::uint8_t> image(40);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i);
-  std::uint64_t counted = 0;
-  platform::ByteSource source = platform::MemoryBytes(image);
-  source.bytes_read = &counted;
+  const platform::ReadWatch watch{platform::MemoryBytes(image)};
+  const platform::ByteSource source = platform::WatchedBytes(watch);
   struct Case {
     const char* name;
     std::uint64_t start, size;  // the run, in the source
@@ -448,32 +448,49 @@ TEST(ByteSourceTest, ReadsOfARunAtItsEdges) {
     buffer.resize(*got);
     EXPECT_EQ(buffer, *c.got) << c.name;
   }
-  EXPECT_EQ(counted, 7u);
+  EXPECT_EQ(watch.bytes_read, 7u);
   std::array<std::uint8_t, 2> two;
   EXPECT_FALSE(platform::ReadExactly(source, 39, two)) << "a range past the source's end";
   EXPECT_FALSE(platform::ReadExactly(source, ~std::uint64_t{0}, two)) << "an offset that would wrap";
   EXPECT_TRUE(platform::ReadExactly(source, 38, two));
   EXPECT_EQ(two[1], 39);
-  // A source whose reads fail: nothing, not a short count.
-  platform::ByteSource failing = source;
-  failing.read = [](const platform::ByteSource&, std::uint64_t, std::span<std::uint8_t>) {
-    return std::optional<std::size_t>();
+  EXPECT_EQ(watch.first_error, std::nullopt);
+}
+
+// A read that fails gives the system's error, not a short count; a watch
+// keeps the first error, whatever reads follow.
+TEST(ByteSourceTest, AFailedReadGivesTheSystemsError) {
+  std::array<std::uint8_t, 40> image{};
+  platform::ByteSource failing = platform::MemoryBytes(image);
+  failing.read = [](const platform::ByteSource&, std::uint64_t at, std::span<std::uint8_t> buffer) {
+    if (at >= 20) return platform::Failed<std::size_t>({5, "Input/output error"});
+    return platform::Succeeded(buffer.size());
   };
-  EXPECT_FALSE(platform::ReadBytes(failing, 0, two));
-  EXPECT_FALSE(platform::ReadExactly(failing, 0, two));
+  const platform::ReadWatch watch{failing};
+  const platform::ByteSource source = platform::WatchedBytes(watch);
+  std::array<std::uint8_t, 2> two;
+  EXPECT_TRUE(platform::ReadExactly(source, 0, two));
+  const auto got = platform::ReadBytes(source, 30, two);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error.code, 5);
+  EXPECT_FALSE(platform::ReadExactly(source, 30, two));
+  const auto run = platform::SubRange(source, 20, 10);
+  ASSERT_TRUE(run);
+  EXPECT_FALSE(platform::ReadBytes(*run, 0, two));
+  ASSERT_TRUE(watch.first_error);
+  EXPECT_EQ(watch.first_error->text, "Input/output error");
+  EXPECT_EQ(watch.bytes_read, 2u);
 }
 
 // Bytes read ahead serve the reads that lie wholly inside them, also through
-// a run of the source; any other read goes to the source and counts there.
+// a run of the source; any other read goes to the source.
 TEST(ByteSourceTest, HeldBytesServeTheReadsInsideThem) {
   std::vector<std::uint8_t> image(40);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i);
-  std::uint64_t counted = 0;
-  platform::ByteSource source = platform::MemoryBytes(image);
-  source.bytes_read = &counted;
+  const platform::ReadWatch watch{platform::MemoryBytes(image)};
   // Marked, so that a read shows where it came from: byte 10 + i held as 100 + i.
   const std::vector<std::uint8_t> ahead{100, 101, 102, 103, 104, 105};
-  const platform::HeldBytes held{source, 10, ahead};
+  const platform::HeldBytes held{platform::WatchedBytes(watch), 10, ahead};
   const platform::ByteSource through = platform::HeldBytesOf(held);
   struct Case {
     const char* name;
@@ -491,13 +508,13 @@ TEST(ByteSourceTest, HeldBytesServeTheReadsInsideThem) {
       {"through a run", 8, 5, {103, 104}, 0},
   };
   for (const Case& c : cases) {
-    counted = 0;
+    watch.bytes_read = 0;
     const auto run = platform::SubRange(through, c.start, through.size - c.start);
     ASSERT_TRUE(run) << c.name;
     std::vector<std::uint8_t> buffer(c.got.size());
     ASSERT_TRUE(platform::ReadExactly(*run, c.offset, buffer)) << c.name;
     EXPECT_EQ(buffer, c.got) << c.name;
-    EXPECT_EQ(counted, c.counted) << c.name;
+    EXPECT_EQ(watch.bytes_read, c.counted) << c.name;
   }
 }
 
