@@ -19,8 +19,8 @@ import subprocess
 import unittest
 
 import harness
-from harness import (BANNER, BUILD, CRLF, NOT_FOUND, OLD_RESULT, OUTPUT_ERROR, TRANSLATED_COMMENT,
-                     TRANSLATING_SETTINGS, USAGE, copy_ifo_folder, mask_clock, read_bytes, report, write)
+from harness import (BANNER, BUILD, CONSOLE_END, CRLF, NOT_FOUND, OLD_RESULT, OUTPUT_ERROR, TRANSLATED_COMMENT,
+                     TRANSLATING_SETTINGS, USAGE, copy_ifo_folder, echo, mask_clock, read_bytes, report, write)
 
 
 def setup_sample_named(*path):
@@ -62,6 +62,13 @@ class QuietEnds(harness.ProgramTest):
         # A folder named like a help switch is not looked for.
         ("folder named -h", setup_sample_named("-h"), ["-h"], USAGE, OLD_RESULT),
         ("a help switch in another case is a folder name", None, ["-H"], NOT_FOUND, b""),
+        # The banner names the version; like the usage, it leaves the result
+        # alone. Only these two spellings: -v and -help are paths.
+        ("version switch --version", None, ["--version"], b"", OLD_RESULT),
+        ("version switch -V", setup_sample_named("disc", "VIDEO_TS"), ["-V", "disc"], b"", OLD_RESULT),
+        ("folder named --version", setup_sample_named("--version"), ["--version"], b"", OLD_RESULT),
+        ("-v is a path", None, ["-v"], NOT_FOUND, b""),
+        ("-help is a path", None, ["-help"], NOT_FOUND, b""),
         ("no title-set file", setup_folders(["empty"]), ["empty"], NOT_FOUND, b""),
         ("the argument names the file itself", setup_sample_named("disc", "VIDEO_TS"), title_set_file_itself,
          NOT_FOUND, b""),
@@ -69,11 +76,11 @@ class QuietEnds(harness.ProgramTest):
          ["disc"], NOT_FOUND, b""),
         # VTS_01_0.IFO is there but no title set opens: an empty result.
         ("no title set opens", lambda work: write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"not an information file"),
-         ["disc"], CRLF, b""),
+         ["disc"], CONSOLE_END, b""),
         # A copy with a time stamp before 1980 is still a file.
-        ("time stamp before 1980", setup_old_time_stamp, ["disc"], CRLF, b""),
+        ("time stamp before 1980", setup_old_time_stamp, ["disc"], CONSOLE_END, b""),
         # A folder in the place of the settings file is no settings file.
-        ("settings folder", setup_settings_folder, ["disc"], CRLF, b""),
+        ("settings folder", setup_settings_folder, ["disc"], CONSOLE_END, b""),
     ]
 
     def test_quiet_ends(self):
@@ -533,7 +540,7 @@ class DiscImages(harness.ProgramTest):
 
     DAMAGED = [
         ("an image cut inside the volume descriptors", cut(17 * 2048), NOT_FOUND),
-        ("an image cut after its listing, before the title sets", cut(300 * 2048), CRLF),
+        ("an image cut after its listing, before the title sets", cut(300 * 2048), CONSOLE_END),
         ("an image cut to a third", lambda work, good: write(work, "bad.iso", good[:len(good) // 3]), NOT_FOUND),
         ("a text file", lambda work, good: write(work, "bad.iso", b"Length=999\r\nnot an image\r\n" * 100),
          NOT_FOUND),
@@ -825,7 +832,7 @@ class Files(harness.ProgramTest):
         os.kill(run.pid, signal.SIGCONT)
         out, err = run.communicate(timeout=120)
         self.assertEqual((run.returncode, err), (0, b""))
-        self.assertEqual(mask_clock(out), mask_clock(BANNER + SAMPLE_REPORT + CRLF), "stdout")
+        self.assertEqual(mask_clock(out), mask_clock(BANNER + echo(SAMPLE_REPORT, CONSOLE_END)), "stdout")
         self.check_result(SAMPLE_REPORT)
         self.assertEqual(read_bytes(os.path.join(self.work, "victim")), OLD_RESULT, "the planted link's file")
         self.expect_entries(["disc", "Lemezolv.out", "victim"])
@@ -1121,7 +1128,7 @@ class Console(harness.ProgramTest):
         self.assertEqual((code, err), (0, b""))
         self.assertEqual(mask_clock(to_file), mask_clock(piped), "stdout to a file")
         result = read_bytes(os.path.join(self.work, "Lemezolv.out"))
-        self.assertEqual(mask_clock(piped), mask_clock(BANNER + result + CRLF), "echo")
+        self.assertEqual(mask_clock(piped), mask_clock(BANNER + echo(result, CONSOLE_END)), "echo")
 
     def test_standard_output_closed(self):
         # Started without any standard output (detached, from a scheduled
@@ -1157,11 +1164,10 @@ class Console(harness.ProgramTest):
         if BUILD.sanitizer:
             self.skipTest("in the sanitizer build the sanitizer reports the fault itself")
         code, out, err = self.run_program([], program=BUILD.fault_probe)
-        self.assertEqual(out, b"before the fault" + CRLF)
-        module = re.escape(os.path.basename(BUILD.fault_probe).encode())
-        self.assertRegex(err, rb"\AException " + harness.ERROR_NAMES["AccessViolation"].encode() + rb" in module " + module +
-                         rb" at [0-9A-F]{8}\.\r\nAccess violation at address [0-9A-F]+\. [A-Za-z]+ of address 0+\."
-                         rb"\r\n\r\n\Z")
+        self.assertEqual(out, b"before the fault" + CONSOLE_END)
+        self.assertRegex(err, harness.failure_report_pattern(
+            BUILD, "AccessViolation", rb"Access violation at address [0-9A-F]+\. [A-Za-z]+ of address 0+\.",
+            module=os.path.basename(BUILD.fault_probe)))
         self.assertEqual(code, 1)
 
 

@@ -43,21 +43,33 @@ def built_version(environ):
 
 
 VERSION = built_version(os.environ)
+# The result file ends every line with CR LF on every system.
 CRLF = b"\r\n"
-RULE = b"-" * 79
-BANNER = CRLF.join([
-    RULE,
-    b" Lemezadat   ---- Kiegeszites az Mozitar programhoz ----",
-    b" Lemezolv " + VERSION.encode() + b" - a DVD-Video lemez fofilmjenek adatai",
-    b" A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja",
-    RULE,
-]) + CRLF
-USAGE = CRLF.join([
-    b" Hasznalat : Lemezolv PAR",
-    b'   PAR: A "VTS_01_0.IFO"-t tartalmazo lemezegyseg',
-    b'   ( automatikusan keresi a "VIDEO_TS" konyvtarban is',
-]) + CRLF
-NOT_FOUND = b' Nem talalom a "VTS_01_0.IFO" allomanyt a megadott utvonalon' + CRLF
+
+
+def console_line_end(windows):
+    """How the program's console lines end, on standard output and standard
+    error: CR LF on Windows, LF on Linux."""
+    return CRLF if windows else b"\n"
+
+
+def banner(end):
+    rule = b"-" * 79
+    return end.join([
+        rule,
+        b" Lemezadat   ---- Kiegeszites az Mozitar programhoz ----",
+        b" Lemezolv " + VERSION.encode() + b" - a DVD-Video lemez fofilmjenek adatai",
+        b" A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja",
+        rule,
+    ]) + end
+
+
+def echo(result, end):
+    """The console's echo of a result file's bytes: its lines as console
+    lines, and one empty line."""
+    return result.replace(CRLF, end) + end
+
+
 OLD_RESULT = b"Length=999\r\nfrom an earlier run\r\n"
 OUTPUT_ERROR = rb"I/O error \d+ writing to standard output\."
 
@@ -106,6 +118,7 @@ class Build:
         self.wine_drives = environ.get("LEMEZOLV_WINE_DRIVES", "")
         self.sanitizer = environ.get("LEMEZOLV_SANITIZER", "") == "1"
         self.windows = self.exe.lower().endswith(".exe")
+        self.console_end = console_line_end(self.windows)
         self.sep = "\\" if self.windows else "/"
         self.module = os.path.basename(self.exe)
         self.shared_discs = os.path.normpath(os.path.join(self.root, "..", "shared", "discs"))
@@ -129,6 +142,15 @@ class Build:
 
 
 BUILD = Build(os.environ)
+# The console texts of the build under test.
+CONSOLE_END = BUILD.console_end
+BANNER = banner(CONSOLE_END)
+USAGE = CONSOLE_END.join([
+    b" Hasznalat : Lemezolv PAR",
+    b'   PAR: A "VTS_01_0.IFO"-t tartalmazo lemezegyseg',
+    b'   ( automatikusan keresi a "VIDEO_TS" konyvtarban is',
+]) + CONSOLE_END
+NOT_FOUND = b' Nem talalom a "VTS_01_0.IFO" allomanyt a megadott utvonalon' + CONSOLE_END
 
 
 def copy_ifo_folder(source, target):
@@ -310,7 +332,7 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(err, b"", "stderr")
         self.assertEqual(code, 0, "exit code")
         self.check_result(expected, work)
-        self.assertEqual(mask_clock(out), mask_clock(BANNER + expected + CRLF), "stdout")
+        self.assertEqual(mask_clock(out), mask_clock(BANNER + echo(expected, CONSOLE_END)), "stdout")
 
     def expect_failure(self, result, kind, message, stdout=BANNER):
         """A run ended by the failure report: what was printed before it, the
@@ -364,10 +386,13 @@ def read_error_names():
 ERROR_NAMES = read_error_names()
 
 
-def failure_report_pattern(build, kind, message):
-    """The whole failure report of an error of KIND (an ErrorKind's name)."""
-    return (rb"\AException " + ERROR_NAMES[kind].encode() + rb" in module " + re.escape(build.module.encode()) +
-            rb" at [0-9A-F]{8}\.\r\n" + message + rb"\r\n\r\n\Z")
+def failure_report_pattern(build, kind, message, module=None):
+    """The whole failure report of an error of KIND (an ErrorKind's name),
+    raised in MODULE (the program under test unless named)."""
+    end = re.escape(build.console_end)
+    module = re.escape((module or build.module).encode())
+    return (rb"\AException " + ERROR_NAMES[kind].encode() + rb" in module " + module +
+            rb" at [0-9A-F]{8}\." + end + message + end + end + rb"\Z")
 
 
 def main():
