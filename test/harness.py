@@ -15,8 +15,9 @@ CTest sets:
     LEMEZOLV_VERSION_HEADER  the build's generated version.h
 
 A test script ends with `harness.main()`: it runs the named test classes
-(all without names) and exits 77, which CTest shows as skipped, when every
-test that ran was skipped.
+(all without names), prints a "SKIPPED: TEST: REASON" line for every skip,
+and exits 77, which CTest shows as skipped, when every test that ran was
+skipped.
 """
 
 import atexit
@@ -416,6 +417,10 @@ def main():
     failed_tests = tests(test for test, _ in result.failures + result.errors) | tests(result.unexpectedSuccesses)
     failed = len(failed_tests)
     skipped = len(tests(test for test, _ in result.skipped) - failed_tests)
+    # One line for each skip with its reason, which tools/test-all.sh
+    # collects from CTest's log (tools/skipped-tests.py).
+    for test, reason in result.skipped:
+        print("SKIPPED: %s: %s" % (test.id().removeprefix("__main__."), reason))
     print("%d passed, %d failed, %d skipped" % (ran - failed - skipped, failed, skipped))
     if failed or ran == 0:
         sys.exit(1)
