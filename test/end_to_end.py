@@ -574,6 +574,16 @@ ACL_USER_OBJ, ACL_USER, ACL_GROUP_OBJ, ACL_MASK, ACL_OTHER = 0x01, 0x02, 0x04, 0
 ACL_VERSION = 2
 
 
+def immutable_skip(chattr, path):
+    """Marks PATH immutable; why it cannot be, or None when it is. Only root
+    may mark a file so, and only where the file system keeps the mark."""
+    done = subprocess.run([chattr, "+i", path], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if done.returncode == 0:
+        return None
+    return "chattr +i, which needs root and a file system that keeps the mark, failed: " + \
+        done.stderr.decode(errors="replace").strip()
+
+
 def posix_acl(entries):
     """The bytes of an access control list of (tag, permission bits, user
     or None) entries, in the order Linux wants them (by tag, then user)."""
@@ -970,8 +980,9 @@ class Files(harness.ProgramTest):
                     user = harness.OTHER_USER
                 else:
                     chattr = harness.need_program("chattr")
-                    if subprocess.run([chattr, "+i", folder], stderr=subprocess.DEVNULL).returncode != 0:
-                        self.skipTest("this file system cannot mark a folder immutable (chattr +i)")
+                    reason = immutable_skip(chattr, folder)
+                    if reason:
+                        self.skipTest(reason)
                     self.addCleanup(subprocess.run, [chattr, "-i", folder])
                 before = os.stat(path)
                 self.expect_report(["disc"], SAMPLE_REPORT, work=folder, user=user)
@@ -1015,8 +1026,9 @@ class Files(harness.ProgramTest):
         write(self.work, "Lemezolv.out", OLD_RESULT)
         path = os.path.join(self.work, "Lemezolv.out")
         chattr = harness.need_program("chattr")
-        if subprocess.run([chattr, "+i", path], stderr=subprocess.DEVNULL).returncode != 0:
-            self.skipTest("this file system cannot mark a file immutable (chattr +i)")
+        reason = immutable_skip(chattr, path)
+        if reason:
+            self.skipTest(reason)
         try:
             result = self.run_program(["disc"])
         finally:
