@@ -11,11 +11,13 @@
 #     then (so that the test command's figures stay those of the two
 #     commands alone), which must make all three packages;
 #   tools/test-all.sh.
-# After each command it prints its time, the package archives apt downloaded
-# for it (what /var/cache/apt/archives grew by), the disk the installed
-# packages take (what the root grew by outside the clone and that cache),
-# what the clone grew by (its build folders) and the load average of the
-# machine before and after; at the end all of these again. The roots are
+# After each command it prints its time, the processor time it took (user
+# and system, of every process it waited for: the same on a busy machine as
+# on an idle one), the package archives apt downloaded for it (what
+# /var/cache/apt/archives grew by), the disk the installed packages take
+# (what the root grew by outside the clone and that cache), what the clone
+# grew by (its build folders) and the load average of the machine before and
+# after; at the end all of these again. The roots are
 # deleted at the end. Run by hand, as root, with access to the Debian mirror;
 # not part of CI (the time it took is in docs/building-and-testing.md).
 #   tools/try-fresh-machine.sh
@@ -41,31 +43,41 @@ as_user() {
 bytes() { du -sxb "$1" | cut -f1; }
 megabytes() { echo $((($1 + 500000) / 1000000)); }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
+# children_ticks PID: processor time, in clock ticks, of the children the
+# shell PID has waited for: the fields cutime and cstime of its /proc stat
+# (after the name in parentheses, the 14th and 15th).
+children_ticks() {
+  local fields
+  read -r -a fields <<<"$(sed 's/^.*) //' "/proc/$1/stat")"
+  echo $((fields[13] + fields[14]))
+}
 
 # measure LABEL CLONE COMMAND...: runs COMMAND in $target and prints what it
-# cost: minutes, download, installed, builds (CLONE: the clone's folder in
-# the root).
+# cost: minutes, processor minutes, download, installed, builds (CLONE: the
+# clone's folder in the root).
 measure() {
   local label=$1 clone=$2
   shift 2
   local cache="$target/var/cache/apt/archives"
-  local cache0 clone0 all0 load0 start
+  local cache0 clone0 all0 load0 start ticks0 shell=$BASHPID
   cache0=$(bytes "$cache")
   clone0=$(bytes "$target$clone")
   all0=$(bytes "$target")
   load0=$(load)
+  ticks0=$(children_ticks "$shell")
   start=$SECONDS
   "$@"
-  local seconds=$((SECONDS - start)) cache1 clone1 all1
+  local seconds=$((SECONDS - start)) cpu cache1 clone1 all1
+  cpu=$((($(children_ticks "$shell") - ticks0) / $(getconf CLK_TCK)))
   cache1=$(bytes "$cache")
   clone1=$(bytes "$target$clone")
   all1=$(bytes "$target")
   local downloaded=$((cache1 - cache0)) builds=$((clone1 - clone0))
   local installed=$((all1 - all0 - downloaded - builds))
   local line
-  line=$(printf '%s: %d min %02d s, downloaded %s MB, installed %s MB, builds %s MB (load before %s, after %s)' \
-    "$label" $((seconds / 60)) $((seconds % 60)) "$(megabytes $downloaded)" "$(megabytes $installed)" \
-    "$(megabytes $builds)" "$load0" "$(load)")
+  line=$(printf '%s: %d min %02d s (processor %d min %02d s), downloaded %s MB, installed %s MB, builds %s MB (load before %s, after %s)' \
+    "$label" $((seconds / 60)) $((seconds % 60)) $((cpu / 60)) $((cpu % 60)) "$(megabytes $downloaded)" \
+    "$(megabytes $installed)" "$(megabytes $builds)" "$load0" "$(load)")
   echo "--- $line"
   echo "$line" >>"$summary"
 }
