@@ -92,6 +92,10 @@ std::optional<std::string> ArgumentOne(const std::optional<std::u16string>& wide
   return std::nullopt;
 }
 
-bool IsHelpSwitch(const std::string& argument) { return argument == "/?" || argument == "-h" || argument == "--help"; }
+Switch SwitchOf(const std::string& argument) {
+  if (argument == "/?" || argument == "-h" || argument == "--help") return Switch::Usage;
+  if (argument == "--version" || argument == "-V") return Switch::Version;
+  return Switch::None;
+}
 
 }  // namespace app

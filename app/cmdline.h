@@ -23,7 +23,10 @@ std::vector<std::u16string> SplitCommandLine(const std::u16string& line);
 std::optional<std::string> ArgumentOne(const std::optional<std::u16string>& wide_line, int argc,
                                        const char* const* argv);
 
-// Whether argument 1 asks for the usage text: "/?", "-h" or "--help", exactly.
-bool IsHelpSwitch(const std::string& argument);
+// What argument 1 asks for when it is a switch: the usage text ("/?", "-h"
+// or "--help") or the banner alone, which names the version ("--version" or
+// "-V"); exactly these spellings. Any other argument is a disc path.
+enum class Switch { None, Usage, Version };
+Switch SwitchOf(const std::string& argument);
 
 }  // namespace app

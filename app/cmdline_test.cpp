@@ -1,4 +1,4 @@
-// Splitting the command line, argument 1 and the banner rule.
+// Splitting the command line, argument 1 and the switches.
 #include "app/cmdline.h"
 
 #include <gtest/gtest.h>
@@ -106,27 +106,35 @@ TEST(ArgumentOne, FromWholeLineOrArgv) {
   }
 }
 
-TEST(IsHelpSwitch, WholeArgumentOnly) {
+TEST(SwitchOf, WholeArgumentOnly) {
   struct Case {
     std::string argument;
-    bool is_help;
+    Switch asked;
   };
   const Case cases[] = {
-      {"/?", true},
-      {"-h", true},
-      {"--help", true},
-      {"-H", false},  // exactly these spellings; anything else
-                      // may be a folder
-      {"/h", false},
-      {"-?", false},
-      {"--HELP", false},
-      {"-help", false},
-      {"/? ", false},
-      {"D:\\/?", false},
-      {"-h\\", false},
-      {"", false},
+      {"/?", Switch::Usage},
+      {"-h", Switch::Usage},
+      {"--help", Switch::Usage},
+      {"--version", Switch::Version},
+      {"-V", Switch::Version},
+      // Exactly these spellings; anything else may be a folder.
+      {"-H", Switch::None},
+      {"/h", Switch::None},
+      {"-?", Switch::None},
+      {"--HELP", Switch::None},
+      {"-help", Switch::None},
+      {"/? ", Switch::None},
+      {"D:\\/?", Switch::None},
+      {"-h\\", Switch::None},
+      {"-v", Switch::None},
+      {"-version", Switch::None},
+      {"--VERSION", Switch::None},
+      {"--version=1", Switch::None},
+      {"/V", Switch::None},
+      {"-V\\", Switch::None},
+      {"", Switch::None},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsHelpSwitch(c.argument), c.is_help) << c.argument;
+  for (const Case& c : cases) EXPECT_EQ(SwitchOf(c.argument), c.asked) << c.argument;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ void ConsoleLine(const std::string& text) {
   // The line's text and then its end go into the buffer, each in as many
   // pieces as the buffer takes.
   if (g_buffer.capacity() < kBufferSize) g_buffer.reserve(kBufferSize);
-  for (const std::string_view part : {std::string_view(text), std::string_view("\r\n")}) {
+  for (const std::string_view part : {std::string_view(text), std::string_view(platform::kConsoleLineEnd)}) {
     std::size_t done = 0;
     while (done < part.size()) {
       const std::size_t room = kBufferSize - g_buffer.size();

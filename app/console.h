@@ -1,5 +1,6 @@
-// Console lines on standard output: every line ends in CR LF; output is held
-// in a buffer and passed on at once only to a console.
+// Console lines on standard output: every line ends as the system's console
+// lines do (platform::kConsoleLineEnd); output is held in a buffer and passed
+// on at once only to a console.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace app {
 // of standard output. The entry point calls it before anything is printed.
 void StartConsole();
 
-// Writes `text` and CR LF; does nothing when the process has no standard
+// Writes `text` and the line end; does nothing when the process has no standard
 // output at all. Raises an I/O error naming the system's error number when
 // standard output exists but cannot be used or written.
 void ConsoleLine(const std::string& text);

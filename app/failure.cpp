@@ -60,9 +60,9 @@ std::string FailureReportText(platform::ErrorKind kind, const std::string& modul
   char position[16];
   std::snprintf(position, sizeof position, "%08llX", static_cast<unsigned long long>(offset & 0xFFFFFFFFu));
   std::string text = std::string("Exception ") + ErrorKindName(kind) + " in module " + module_name + " at " + position +
-                     ".\r\n" + message;
+                     "." + platform::kConsoleLineEnd + message;
   if (!message.empty() && message.back() != '.') text += '.';
-  text += "\r\n";
+  text += platform::kConsoleLineEnd;
   return text;
 }
 
@@ -91,7 +91,8 @@ void WriteFailureReport(platform::ErrorKind kind, const std::string& message, co
   std::string module_name;
   std::uintptr_t offset = 0;
   ModuleOf(where, module_name, offset);
-  platform::WriteStandardError(platform::ToOemCodePage(FailureReportText(kind, module_name, offset, message) + "\r\n"));
+  platform::WriteStandardError(
+      platform::ToOemCodePage(FailureReportText(kind, module_name, offset, message) + platform::kConsoleLineEnd));
 }
 
 }  // namespace app

@@ -13,8 +13,9 @@ namespace app {
 // one table of them.
 const char* ErrorKindName(platform::ErrorKind kind);
 
-// "Exception KIND in module MODULE at OFFSET." CR LF, the message with a full
-// stop, CR LF; OFFSET as eight hexadecimal digits.
+// "Exception KIND in module MODULE at OFFSET.", the message with a full stop,
+// each line ended as console lines are (platform::kConsoleLineEnd); OFFSET as
+// eight hexadecimal digits.
 std::string FailureReportText(platform::ErrorKind kind, const std::string& module_name, std::uintptr_t offset,
                               const std::string& message);
 
@@ -25,7 +26,7 @@ struct FaultDescription {
 };
 FaultDescription DescribeFault(const platform::Fault& fault);
 
-// Flushes standard output, then writes the report (and one more CR LF) to
+// Flushes standard output, then writes the report (and one more line end) to
 // standard error. `where` is the code position where the error arose.
 void WriteFailureReport(platform::ErrorKind kind, const std::string& message, const void* where);
 

@@ -28,10 +28,13 @@ TEST(FailureReportText, FullStopAndPosition) {
       {"Ends already.", "Ends already."},  // no second full stop
       {"", ""},                            // an empty message gets none
   };
+  // Each line ends as the system's console lines do: CR LF on Windows, LF on Linux.
+  const std::string end = platform::kConsoleLineEnd;
+  EXPECT_EQ(end, platform::kPathSeparator == '\\' ? "\r\n" : "\n");
   for (const Case& c : cases) {
     EXPECT_EQ(FailureReportText(platform::ErrorKind::StreamWrite, "lemezolv.exe", 0x1A2B, c.message),
               "Exception " + test_names::ExpectedErrorName(platform::ErrorKind::StreamWrite) +
-                  " in module lemezolv.exe at 00001A2B.\r\n" + c.expected_second_line + "\r\n");
+                  " in module lemezolv.exe at 00001A2B." + end + c.expected_second_line + end);
   }
 }
 

@@ -262,6 +262,11 @@ void ReplaceFileContent(const std::string& name, const std::string& bytes) {
 
 void WriteResultFile(const std::vector<std::string>& lines) { ReplaceFileContent("Lemezolv.out", ReportText(lines)); }
 
-void EchoReport(const std::vector<std::string>& lines) { ConsoleLine(ReportText(lines)); }
+void EchoReport(const std::vector<std::string>& lines) {
+  // Console lines, each ended as the system's console ends them (the file's
+  // CR LF would show as ^M on Linux), and one empty line.
+  for (const std::string& line : lines) ConsoleLine(line);
+  ConsoleLine("");
+}
 
 }  // namespace app

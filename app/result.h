@@ -38,7 +38,8 @@ void ReplaceFileContent(const std::string& name, const std::string& bytes);
 // "Lemezolv.out" in the current folder gets the report text.
 void WriteResultFile(const std::vector<std::string>& lines);
 
-// Shows the report text on the console, followed by one empty line.
+// Shows the report lines on the console as console lines, followed by one
+// empty line.
 void EchoReport(const std::vector<std::string>& lines);
 
 }  // namespace app

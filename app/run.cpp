@@ -68,11 +68,14 @@ disc::OpenedView FindDiscView(const std::string& argument) {
 int RunSequence(int argc, const char* const* argv) {
   PrintBanner();
   const std::optional<std::string> argument = ArgumentOne(platform::WideCommandLine(), argc, argv);
-  // A help switch is never taken for a folder, even where one has its name.
-  if (!argument || IsHelpSwitch(*argument)) {
+  // A switch is never taken for a folder, even where one has its name; like
+  // the usage, the version (the banner's) leaves Lemezolv.out alone.
+  const Switch asked = argument ? SwitchOf(*argument) : Switch::Usage;
+  if (asked == Switch::Usage) {
     PrintUsage();
     return 0;
   }
+  if (asked == Switch::Version) return 0;
   const disc::OpenedView view = FindDiscView(*argument);
   if (!view) {
     // An empty result, as for a disc on which no title set opens: the

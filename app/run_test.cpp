@@ -22,18 +22,18 @@ namespace {
 namespace fake = platform::fake;
 
 const std::string kRule(79, '-');
-const std::string kBanner = kRule + "\r\n" +
-                            " Lemezadat   ---- Kiegeszites az Mozitar programhoz ----\r\n"
+const std::string kBanner = kRule + "\n" +
+                            " Lemezadat   ---- Kiegeszites az Mozitar programhoz ----\n"
                             " Lemezolv " +
                             std::string(kVersionText) +
-                            " - a DVD-Video lemez fofilmjenek adatai\r\n"
-                            " A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja\r\n" +
-                            kRule + "\r\n";
+                            " - a DVD-Video lemez fofilmjenek adatai\n"
+                            " A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja\n" +
+                            kRule + "\n";
 const std::string kUsage =
-    " Hasznalat : Lemezolv PAR\r\n"
-    "   PAR: A \"VTS_01_0.IFO\"-t tartalmazo lemezegyseg\r\n"
-    "   ( automatikusan keresi a \"VIDEO_TS\" konyvtarban is\r\n";
-const std::string kNotFound = " Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon\r\n";
+    " Hasznalat : Lemezolv PAR\n"
+    "   PAR: A \"VTS_01_0.IFO\"-t tartalmazo lemezegyseg\n"
+    "   ( automatikusan keresi a \"VIDEO_TS\" konyvtarban is\n";
+const std::string kNotFound = " Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon\n";
 // The result is written here first, then put in the place of Lemezolv.out.
 const std::string kTemporary = "Lemezolv.out." + std::to_string(fake::kProcessNumber) + ".tmp";
 const std::string kEarlierResult = "Length=999\r\nfrom an earlier run\r\n";
@@ -68,8 +68,16 @@ const std::string kHungarianMorning =
     "DISK_NAME=[film]\r\n";
 
 std::string Report(platform::ErrorKind kind, const std::string& message) {
-  return "Exception " + test_names::ExpectedErrorName(kind) + " in module lemezolv at 00000000.\r\n" + message +
-         "\r\n\r\n";
+  return "Exception " + test_names::ExpectedErrorName(kind) + " in module lemezolv at 00000000.\n" + message + "\n\n";
+}
+
+// The echo of a result file's text: its lines as console lines, which end in
+// LF on the fake platform as on Linux, and one empty line.
+std::string Echo(std::string result) {
+  for (std::size_t at = result.find("\r\n"); at != std::string::npos; at = result.find("\r\n", at)) {
+    result.erase(at, 1);
+  }
+  return result + "\n";
 }
 
 // A disc of one title set (1:47, Hungarian AC-3 5.1) in /disc/VIDEO_TS, and
@@ -93,7 +101,7 @@ struct RunCase {
 
 TEST(RunProcess, ConsoleResultFileAndExitCode) {
   const RunCase cases[] = {
-      {"a whole run", {"lemezolv", "/disc"}, [] {}, kBanner + kResult + "\r\n", "", kResult, 0},
+      {"a whole run", {"lemezolv", "/disc"}, [] {}, kBanner + Echo(kResult), "", kResult, 0},
       {"the clock and the locale as the system gives them; a drive letter's label",
        {"lemezolv", "d:/disc"},
        [] {
@@ -107,12 +115,16 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
          fake::SetLocale(hungarian);
          fake::SetVolumeLabel('d', "Film");
        },
-       kBanner + kHungarianMorning + "\r\n",
+       kBanner + Echo(kHungarianMorning),
        "",
        kHungarianMorning,
        0},
       {"no argument", {"lemezolv"}, [] {}, kBanner + kUsage, "", kEarlierResult, 0},
       {"a help switch", {"lemezolv", "/?"}, [] {}, kBanner + kUsage, "", kEarlierResult, 0},
+      // The banner names the version; like the usage, it leaves the result alone.
+      {"the version switch", {"lemezolv", "--version"}, [] {}, kBanner, "", kEarlierResult, 0},
+      {"the version switch -V", {"lemezolv", "-V", "/disc"}, [] {}, kBanner, "", kEarlierResult, 0},
+      {"-v is a path", {"lemezolv", "-v"}, [] {}, kBanner + kNotFound, "", "", 0},
       // The catalogue must not take the earlier disc's result for this one.
       {"no title-set file: an empty result", {"lemezolv", "/nowhere"}, [] {}, kBanner + kNotFound, "", "", 0},
       // A disc the system refuses ends the run with the report, and the
@@ -396,11 +408,11 @@ TEST(RunProcess, DiscImages) {
       "\r\n"
       "DISK_NAME=[NTSC_MIXED]\r\n";
   const Case cases[] = {
-      {"/films/sample.iso", kBanner + kSampleResult + "DISK_NAME=[SAMPLE]\r\n\r\n",
+      {"/films/sample.iso", kBanner + Echo(kSampleResult + "DISK_NAME=[SAMPLE]\r\n"),
        kSampleResult + "DISK_NAME=[SAMPLE]\r\n"},
-      {"/films/lower.iso", kBanner + kSampleResult + "DISK_NAME=[sample]\r\n\r\n",
+      {"/films/lower.iso", kBanner + Echo(kSampleResult + "DISK_NAME=[sample]\r\n"),
        kSampleResult + "DISK_NAME=[sample]\r\n"},
-      {"/dev/sr0", kBanner + ntsc_lines + "\r\n", ntsc_lines},
+      {"/dev/sr0", kBanner + Echo(ntsc_lines), ntsc_lines},
       {"/films/notes.txt", kBanner + kNotFound, ""},
       {"/films/cut.iso", kBanner + kNotFound, ""},
   };
@@ -518,7 +530,7 @@ TEST(RunProcess, AMountedDisc) {
     c.inject();
     const char* argv[] = {"lemezolv", c.argument};
     const int exit_code = RunProcess(2, const_cast<char**>(argv), RunSequence);
-    EXPECT_EQ(fake::StandardOutput(), kBanner + c.result + "\r\n") << c.what;
+    EXPECT_EQ(fake::StandardOutput(), kBanner + Echo(c.result)) << c.what;
     EXPECT_EQ(fake::StandardError(), "") << c.what;
     EXPECT_EQ(fake::FileContent("Lemezolv.out"), c.result) << c.what;
     EXPECT_EQ(exit_code, 0) << c.what;

@@ -4,7 +4,8 @@
 #    version strings, which nothing reads.
 #  - The .deb: the files in Debian's places and forms. The copyright file (in
 #    the machine-readable form, made from LICENSE) instead of LICENSE; the
-#    change log in Debian's form; the manual page, README and CHANGELOG
+#    change log in Debian's form; the README whose links name those files;
+#    the manual page, README and CHANGELOG
 #    compressed with gzip -9n as Debian's tools compress them; the override
 #    that tells Debian's checker why the program is static.
 set(prefix "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
@@ -22,7 +23,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   find_program(GZIP gzip REQUIRED)
   set(doc "${prefix}/share/doc/lemezolv")
   file(REMOVE "${doc}/LICENSE")
-  file(COPY "${CPACK_LEMEZOLV_DEBIAN_FILES}/copyright" "${CPACK_LEMEZOLV_DEBIAN_FILES}/changelog" DESTINATION "${doc}")
+  file(COPY "${CPACK_LEMEZOLV_DEBIAN_FILES}/copyright" "${CPACK_LEMEZOLV_DEBIAN_FILES}/changelog"
+            "${CPACK_LEMEZOLV_DEBIAN_FILES}/README.md" DESTINATION "${doc}")
   foreach(file "${doc}/changelog" "${doc}/CHANGELOG.md" "${doc}/README.md" "${prefix}/share/man/man1/lemezolv.1")
     run(${GZIP} -9n "${file}")
   endforeach()

@@ -1,14 +1,17 @@
 # What `cmake --install` puts where, and the download packages CPack makes
 # from it: a zip for Windows, a tar.gz and a .deb for Linux (tools/release.sh).
 set(LEMEZOLV_EXAMPLE_SETTINGS ${PROJECT_SOURCE_DIR}/packaging/Lemezolv.ini)
+# The packages' README is the user's guide: what a user of the program needs,
+# with no step in the sources and no link to a file the packages lack.
+set(LEMEZOLV_USER_README ${PROJECT_SOURCE_DIR}/USER-GUIDE.md)
+include(cmake/PlainText.cmake)
 set(LEMEZOLV_PACKAGE_CONTACT "The Lemezolv developers <lemezolv@lemezolv.example>"
     CACHE STRING "Maintainer of the .deb, and contact in its copyright file")
 if(WIN32)
   # Everything side by side, as a Windows user unpacks and runs it. The texts
   # as plain text with CR LF line ends, which every Notepad shows as lines.
-  include(cmake/PlainText.cmake)
   set(texts ${PROJECT_BINARY_DIR}/package-texts)
-  lemezolv_markdown_to_text(${PROJECT_SOURCE_DIR}/README.md ${texts}/README.txt
+  lemezolv_markdown_to_text(${LEMEZOLV_USER_README} ${texts}/README.txt
                             RENAME LICENSE LICENSE.txt CHANGELOG.md CHANGELOG.txt)
   lemezolv_markdown_to_text(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${texts}/CHANGELOG.txt)
   lemezolv_crlf_file(${PROJECT_SOURCE_DIR}/LICENSE ${texts}/LICENSE.txt)
@@ -18,14 +21,16 @@ if(WIN32)
 else()
   include(GNUInstallDirs)
   install(TARGETS lemezolv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES README.md CHANGELOG.md LICENSE ${LEMEZOLV_EXAMPLE_SETTINGS}
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lemezolv)
+  install(FILES CHANGELOG.md LICENSE ${LEMEZOLV_EXAMPLE_SETTINGS} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lemezolv)
+  install(FILES ${LEMEZOLV_USER_README} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lemezolv RENAME README.md)
   install(FILES lemezolv.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   # The .deb's own files (cmake/DebianPackage.cmake puts them in): the
-  # copyright file in Debian's machine-readable form, made from LICENSE, and
-  # a change log in Debian's form dated by this version's CHANGELOG.md entry.
+  # copyright file in Debian's machine-readable form, made from LICENSE, a
+  # change log in Debian's form dated by this version's CHANGELOG.md entry,
+  # and the README with its links naming the files as the .deb has them.
   set(debian ${PROJECT_BINARY_DIR}/debian)
+  lemezolv_rename_links(${LEMEZOLV_USER_README} ${debian}/README.md LICENSE copyright CHANGELOG.md CHANGELOG.md.gz)
   string(REGEX REPLACE "^Copyright \\(c\\) " "" LEMEZOLV_COPYRIGHT_HOLDER "${LEMEZOLV_COPYRIGHT}")
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
   string(REGEX REPLACE "^.*\nCopyright [^\n]*\n\n" "" license_text "${license}")
@@ -79,10 +84,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LEMEZOLV_PACKAGE_CONTACT}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_PACKAGE_DESCRIPTION "Reads the title-set information files of a DVD-Video disc or a copied
-VIDEO_TS folder, picks the main film and writes Lemezolv.out with its
-length, video format, audio and subtitle languages, date and time, for a
-movie-catalogue application.")
+  set(CPACK_PACKAGE_DESCRIPTION "Reads the title-set information files of a DVD-Video disc in the drive
+(its device, such as /dev/sr0, or where it is mounted), as a copied
+VIDEO_TS folder or as a disc image (UDF or ISO 9660, read without mounting
+it), picks the main film and writes Lemezolv.out with its length, video
+format, audio and subtitle languages, the disc's label, date and time, for
+a movie-catalogue application.")
   # A static program: it depends on no other package.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
   set(CPACK_DEB_COMPONENT_INSTALL OFF)

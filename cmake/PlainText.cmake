@@ -3,6 +3,10 @@
 # with LF line ends as one line, and shows Markdown's marks as they stand.
 #
 #   lemezolv_crlf_file(INPUT OUTPUT)         the same text, CR LF line ends
+#   lemezolv_rename_links(INPUT OUTPUT OLD NEW ...)
+#                                            the same Markdown, each link to
+#     the file OLD naming NEW in its place (the name the file has beside the
+#     document in a package)
 #   lemezolv_markdown_to_text(INPUT OUTPUT [RENAME OLD NEW ...])
 #                                            the Markdown our documents use,
 #     as plain text with CR LF line ends: headings underlined, inline code,
@@ -245,17 +249,32 @@ function(lemezolv_crlf_file input output)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${input}")
 endfunction()
 
-function(lemezolv_markdown_to_text input output)
-  cmake_parse_arguments(T "" "" "RENAME" ${ARGN})
-  file(READ "${input}" text)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  while(T_RENAME)
-    list(POP_FRONT T_RENAME old new)
+# Links to the file OLD in `text_var` name NEW, for each pair OLD NEW.
+function(_lz_rename_links text_var)
+  set(text "${${text_var}}")
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs old new)
     # A link whose text is the file's name shows the new name too.
     string(REPLACE "[${old}](${old})" "[${new}](${new})" text "${text}")
     string(REPLACE "](${old})" "](${new})" text "${text}")
     string(REPLACE "](${old}#" "](${new}#" text "${text}")
   endwhile()
+  set(${text_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(lemezolv_rename_links input output)
+  file(READ "${input}" text)
+  _lz_rename_links(text ${ARGN})
+  file(WRITE "${output}" "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${input}")
+endfunction()
+
+function(lemezolv_markdown_to_text input output)
+  cmake_parse_arguments(T "" "" "RENAME" ${ARGN})
+  file(READ "${input}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  _lz_rename_links(text ${T_RENAME})
   _lz_protect("${text}" text)
   string(REPLACE "\n" ";" source_lines "${text}")
   set(width ${LEMEZOLV_TEXT_WIDTH})

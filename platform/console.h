@@ -15,6 +15,12 @@ namespace platform {
 std::optional<std::u16string> WideCommandLine();
 
 // --- console ------------------------------------------------------------
+// The end of every console line, on standard output and on standard error:
+// CR LF on Windows, as its console programs end theirs; LF on POSIX, as every
+// tool there does (a CR would show as ^M in a pipe). The result file ends its
+// lines with CR LF on every system.
+extern const char kConsoleLineEnd[];
+
 // Missing: the process has no standard output at all.
 enum class OutputKind { Missing, CharacterDevice, DiskFile, Pipe };
 

@@ -12,6 +12,8 @@
 namespace platform {
 
 const char kPathSeparator = '/';
+// As on POSIX: the run tables then show console lines and result lines apart.
+const char kConsoleLineEnd[] = "\n";
 
 namespace fake {
 namespace {

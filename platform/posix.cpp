@@ -31,6 +31,7 @@ extern "C" const char __ehdr_start[];
 namespace platform {
 
 const char kPathSeparator = '/';
+const char kConsoleLineEnd[] = "\n";
 
 namespace {
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The documents: the manual page renders without a warning (as man and
-Debian's checker render it) and has the usual sections; the README agrees
-with the manual page's synopsis, the project's version and the example
-settings file of the packages; every relative link of every Markdown file
-leads to a file and heading that exist.
+Debian's checker render it) and has the usual sections; the user's guide
+agrees with the manual page's synopsis, the project's version and the
+example settings file of the packages, and, being the packages' README,
+links only to its own headings and to files beside it; every relative link
+of every Markdown file leads to a file and heading that exist.
 
 CTest gives the source folder in LEMEZOLV_ROOT (see test/harness.py).
 """
@@ -17,6 +18,9 @@ from harness import BUILD
 
 ROOT = BUILD.root
 MANUAL_PAGE = os.path.join(ROOT, "lemezolv.1")
+# The README of the packages (cmake/Packaging.cmake); README.md is the
+# sources'.
+USER_GUIDE = "USER-GUIDE.md"
 MANUAL_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "ARGUMENT", "FILES", "EXIT STATUS", "EXAMPLES", "SEE ALSO"]
 # man and groff read the page as UTF-8 whatever the caller's locale.
 ENVIRONMENT = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
@@ -88,24 +92,35 @@ class ManualPage(unittest.TestCase):
         self.assertEqual([h for h in headings if h in MANUAL_SECTIONS], MANUAL_SECTIONS)
         self.assertRegex(done.stdout, rf"Lemezolv {re.escape(project_version())} ")
 
-    def test_synopsis_in_readme(self):
+    def test_synopsis_in_users_guide(self):
         done = self.render(["man", "-l", MANUAL_PAGE])
         lines = done.stdout.split("\n")
         synopsis = lines[lines.index("SYNOPSIS") + 1].strip()
-        self.assertEqual(code_block_after(read("README.md"), "## Running it")[0], synopsis)
+        self.assertEqual(code_block_after(read(USER_GUIDE), "## Running it")[0], synopsis)
 
 
 class Readme(unittest.TestCase):
     def test_version(self):
-        # The package names, VER= and the banner name the project's version
-        # and no other.
-        readme = read("README.md")
+        # The package names, VER= and the banner name the project's version,
+        # and neither README names another.
+        guide = read(USER_GUIDE)
         version = project_version()
         for name in [f"lemezolv-{version}-win64.zip", f"lemezolv-{version}-linux-x86_64.tar.gz",
-                     f"lemezolv_{version}_amd64.deb", f"VER={version}"]:
+                     f"lemezolv_{version}_amd64.deb", f"VER={version}", f"Lemezolv {version} -"]:
             with self.subTest(name):
-                self.assertIn(name, readme)
-        self.assertEqual(set(re.findall(r"\b\d+\.\d+\.\d+\b", readme)), {version})
+                self.assertIn(name, guide)
+        for document in (USER_GUIDE, "README.md"):
+            with self.subTest(document):
+                self.assertLessEqual(set(re.findall(r"\b\d+\.\d+\.\d+\b", read(document))), {version})
+
+    def test_users_guide_keeps_to_the_package(self):
+        # The packages hold their documents side by side, and no source tree:
+        # the guide links to its own headings and to files beside it only
+        # (test/release_test.py checks that each package has them).
+        for target in re.findall(r"\]\(([^)\s]+)\)", read(USER_GUIDE)):
+            if not re.match(r"[a-z]+:", target):
+                with self.subTest(link=target):
+                    self.assertNotIn("/", target.partition("#")[0])
 
     def test_two_setup_commands(self):
         # A newcomer needs two commands, and the README names where the
@@ -116,7 +131,7 @@ class Readme(unittest.TestCase):
         self.assertIn("`" + program + "`", readme)
 
     def test_example_settings_are_the_packages(self):
-        example = code_block_after(read("README.md"), "The example in the packages")
+        example = code_block_after(read(USER_GUIDE), "The example in the packages")
         self.assertEqual(example, read("packaging", "Lemezolv.ini").rstrip("\n").split("\n"))
 
     def test_links_lead_somewhere(self):

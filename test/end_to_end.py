@@ -20,8 +20,8 @@ import time
 import unittest
 
 import harness
-from harness import (BANNER, BUILD, CRLF, NOT_FOUND, OLD_RESULT, OUTPUT_ERROR, TRANSLATED_COMMENT,
-                     TRANSLATING_SETTINGS, USAGE, copy_ifo_folder, mask_clock, read_bytes, report, write)
+from harness import (BANNER, BUILD, CONSOLE_END, CRLF, NOT_FOUND, OLD_RESULT, OUTPUT_ERROR, TRANSLATED_COMMENT,
+                     TRANSLATING_SETTINGS, USAGE, copy_ifo_folder, echo, mask_clock, read_bytes, report, write)
 
 
 def setup_sample_named(*path):
@@ -63,6 +63,13 @@ class QuietEnds(harness.ProgramTest):
         # A folder named like a help switch is not looked for.
         ("folder named -h", setup_sample_named("-h"), ["-h"], USAGE, OLD_RESULT),
         ("a help switch in another case is a folder name", None, ["-H"], NOT_FOUND, b""),
+        # The banner names the version; like the usage, it leaves the result
+        # alone. Only these two spellings: -v and -help are paths.
+        ("version switch --version", None, ["--version"], b"", OLD_RESULT),
+        ("version switch -V", setup_sample_named("disc", "VIDEO_TS"), ["-V", "disc"], b"", OLD_RESULT),
+        ("folder named --version", setup_sample_named("--version"), ["--version"], b"", OLD_RESULT),
+        ("-v is a path", None, ["-v"], NOT_FOUND, b""),
+        ("-help is a path", None, ["-help"], NOT_FOUND, b""),
         ("no title-set file", setup_folders(["empty"]), ["empty"], NOT_FOUND, b""),
         ("the argument names the file itself", setup_sample_named("disc", "VIDEO_TS"), title_set_file_itself,
          NOT_FOUND, b""),
@@ -70,11 +77,11 @@ class QuietEnds(harness.ProgramTest):
          ["disc"], NOT_FOUND, b""),
         # VTS_01_0.IFO is there but no title set opens: an empty result.
         ("no title set opens", lambda work: write(work, "disc/VIDEO_TS/VTS_01_0.IFO", b"not an information file"),
-         ["disc"], CRLF, b""),
+         ["disc"], CONSOLE_END, b""),
         # A copy with a time stamp before 1980 is still a file.
-        ("time stamp before 1980", setup_old_time_stamp, ["disc"], CRLF, b""),
+        ("time stamp before 1980", setup_old_time_stamp, ["disc"], CONSOLE_END, b""),
         # A folder in the place of the settings file is no settings file.
-        ("settings folder", setup_settings_folder, ["disc"], CRLF, b""),
+        ("settings folder", setup_settings_folder, ["disc"], CONSOLE_END, b""),
     ]
 
     def test_quiet_ends(self):
@@ -534,7 +541,7 @@ class DiscImages(harness.ProgramTest):
 
     DAMAGED = [
         ("an image cut inside the volume descriptors", cut(17 * 2048), NOT_FOUND),
-        ("an image cut after its listing, before the title sets", cut(300 * 2048), CRLF),
+        ("an image cut after its listing, before the title sets", cut(300 * 2048), CONSOLE_END),
         ("an image cut to a third", lambda work, good: write(work, "bad.iso", good[:len(good) // 3]), NOT_FOUND),
         ("a text file", lambda work, good: write(work, "bad.iso", b"Length=999\r\nnot an image\r\n" * 100),
          NOT_FOUND),
@@ -566,6 +573,16 @@ SAMPLE_REPORT = Reports.DISC_REPORTS[0][3]
 # list as Linux keeps it in the extended attribute system.posix_acl_access.
 ACL_USER_OBJ, ACL_USER, ACL_GROUP_OBJ, ACL_MASK, ACL_OTHER = 0x01, 0x02, 0x04, 0x10, 0x20
 ACL_VERSION = 2
+
+
+def immutable_skip(chattr, path):
+    """Marks PATH immutable; why it cannot be, or None when it is. Only root
+    may mark a file so, and only where the file system keeps the mark."""
+    done = subprocess.run([chattr, "+i", path], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if done.returncode == 0:
+        return None
+    return "chattr +i, which needs root and a file system that keeps the mark, failed: " + \
+        done.stderr.decode(errors="replace").strip()
 
 
 def posix_acl(entries):
@@ -839,7 +856,7 @@ class Files(harness.ProgramTest):
         os.kill(run.pid, signal.SIGCONT)
         out, err = run.communicate(timeout=120)
         self.assertEqual((run.returncode, err), (0, b""))
-        self.assertEqual(mask_clock(out), mask_clock(BANNER + SAMPLE_REPORT + CRLF), "stdout")
+        self.assertEqual(mask_clock(out), mask_clock(BANNER + echo(SAMPLE_REPORT, CONSOLE_END)), "stdout")
         self.check_result(SAMPLE_REPORT)
         self.assertEqual(read_bytes(os.path.join(self.work, "victim")), OLD_RESULT, "the planted link's file")
         self.assertEqual(os.readlink(os.path.join(self.work, planted)), "victim", "the planted link")
@@ -1084,7 +1101,7 @@ class Files(harness.ProgramTest):
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
                 out = run.stdout
                 self.assertEqual((run.returncode, run.stderr), (0, b""), "exit code and standard error")
-                self.assertEqual(mask_clock(out), mask_clock(BANNER + SAMPLE_REPORT + CRLF), "stdout")
+                self.assertEqual(mask_clock(out), mask_clock(BANNER + echo(SAMPLE_REPORT, CONSOLE_END)), "stdout")
                 self.check_result(SAMPLE_REPORT, root)
                 self.expect_entries(["disc", "lemezolv", "Lemezolv.out"], root)
 
@@ -1128,8 +1145,9 @@ class Files(harness.ProgramTest):
                     user = harness.OTHER_USER
                 else:
                     chattr = harness.need_program("chattr")
-                    if subprocess.run([chattr, "+i", folder], stderr=subprocess.DEVNULL).returncode != 0:
-                        self.skipTest("this file system cannot mark a folder immutable (chattr +i)")
+                    reason = immutable_skip(chattr, folder)
+                    if reason:
+                        self.skipTest(reason)
                     self.addCleanup(subprocess.run, [chattr, "-i", folder])
                 before = os.stat(path)
                 self.expect_report(["disc"], SAMPLE_REPORT, work=folder, user=user)
@@ -1173,8 +1191,9 @@ class Files(harness.ProgramTest):
         write(self.work, "Lemezolv.out", OLD_RESULT)
         path = os.path.join(self.work, "Lemezolv.out")
         chattr = harness.need_program("chattr")
-        if subprocess.run([chattr, "+i", path], stderr=subprocess.DEVNULL).returncode != 0:
-            self.skipTest("this file system cannot mark a file immutable (chattr +i)")
+        reason = immutable_skip(chattr, path)
+        if reason:
+            self.skipTest(reason)
         try:
             result = self.run_program(["disc"])
         finally:
@@ -1325,7 +1344,7 @@ class Console(harness.ProgramTest):
         self.assertEqual((code, err), (0, b""))
         self.assertEqual(mask_clock(to_file), mask_clock(piped), "stdout to a file")
         result = read_bytes(os.path.join(self.work, "Lemezolv.out"))
-        self.assertEqual(mask_clock(piped), mask_clock(BANNER + result + CRLF), "echo")
+        self.assertEqual(mask_clock(piped), mask_clock(BANNER + echo(result, CONSOLE_END)), "echo")
 
     def test_standard_output_closed(self):
         # Started without any standard output (detached, from a scheduled
@@ -1361,11 +1380,10 @@ class Console(harness.ProgramTest):
         if BUILD.sanitizer:
             self.skipTest("in the sanitizer build the sanitizer reports the fault itself")
         code, out, err = self.run_program([], program=BUILD.fault_probe)
-        self.assertEqual(out, b"before the fault" + CRLF)
-        module = re.escape(os.path.basename(BUILD.fault_probe).encode())
-        self.assertRegex(err, rb"\AException " + harness.ERROR_NAMES["AccessViolation"].encode() + rb" in module " + module +
-                         rb" at [0-9A-F]{8}\.\r\nAccess violation at address [0-9A-F]+\. [A-Za-z]+ of address 0+\."
-                         rb"\r\n\r\n\Z")
+        self.assertEqual(out, b"before the fault" + CONSOLE_END)
+        self.assertRegex(err, harness.failure_report_pattern(
+            BUILD, "AccessViolation", rb"Access violation at address [0-9A-F]+\. [A-Za-z]+ of address 0+\.",
+            module=os.path.basename(BUILD.fault_probe)))
         self.assertEqual(code, 1)
 
 

@@ -15,8 +15,9 @@ CTest sets:
     LEMEZOLV_VERSION_HEADER  the build's generated version.h
 
 A test script ends with `harness.main()`: it runs the named test classes
-(all without names) and exits 77, which CTest shows as skipped, when every
-test that ran was skipped.
+(all without names), prints a "SKIPPED: TEST: REASON" line for every skip,
+and exits 77, which CTest shows as skipped, when every test that ran was
+skipped.
 """
 
 import atexit
@@ -43,21 +44,33 @@ def built_version(environ):
 
 
 VERSION = built_version(os.environ)
+# The result file ends every line with CR LF on every system.
 CRLF = b"\r\n"
-RULE = b"-" * 79
-BANNER = CRLF.join([
-    RULE,
-    b" Lemezadat   ---- Kiegeszites az Mozitar programhoz ----",
-    b" Lemezolv " + VERSION.encode() + b" - a DVD-Video lemez fofilmjenek adatai",
-    b" A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja",
-    RULE,
-]) + CRLF
-USAGE = CRLF.join([
-    b" Hasznalat : Lemezolv PAR",
-    b'   PAR: A "VTS_01_0.IFO"-t tartalmazo lemezegyseg',
-    b'   ( automatikusan keresi a "VIDEO_TS" konyvtarban is',
-]) + CRLF
-NOT_FOUND = b' Nem talalom a "VTS_01_0.IFO" allomanyt a megadott utvonalon' + CRLF
+
+
+def console_line_end(windows):
+    """How the program's console lines end, on standard output and standard
+    error: CR LF on Windows, LF on Linux."""
+    return CRLF if windows else b"\n"
+
+
+def banner(end):
+    rule = b"-" * 79
+    return end.join([
+        rule,
+        b" Lemezadat   ---- Kiegeszites az Mozitar programhoz ----",
+        b" Lemezolv " + VERSION.encode() + b" - a DVD-Video lemez fofilmjenek adatai",
+        b" A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja",
+        rule,
+    ]) + end
+
+
+def echo(result, end):
+    """The console's echo of a result file's bytes: its lines as console
+    lines, and one empty line."""
+    return result.replace(CRLF, end) + end
+
+
 OLD_RESULT = b"Length=999\r\nfrom an earlier run\r\n"
 OUTPUT_ERROR = rb"I/O error \d+ writing to standard output\."
 
@@ -106,6 +119,7 @@ class Build:
         self.wine_drives = environ.get("LEMEZOLV_WINE_DRIVES", "")
         self.sanitizer = environ.get("LEMEZOLV_SANITIZER", "") == "1"
         self.windows = self.exe.lower().endswith(".exe")
+        self.console_end = console_line_end(self.windows)
         self.sep = "\\" if self.windows else "/"
         self.module = os.path.basename(self.exe)
         self.shared_discs = os.path.normpath(os.path.join(self.root, "..", "shared", "discs"))
@@ -129,6 +143,15 @@ class Build:
 
 
 BUILD = Build(os.environ)
+# The console texts of the build under test.
+CONSOLE_END = BUILD.console_end
+BANNER = banner(CONSOLE_END)
+USAGE = CONSOLE_END.join([
+    b" Hasznalat : Lemezolv PAR",
+    b'   PAR: A "VTS_01_0.IFO"-t tartalmazo lemezegyseg',
+    b'   ( automatikusan keresi a "VIDEO_TS" konyvtarban is',
+]) + CONSOLE_END
+NOT_FOUND = b' Nem talalom a "VTS_01_0.IFO" allomanyt a megadott utvonalon' + CONSOLE_END
 
 
 def copy_ifo_folder(source, target):
@@ -310,7 +333,7 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(err, b"", "stderr")
         self.assertEqual(code, 0, "exit code")
         self.check_result(expected, work)
-        self.assertEqual(mask_clock(out), mask_clock(BANNER + expected + CRLF), "stdout")
+        self.assertEqual(mask_clock(out), mask_clock(BANNER + echo(expected, CONSOLE_END)), "stdout")
 
     def expect_failure(self, result, kind, message, stdout=BANNER):
         """A run ended by the failure report: what was printed before it, the
@@ -364,10 +387,13 @@ def read_error_names():
 ERROR_NAMES = read_error_names()
 
 
-def failure_report_pattern(build, kind, message):
-    """The whole failure report of an error of KIND (an ErrorKind's name)."""
-    return (rb"\AException " + ERROR_NAMES[kind].encode() + rb" in module " + re.escape(build.module.encode()) +
-            rb" at [0-9A-F]{8}\.\r\n" + message + rb"\r\n\r\n\Z")
+def failure_report_pattern(build, kind, message, module=None):
+    """The whole failure report of an error of KIND (an ErrorKind's name),
+    raised in MODULE (the program under test unless named)."""
+    end = re.escape(build.console_end)
+    module = re.escape((module or build.module).encode())
+    return (rb"\AException " + ERROR_NAMES[kind].encode() + rb" in module " + module +
+            rb" at [0-9A-F]{8}\." + end + message + end + end + rb"\Z")
 
 
 def main():
@@ -391,6 +417,10 @@ def main():
     failed_tests = tests(test for test, _ in result.failures + result.errors) | tests(result.unexpectedSuccesses)
     failed = len(failed_tests)
     skipped = len(tests(test for test, _ in result.skipped) - failed_tests)
+    # One line for each skip with its reason, which tools/test-all.sh
+    # collects from CTest's log (tools/skipped-tests.py).
+    for test, reason in result.skipped:
+        print("SKIPPED: %s: %s" % (test.id().removeprefix("__main__."), reason))
     print("%d passed, %d failed, %d skipped" % (ran - failed - skipped, failed, skipped))
     if failed or ran == 0:
         sys.exit(1)

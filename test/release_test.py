@@ -2,8 +2,10 @@
 """The download packages of tools/release.sh, as a user gets them: each is
 unpacked into a fresh folder and the program inside is run on the sample disc
 (the zip's exe under Wine), with and without the package's example settings
-file; the Linux program has no ELF interpreter, no symbols and no .comment
-section; Debian's lintian accepts the .deb; the zip's texts have CR LF line
+file; each package's README (the user's guide) names no step in the sources
+and no file the package lacks, and its links lead to the package's files; the
+Linux program has no ELF interpreter, no symbols and no .comment section;
+Debian's lintian accepts the .deb; the zip's texts have CR LF line
 ends and no Markdown marks; the exe has no symbols, carries its version
 resource (filed under the language it declares, with the copyright of
 LICENSE) and manifest, and its header names the oldest Windows its imports
@@ -25,7 +27,7 @@ import unittest
 import zipfile
 
 import harness
-from harness import BANNER, BUILD, CRLF
+from harness import BUILD, CRLF
 
 DIST = os.environ.get("LEMEZOLV_DIST", "")
 EMULATOR = os.environ.get("LEMEZOLV_RELEASE_EMULATOR", "")
@@ -60,6 +62,13 @@ def package_path(name):
     return os.path.join(DIST, name)
 
 
+# What a package's README must not hold: a step in the source tree (a script
+# of tools/, a build folder, CMake, the maintainers' documents).
+SOURCE_STEP = re.compile(r"\btools/|\bbuild-\w|\bcmake\b|\bdocs/|\bgit\b")
+# A file name among the documents' kinds, as the text names it.
+DOCUMENT_NAME = re.compile(r"(?<![\w.-])[A-Za-z][\w/-]*(?:\.[A-Za-z][\w-]*)*\.(?:md|txt|1)(?!\.?\w)")
+
+
 def result_pattern(lines):
     version = re.escape(VERSION.encode())
     body = [line % version if b"%s" in line else re.escape(line) for line in lines]
@@ -80,9 +89,10 @@ class PackageCase(unittest.TestCase):
             self.fail(f"{name} is missing from {DIST}: tools/release.sh makes it")
         return path
 
-    def run_on_sample(self, command, settings_file, environment=None):
-        """Runs the program in a fresh folder on a copy of the sample disc,
-        for every row of RUNS; checks standard output and Lemezolv.out."""
+    def run_on_sample(self, command, settings_file, windows=False):
+        """Runs the program (the Windows one under Wine) in a fresh folder on
+        a copy of the sample disc, for every row of RUNS; checks standard
+        output and Lemezolv.out."""
         for what, with_settings, lines in RUNS:
             with self.subTest(what):
                 work = tempfile.mkdtemp(dir=self.temp)
@@ -90,15 +100,30 @@ class PackageCase(unittest.TestCase):
                 if with_settings:
                     shutil.copy(settings_file, os.path.join(work, "Lemezolv.ini"))
                 env = dict(os.environ, LC_ALL="C")
-                env.update(environment or {})
                 done = subprocess.run(command + ["disc"], cwd=work, env=env, capture_output=True, timeout=120)
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertEqual(done.stderr, b"")
                 with open(os.path.join(work, "Lemezolv.out"), "rb") as result:
                     written = result.read()
                 self.assertTrue(re.fullmatch(result_pattern(lines), written), written)
-                # The echo: the same lines and one empty line.
-                self.assertEqual(done.stdout, BANNER + written + CRLF)
+                # The echo: the same lines as console lines, and one empty line.
+                end = harness.console_line_end(windows)
+                self.assertEqual(done.stdout, harness.banner(end) + harness.echo(written, end))
+
+    def check_readme(self, text, files, markdown=True):
+        """The package's README names no step in the sources and no
+        document the package lacks, and (Markdown) every link to a file leads
+        to one of the package's FILES (names, beside the README)."""
+        self.assertIsNone(SOURCE_STEP.search(text), "a step in the sources")
+        for name in DOCUMENT_NAME.findall(text):
+            with self.subTest(named=name):
+                self.assertIn(name, files, "the README names a file the package lacks")
+        if markdown:
+            for target in re.findall(r"\]\(([^)\s]+)\)", text):
+                path = target.partition("#")[0]
+                if path and not re.match(r"[a-z]+:", path):
+                    with self.subTest(link=target):
+                        self.assertIn(path, files, "the README links to a file the package lacks")
 
     def check_linux_program(self, program):
         """A static, stripped x86-64 ELF program: no PT_INTERP, no .symtab."""
@@ -129,6 +154,9 @@ class LinuxPackages(PackageCase):
                 f"{name}/share/doc/lemezolv/README.md", f"{name}/share/man/man1/lemezolv.1"])
             archive.extractall(self.temp)
         top = os.path.join(self.temp, name)
+        doc = os.path.join(top, "share", "doc", "lemezolv")
+        with open(os.path.join(doc, "README.md"), encoding="utf-8") as readme:
+            self.check_readme(readme.read(), os.listdir(doc))
         program = os.path.join(top, "bin", "lemezolv")
         self.assertTrue(os.access(program, os.X_OK))
         self.check_linux_program(program)
@@ -161,6 +189,8 @@ class LinuxPackages(PackageCase):
             self.assertTrue(any(f == "." + path or f.startswith("." + path + "/") for f in files),
                             "the manual page names %s, which the package lacks" % path)
         doc = os.path.join(self.temp, "usr", "share", "doc", "lemezolv")
+        with gzip.open(os.path.join(doc, "README.md.gz"), "rt", encoding="utf-8") as readme:
+            self.check_readme(readme.read(), os.listdir(doc))
         with open(os.path.join(doc, "copyright"), encoding="utf-8") as copyright:
             self.assertIn(f"Copyright: {LICENSE_HOLDER}\n", copyright.read())
         self.run_on_sample([program], os.path.join(doc, "Lemezolv.ini"))
@@ -313,12 +343,15 @@ class WindowsPackage(PackageCase):
 
     def test_readme_names_the_zips_files(self):
         """README.txt names the licence and the change log by the names they
-        have in the zip, not by those of the sources."""
-        with open(os.path.join(self.unpack(), "README.txt"), encoding="utf-8-sig") as readme:
+        have in the zip, not by those of the sources, and no other file the
+        zip lacks."""
+        top = self.unpack()
+        with open(os.path.join(top, "README.txt"), encoding="utf-8-sig") as readme:
             text = readme.read()
         for name in ("LICENSE.txt", "CHANGELOG.txt"):
             self.assertIn(name, text)
         self.assertIsNone(re.search(r"\bLICENSE\b(?!\.txt)|\bCHANGELOG\.md\b", text))
+        self.check_readme(text, os.listdir(top), markdown=False)
 
     def test_exe_resources(self):
         exe = os.path.join(self.unpack(), "lemezolv.exe")
@@ -364,7 +397,8 @@ class WindowsPackage(PackageCase):
         top = self.unpack()
         subprocess.run([EMULATOR, "--start"], check=True, timeout=600)
         self.addCleanup(subprocess.run, [EMULATOR, "--stop"])
-        self.run_on_sample([EMULATOR, os.path.join(top, "lemezolv.exe")], os.path.join(top, "Lemezolv.ini"))
+        self.run_on_sample([EMULATOR, os.path.join(top, "lemezolv.exe")], os.path.join(top, "Lemezolv.ini"),
+                           windows=True)
 
 
 if __name__ == "__main__":

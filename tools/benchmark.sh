@@ -19,8 +19,9 @@
 #  - peak resident memory on the inputs of the stress tests (GNU time).
 # First it checks that the limit writes the same Lemezolv.out and standard
 # output as the tool (DATE and TIME masked) on every fixture disc and every
-# disc it measures. A benchmark, not a test: it fails only when a program it
-# needs is missing or the limit's output differs from the tool's.
+# disc it measures. A benchmark, not a test: it installs what is missing
+# (tools/install-packages.sh bench) and fails only when the real disc is
+# missing or the limit's output differs from the tool's.
 #   tools/benchmark.sh
 # LEMEZOLV_BENCH_TOOL=PATH      measure that Linux program instead of
 #                               build/app/lemezolv (an older build, for
@@ -33,16 +34,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 real_disc="$root/../shared/discs/pal-lpcm-9vts"
 wine_runs=${LEMEZOLV_BENCH_WINE_RUNS:-31}
 
-# Programs, each with the Debian package that brings it.
-missing=()
-for pair in python3:python3 strace:strace valgrind:valgrind lsdvd:lsdvd genisoimage:genisoimage \
-  gcc:gcc /usr/bin/time:time cmake:cmake ninja:ninja-build x86_64-w64-mingw32-gcc:gcc-mingw-w64-x86-64 wine:wine /usr/lib/wine/wine64:wine64; do
-  command -v "${pair%%:*}" >/dev/null || missing+=("${pair#*:}")
-done
-if [ ${#missing[@]} -ne 0 ]; then
-  echo "missing programs: apt-get install ${missing[*]}" >&2
-  exit 1
-fi
+# What both test builds use, and valgrind and GNU time, which only the
+# benchmark uses.
+"$root/tools/install-packages.sh" bench
 if [ ! -d "$real_disc/VIDEO_TS" ]; then
   echo "missing the real disc: $real_disc/VIDEO_TS" >&2
   exit 1

@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when missing.
-#   tools/install-packages.sh run    what building and running the tool needs
-#   tools/install-packages.sh test   that, plus both test builds' needs
+# Installs the Debian packages a script needs, when missing.
+#   tools/install-packages.sh run       building and running the tool (tools/run-sample.sh)
+#   tools/install-packages.sh release   that, plus the Windows cross compilers (tools/release.sh)
+#   tools/install-packages.sh test      that, plus what both test builds use (tools/test-all.sh)
+#   tools/install-packages.sh bench     that, plus what only the benchmark uses (tools/benchmark.sh)
 set -euo pipefail
 
 run_packages=(g++ cmake ninja-build)
-test_packages=(googletest libgtest-dev clang-format python3 strace valgrind mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 lsdvd mediainfo locales-all clang libclang-rt-14-dev time genisoimage xorriso lintian man-db groff-base)
+# The x86_64 compilers with the posix thread model alone (GoogleTest needs
+# std::mutex), with their binutils (windres, objdump): not the metapackage
+# mingw-w64, which brings the 32-bit and the win32-thread compilers too.
+release_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+test_packages=(googletest libgtest-dev clang-format python3 strace wine wine64 lsdvd mediainfo locales-all clang
+  libclang-rt-14-dev genisoimage xorriso lintian man-db groff-base)
+bench_packages=(valgrind time)
 
 wanted=("${run_packages[@]}")
-if [ "${1:-run}" = test ]; then
-  wanted+=("${test_packages[@]}")
-fi
+case "${1:-run}" in
+  run) ;;
+  release) wanted+=("${release_packages[@]}") ;;
+  test) wanted+=("${release_packages[@]}" "${test_packages[@]}") ;;
+  bench) wanted+=("${release_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  *)
+    echo "usage: tools/install-packages.sh run|release|test|bench" >&2
+    exit 2 ;;
+esac
 
 missing=()
 for package in "${wanted[@]}"; do

@@ -3,6 +3,7 @@
  * locale, with only the system calls the job needs. tools/benchmark.sh
  * builds it (gcc -static -O2) and measures the tool against it.
  *   limit FOLDER   (the disc folder or its VIDEO_TS folder)
+ * Console lines end in LF, the result file's lines in CR LF.
  * Deliberately small: no settings file, no images, no .BUP fallback, no
  * repair of damaged files; a title-set file that does not read as one is
  * passed over. */
@@ -25,16 +26,16 @@
 #define MAX_NAMES 1024
 
 static const char banner[] =
-    "-------------------------------------------------------------------------------\r\n"
-    " Lemezadat   ---- Kiegeszites az Mozitar programhoz ----\r\n"
-    " Lemezolv 1.0.1 - a DVD-Video lemez fofilmjenek adatai\r\n"
-    " A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja\r\n"
-    "-------------------------------------------------------------------------------\r\n";
+    "-------------------------------------------------------------------------------\n"
+    " Lemezadat   ---- Kiegeszites az Mozitar programhoz ----\n"
+    " Lemezolv 1.0.1 - a DVD-Video lemez fofilmjenek adatai\n"
+    " A VTS_xx_0.IFO allomanyokbol a Lemezolv.out allomanyba irja\n"
+    "-------------------------------------------------------------------------------\n";
 static const char usage[] =
-    " Hasznalat : Lemezolv PAR\r\n"
-    "   PAR: A \"VTS_01_0.IFO\"-t tartalmazo lemezegyseg\r\n"
-    "   ( automatikusan keresi a \"VIDEO_TS\" konyvtarban is\r\n";
-static const char not_found[] = " Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon\r\n";
+    " Hasznalat : Lemezolv PAR\n"
+    "   PAR: A \"VTS_01_0.IFO\"-t tartalmazo lemezegyseg\n"
+    "   ( automatikusan keresi a \"VIDEO_TS\" konyvtarban is\n";
+static const char not_found[] = " Nem talalom a \"VTS_01_0.IFO\" allomanyt a megadott utvonalon\n";
 
 static unsigned be16(const unsigned char *p) { return (unsigned)p[0] << 8 | p[1]; }
 static unsigned long be32(const unsigned char *p) {
@@ -275,6 +276,10 @@ int main(int argc, char **argv) {
   if (fd < 0) return 1;
   ssize_t length_out = o - report;
   if (write(fd, report, (size_t)length_out) != length_out || close(fd) != 0) return 1;
-  o = PUT(o, "\r\n");
+  /* The echo: the result's lines as console lines, which end in LF here. */
+  char *kept = report;
+  for (const char *c = report; c < o; c++)
+    if (*c != '\r') *kept++ = *c;
+  o = PUT(kept, "\n");
   return write(1, out, (size_t)(o - out)) == o - out ? 0 : 1;
 }

@@ -8,7 +8,8 @@
 # The version is the CMake project's. Packages are made by CPack
 # (cmake/Packaging.cmake).
 #   tools/release.sh                       Release builds in build-release and build-release-win
-#                                          (the presets release and release-windows)
+#                                          (the presets release and release-windows), after
+#                                          installing what they need when it is missing
 #   tools/release.sh LINUX_BUILD WIN_BUILD packages of two Release builds that are already made
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,6 +42,9 @@ if [ $# -eq 2 ]; then
   pack "$1"
   pack "$2"
 else
+  # The compilers of both builds: right after tools/run-sample.sh this adds
+  # the Windows cross compilers.
+  "$root/tools/install-packages.sh" release
   echo "=== Linux release build ==="
   package release "$root/build-release"
   echo "=== Windows release build ==="

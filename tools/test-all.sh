@@ -5,7 +5,8 @@
 # included; then the Linux tests again in an unoptimised clang build with
 # AddressSanitizer and UBSan, whose fuzz targets then run side by side for a
 # minute.
-# Each stage prints its time at its end.
+# Each stage prints its time at its end; at the end, passed or failed, the
+# tests that were skipped are listed with their reasons.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # The tests use file names in several scripts (accented, Japanese), which
@@ -18,8 +19,10 @@ jobs=$(nproc)
 start=$SECONDS
 stage_start=$SECONDS
 
+stage_name=""
 stage() {
   echo "=== $1 ==="
+  stage_name=$1
   stage_start=$SECONDS
 }
 
@@ -31,6 +34,23 @@ stage_done() {
 run_tests() {
   ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
 }
+
+# The skipped tests of every build that ran its tests, from CTest's log of
+# this run (an older log is removed first, so that none is listed twice).
+test_builds=("$root/build" "$root/build-win" "$root/build-asan")
+for build in "${test_builds[@]}"; do
+  rm -f "$build/Testing/Temporary/LastTest.log"
+done
+list_skipped() {
+  local status=$?
+  if command -v python3 >/dev/null; then
+    python3 "$root/tools/skipped-tests.py" "${test_builds[@]}" || true
+  fi
+  if [ $status -ne 0 ]; then
+    echo "test-all.sh: failed in the stage \"$stage_name\"" >&2
+  fi
+}
+trap list_skipped EXIT
 
 stage "Packages (installs what is missing with apt-get)"
 "$root/tools/install-packages.sh" test
