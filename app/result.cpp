@@ -210,10 +210,7 @@ void WriteThroughTemporary(const std::string& name, HandOver& held, const HandOv
 }  // namespace
 
 std::string ReportText(const std::vector<std::string>& lines) {
-  std::size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 2;
   std::string text;
-  text.reserve(size);
   for (const std::string& line : lines) {
     text += line;
     text += "\r\n";

@@ -24,7 +24,6 @@ OpenedView OpenFolderView(const std::string& folder) {
   view.title_set_folder = folder;
   const unsigned passed_over =
       platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeVolumeLabel;
-  view.folder_files.reserve(entries.value->size());
   for (platform::FolderEntry& entry : *entries.value) {
     if (entry.kind != platform::EntryKind::File || (entry.attributes & passed_over) != 0) continue;
     view.folder_files.push_back(std::move(entry.name));
@@ -37,12 +36,7 @@ OpenedView OpenFolderView(const std::string& folder) {
   // .IFO to the next, instead of going back to the entries for each title
   // set. A listing without kinds (Linux's UDF and ISO 9660 drivers) has
   // looked them up already; then these cost the system's cache only.
-  std::string path = folder;
-  for (const std::string& name : view.folder_files) {
-    path.resize(folder.size());
-    path += name;
-    platform::KindOfEntry(path);
-  }
+  for (const std::string& name : view.folder_files) platform::KindOfEntry(folder + name);
   // A folder on a mounted disc (Linux) takes the disc's label as the
   // system names its device; the disc's own folder came here only where the
   // device could not be read as the disc (app/run.cpp, FindDiscView).

@@ -79,11 +79,7 @@ OpenedView OpenImageView(const std::string& path) {
   const image::Entry* first = image::FindEntry(view.disc, "VTS_01_0.IFO");
   if (first == nullptr || first->is_folder) return opened;
   view.runs = ReadTitleSetRuns(source, view.disc);
-  view.title_set_folder.reserve(path.size() + 10);
-  view.title_set_folder.append(path)
-      .append(1, platform::kPathSeparator)
-      .append("VIDEO_TS")
-      .append(1, platform::kPathSeparator);
+  view.title_set_folder = path + platform::kPathSeparator + "VIDEO_TS" + platform::kPathSeparator;
   opened.view = std::move(view);
   return opened;
 }
