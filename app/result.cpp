@@ -21,7 +21,7 @@ using platform::FileHandle;
 
 [[noreturn]] void RaiseCreateError(const std::string& name, const platform::SystemError& error) {
   platform::Raise(platform::ErrorKind::FileCreate,
-                  "Cannot create file \"" + platform::FullPathOrName(name) + "\". " + platform::SystemErrorText(error));
+                  platform::CannotMessage("create file", name, platform::SystemErrorText(error)));
 }
 
 [[noreturn]] void RaiseWriteError() { platform::Raise(platform::ErrorKind::StreamWrite, "Stream write error"); }

@@ -15,8 +15,9 @@ OpenedView OpenFolderView(const std::string& folder) {
   if (!entries) {
     // Its first title set is there, but which others are cannot be told: an
     // empty report would pass for a disc with nothing on it.
-    opened.refusal = Refusal{platform::ErrorKind::FileOpen, "Cannot open folder \"" + platform::FullPathOrName(folder) +
-                                                                "\". " + platform::SystemErrorText(entries.error)};
+    opened.refusal =
+        platform::Error{platform::ErrorKind::FileOpen,
+                        platform::CannotMessage("open folder", folder, platform::SystemErrorText(entries.error))};
     return opened;
   }
   DiscView& view = opened.view.emplace();

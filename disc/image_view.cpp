@@ -14,12 +14,6 @@ namespace disc {
 
 namespace {
 
-// The report of a file or device the run cannot open or read, in the form
-// the settings file's has.
-Refusal Refused(platform::ErrorKind kind, const char* verb, const std::string& path, const std::string& reason) {
-  return Refusal{kind, std::string("Cannot ") + verb + " file \"" + platform::FullPathOrName(path) + "\". " + reason};
-}
-
 // The title-set files (VTS_*.IFO) of the listing, in its order.
 std::vector<const image::Entry*> TitleSetEntries(const image::Disc& disc) {
   std::vector<const image::Entry*> files;
@@ -52,7 +46,9 @@ OpenedView OpenImageView(const std::string& path) {
     // that names nothing, a folder or a FIFO is simply no disc.
     const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(path);
     if (kind && (*kind == platform::EntryKind::File || *kind == platform::EntryKind::Device)) {
-      opened.refusal = Refused(platform::ErrorKind::FileOpen, "open", path, platform::SystemErrorText(file.error));
+      opened.refusal =
+          platform::Error{platform::ErrorKind::FileOpen,
+                          platform::CannotMessage("open file", path, platform::SystemErrorText(file.error))};
     }
     return opened;
   }
@@ -64,15 +60,16 @@ OpenedView OpenImageView(const std::string& path) {
   if (view.disc.status != image::Status::Found) {
     // Unreadable, not merely no image: the user can act on an I/O error, and
     // on a listing larger than the reader reads.
+    std::optional<std::string> reason;
     if (view.disc.read_error) {
-      opened.refusal =
-          Refused(platform::ErrorKind::InOut, "read", path, platform::SystemErrorText(*view.disc.read_error));
+      reason = platform::SystemErrorText(*view.disc.read_error);
     } else if (view.disc.status == image::Status::TooLarge) {
       static_assert(image::kMaxDirectoryBytes % (1024 * 1024) == 0, "the limit is named in whole MiB");
-      opened.refusal = Refused(platform::ErrorKind::InOut, "read", path,
-                               "Its root or VIDEO_TS folder takes more than " +
-                                   std::to_string(image::kMaxDirectoryBytes / (1024 * 1024)) +
-                                   " MiB, the most the tool reads of a folder");
+      reason = "Its root or VIDEO_TS folder takes more than " +
+               std::to_string(image::kMaxDirectoryBytes / (1024 * 1024)) + " MiB, the most the tool reads of a folder";
+    }
+    if (reason) {
+      opened.refusal = platform::Error{platform::ErrorKind::InOut, platform::CannotMessage("read file", path, *reason)};
     }
     return opened;
   }

@@ -43,18 +43,12 @@ struct DiscView {
   std::vector<std::pair<bool, std::optional<image::Extent>>> runs;
 };
 
-// A disc the system would not let the run read: the failure report's kind
-// and message, which name the path and the system's reason.
-struct Refusal {
-  platform::ErrorKind kind = platform::ErrorKind::FileOpen;
-  std::string message;
-};
-
 // What opening a view found: the view; or none, and then either nothing
-// there is a disc, or `refusal` says what the system refused.
+// there is a disc, or `refusal` is the error the run ends with: a disc the
+// system would not let it read (its kind and message; the run raises it).
 struct OpenedView {
   std::optional<DiscView> view;
-  std::optional<Refusal> refusal;
+  std::optional<platform::Error> refusal;
 
   explicit operator bool() const { return view.has_value(); }
   const DiscView& operator*() const { return *view; }
