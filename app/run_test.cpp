@@ -192,16 +192,9 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        Report(platform::ErrorKind::InOut, "Cannot read file \"/current/Lemezolv.ini\". Input/output error."),
        kEarlierResult,
        1},
-      {"no file can be made in the current folder",
-       {"lemezolv", "/disc"},
-       [] {
-         fake::RemoveName("Lemezolv.out");
-         fake::LockFolder(fake::kCurrentFolder, {13, "Permission denied."});
-       },
-       kBanner,
-       Report(platform::ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Permission denied."),
-       "<none>",
-       1},
+      // The result file fails as each kind of error: the report, no echo.
+      // Which way the file goes for a failure at each of its calls is
+      // app/result_steps_test.cpp's.
       {"the result file is held open by another program (or read-only)",
        {"lemezolv", "/disc"},
        [] {
@@ -212,13 +205,6 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
               "Cannot create file \"/current/Lemezolv.out\". The process cannot access the file."),
        kEarlierResult,
        1},
-      {"a folder in the place of the result file",
-       {"lemezolv", "/disc"},
-       [] { fake::AddFolder("Lemezolv.out"); },
-       kBanner,
-       Report(platform::ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Is a directory."),
-       "<none>",
-       1},
       // The catalogue must not take the earlier disc's result for this one.
       {"the disk fills up half-way through the result: an empty result",
        {"lemezolv", "/disc"},
@@ -227,15 +213,6 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        },
        kBanner,
        Report(platform::ErrorKind::StreamWrite, "Stream write error."),
-       "",
-       1},
-      {"the new result cannot take the earlier one's place: an empty result",
-       {"lemezolv", "/disc"},
-       [] {
-         fake::FailCall(fake::Call::MoveTemporary, {5, "Input/output error"});
-       },
-       kBanner,
-       Report(platform::ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Input/output error."),
        "",
        1},
       {"a console that fails at its first line",
