@@ -1,6 +1,5 @@
 // The report lines from plain values: the length, stream descriptions,
-// settings, the date and time texts. Nothing here talks to the IFO reader or
-// the system.
+// settings, the date and time texts. Nothing here talks to the IFO reader.
 #include <algorithm>
 #include <string_view>
 
