@@ -52,15 +52,19 @@ disc::OpenedView FindDiscView(const std::string& argument) {
   // The root or the VIDEO_TS of a mounted disc (Linux) is read through the
   // disc's device, as /dev/sr0 is, before anything on the disc is looked up:
   // a lookup sends the drive to the disc's file entries and back, two seeks
-  // of some 100 ms. Where the device cannot be read, the folder is.
+  // of some 100 ms. Where the device cannot be read, the folder is, and it
+  // takes the disc's label: the mount table is read once, for the argument,
+  // as on Windows the drive letter is the argument's.
+  disc::MountedDisc mounted;
   if (kind && *kind == platform::EntryKind::Folder) {
-    if (auto device = disc::OpenMountedDiscDevice(argument)) return device;
+    mounted = disc::FindMountedDisc(argument);
+    if (auto device = disc::OpenMountedDiscDevice(mounted)) return device;
   }
   std::string base = argument;
   if (!EndsInSeparator(base)) base += platform::kPathSeparator;
   const std::string sub_folder = base + platform::ResolveName(base, "VIDEO_TS") + platform::kPathSeparator;
-  if (auto opened = disc::OpenFolderView(sub_folder); opened || opened.refusal) return opened;
-  if (auto opened = disc::OpenFolderView(base); opened || opened.refusal) return opened;
+  if (auto opened = disc::OpenFolderView(sub_folder, mounted.device); opened || opened.refusal) return opened;
+  if (auto opened = disc::OpenFolderView(base, mounted.device); opened || opened.refusal) return opened;
   // A disc image (or an unmounted disc) read without mounting it.
   return disc::OpenImageView(argument);
 }

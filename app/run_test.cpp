@@ -513,6 +513,7 @@ TEST(RunProcess, AMountedDisc) {
     EXPECT_EQ(exit_code, 0) << c.what;
     EXPECT_EQ(!fake::ReadsOf("/dev/sr0").empty(), c.device_read) << c.what;
     EXPECT_EQ(fake::CallCounts().open_handles, 0) << c.what;
+    EXPECT_EQ(fake::CallCounts().mount_table_readings, 1) << c.what;
   }
 }
 

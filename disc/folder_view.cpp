@@ -8,7 +8,7 @@
 
 namespace disc {
 
-OpenedView OpenFolderView(const std::string& folder) {
+OpenedView OpenFolderView(const std::string& folder, const std::string& disc_device) {
   OpenedView opened;
   if (!platform::FilePresent(folder + platform::ResolveName(folder, "VTS_01_0.IFO"))) return opened;
   platform::Result<std::vector<platform::FolderEntry>> entries = platform::ListFolder(folder, IsTitleSetFileName);
@@ -41,8 +41,7 @@ OpenedView OpenFolderView(const std::string& folder) {
   // A folder on a mounted disc (Linux) takes the disc's label as the
   // system names its device; the disc's own folder came here only where the
   // device could not be read as the disc (app/run.cpp, FindDiscView).
-  const MountedDisc mounted = FindMountedDisc(folder);
-  if (mounted.plan != FolderPlan::AsFolder) view.disc_label = SystemLabelOf(mounted.device);
+  if (!disc_device.empty()) view.disc_label = SystemLabelOf(disc_device);
   return opened;
 }
 

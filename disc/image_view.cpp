@@ -90,11 +90,11 @@ std::vector<std::string> ImageTitleSetFiles(const DiscView& view) {
 namespace {
 
 // A file of the view is a run of the image's bytes.
-std::optional<platform::ByteSource> OpenInImage(const void* context, std::string_view path) {
+std::optional<platform::ByteSource> OpenInImage(const void* context, const std::string& path) {
   const DiscView& view = *static_cast<const DiscView*>(context);
   const std::string& folder = view.title_set_folder;
   if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
-  const image::Entry* entry = image::FindEntry(view.disc, path.substr(folder.size()));
+  const image::Entry* entry = image::FindEntry(view.disc, std::string_view(path).substr(folder.size()));
   if (entry == nullptr) return std::nullopt;
   const auto index = static_cast<std::size_t>(entry - view.disc.entries.data());
   if (index >= view.runs.size() || !view.runs[index].first)

@@ -182,8 +182,7 @@ MountedDisc FindMountedDisc(const std::string& path) {
   return PlanFor(*table, *real_path);
 }
 
-OpenedView OpenMountedDiscDevice(const std::string& path) {
-  const MountedDisc mounted = FindMountedDisc(path);
+OpenedView OpenMountedDiscDevice(const MountedDisc& mounted) {
   if (mounted.plan != FolderPlan::DeviceFirst) return {};
   const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(mounted.device);
   if (!kind || *kind != platform::EntryKind::Device) return {};

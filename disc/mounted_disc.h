@@ -61,7 +61,7 @@ enum class FolderPlan {
 // A path's plan, with the device of the disc it lies on.
 struct MountedDisc {
   FolderPlan plan = FolderPlan::AsFolder;
-  std::string device;  // the mount's source, for the two plans on a disc
+  std::string device;  // the mount's source for the two plans on a disc; empty for AsFolder
 };
 
 // The plan for the path whose real path is `real_path`, from the mount
@@ -84,11 +84,12 @@ std::optional<std::string> LinkedLabel(std::span<const platform::LabelLink> link
 // path; AsFolder where either cannot be read (no /proc, Windows).
 MountedDisc FindMountedDisc(const std::string& path);
 
-// The image view of the disc's device where `path` is the root or the
-// VIDEO_TS of a mounted disc (DeviceFirst), the device can be read, and the
-// image reader finds there the folder that the title-set search would find
-// at `path`; nothing, and never a refusal, otherwise.
-OpenedView OpenMountedDiscDevice(const std::string& path);
+// The image view of the disc's device where the path `mounted` was found
+// for is the root or the VIDEO_TS of a mounted disc (DeviceFirst), the
+// device can be read, and the image reader finds there the folder that the
+// title-set search would find at the path; nothing, and never a refusal,
+// otherwise.
+OpenedView OpenMountedDiscDevice(const MountedDisc& mounted);
 
 // The label that the system's links by label give `device`; nothing where
 // none leads there or there are none.

@@ -60,9 +60,10 @@ struct OpenedView {
 // The view of `folder` (ending in a separator) when VTS_01_0.IFO lies in it
 // (its letter case as the system finds it), its title-set files listed and
 // looked up in the scan's order; nothing otherwise. A refusal when the folder
-// cannot be listed. A folder on a mounted disc (Linux) keeps the disc's label
-// as the system names its device (disc/mounted_disc.h).
-OpenedView OpenFolderView(const std::string& folder);
+// cannot be listed. A folder on a mounted disc (Linux), whose device
+// `disc_device` names, keeps the disc's label as the system names that
+// device (disc/mounted_disc.h); empty for a folder on no disc.
+OpenedView OpenFolderView(const std::string& folder, const std::string& disc_device = {});
 std::optional<std::string> FolderDiskTag(const DiscView& view);
 
 // Whether a title-set folder gets a DISK_NAME line: its second character is ":".

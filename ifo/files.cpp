@@ -15,8 +15,7 @@ std::optional<platform::ByteSource> Opened(const platform::Result<platform::Size
   return platform::FileBytes((*file).handle, (*file).size);
 }
 
-std::optional<platform::ByteSource> OpenPlain(const void*, std::string_view path) {
-  const std::string name(path);
+std::optional<platform::ByteSource> OpenPlain(const void*, const std::string& name) {
   if (auto file = Opened(platform::OpenSizedForReading(name))) return file;
   const std::string folder = name.substr(0, platform::LastNameAt(name));
   const std::string spelled = platform::ResolveName(folder, name.substr(folder.size()));
@@ -28,7 +27,7 @@ std::optional<platform::ByteSource> OpenPlain(const void*, std::string_view path
 
 void ClosePlain(const void*, const platform::ByteSource& file) { platform::CloseFile(file.file); }
 
-std::optional<platform::ByteSource> OpenMemory(const void* context, std::string_view) {
+std::optional<platform::ByteSource> OpenMemory(const void* context, const std::string&) {
   return platform::MemoryBytes(*static_cast<const std::span<const std::uint8_t>*>(context));
 }
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 #include <span>
-#include <string_view>
+#include <string>
 
 #include "platform/bytes.h"
 
@@ -16,7 +16,7 @@ namespace ifo {
 struct FileAccess {
   // The file `path` names, open for reading; nothing when there is none or
   // it cannot be opened.
-  std::optional<platform::ByteSource> (*open)(const void* context, std::string_view path) = nullptr;
+  std::optional<platform::ByteSource> (*open)(const void* context, const std::string& path) = nullptr;
   // Gives back what `open` took for the file.
   void (*close)(const void* context, const platform::ByteSource& file) = nullptr;
   const void* context = nullptr;

@@ -82,33 +82,27 @@ std::optional<std::string> BackupPath(std::string_view path) {
   return std::string(path.substr(0, stem_end)) + ".BUP";
 }
 
-// What reading one file found, and the file it came from.
-struct Reading {
-  std::string path;
-  ifo::TitleSet title_set;
-};
-
-// The file at `path` read through `access`; nothing when it does not open or
-// holds no title-set header.
-std::optional<Reading> ReadFile(const ifo::FileAccess& access, std::string path) {
+// The file at `path` read through `access`, as the handle table keeps it;
+// nothing when it does not open or holds no title-set header.
+std::optional<OpenFile> ReadFile(const ifo::FileAccess& access, std::string path, bool strict) {
   const auto file = access.open(access.context, path);
   if (!file) return std::nullopt;
-  std::optional<ifo::TitleSet> title_set = ifo::ReadTitleSet(*file);
+  const std::optional<ifo::TitleSet> title_set = ifo::ReadTitleSet(*file);
   access.close(access.context, *file);
   if (!title_set) return std::nullopt;
-  return Reading{std::move(path), std::move(*title_set)};
+  return OpenFile{std::move(path), strict, access, *title_set, nullptr};
 }
 
 // The reading to keep: the .IFO's when it shows no damage, else a .BUP's
 // without damage (when asked for); a damaged one only without IFO_STRICT,
 // the .IFO's before the .BUP's. The .BUP is read only when the .IFO does not
 // serve. Nothing when none is kept.
-std::optional<Reading> ChooseReading(const ifo::FileAccess& access, std::string_view path, bool strict,
-                                     bool use_backup) {
-  std::optional<Reading> main = ReadFile(access, std::string(path));
+std::optional<OpenFile> ChooseReading(const ifo::FileAccess& access, std::string_view path, bool strict,
+                                      bool use_backup) {
+  std::optional<OpenFile> main = ReadFile(access, std::string(path), strict);
   if (main && main->title_set.faults == ifo::kFaultNone) return main;
-  const std::optional<std::string> backup_path = use_backup ? BackupPath(path) : std::nullopt;
-  std::optional<Reading> backup = backup_path ? ReadFile(access, *backup_path) : std::nullopt;
+  std::optional<std::string> backup_path = use_backup ? BackupPath(path) : std::nullopt;
+  std::optional<OpenFile> backup = backup_path ? ReadFile(access, std::move(*backup_path), strict) : std::nullopt;
   if (backup && backup->title_set.faults == ifo::kFaultNone) return backup;
   if (strict) return std::nullopt;
   if (main) return main;
@@ -129,11 +123,10 @@ void aspi_Done(void) {
 
 IfoHandle ifoOpen(const char* path, std::int32_t flags) {
   if (path == nullptr || open_files.size() >= 0xFFFFFFFFu) return 0;
-  const bool strict = (flags & IFO_STRICT) != 0;
   const ifo::FileAccess access = session_access ? *session_access : ifo::PlainFiles();
-  std::optional<Reading> reading = ChooseReading(access, path, strict, (flags & IFO_USE_BACKUP) != 0);
-  if (!reading) return 0;
-  open_files.push_back(OpenFile{std::move(reading->path), strict, access, std::move(reading->title_set), nullptr});
+  std::optional<OpenFile> file = ChooseReading(access, path, (flags & IFO_STRICT) != 0, (flags & IFO_USE_BACKUP) != 0);
+  if (!file) return 0;
+  open_files.push_back(std::move(*file));
   return static_cast<IfoHandle>(open_files.size());
 }
 

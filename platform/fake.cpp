@@ -883,6 +883,7 @@ Result<std::string> VolumeLabel(unsigned char drive_letter) {
 }
 
 Result<std::string> MountTable() {
+  ++S().counts.mount_table_readings;
   if (!S().mount_table) return Failed<std::string>(kNotFound);
   return Succeeded(*S().mount_table);
 }

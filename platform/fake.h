@@ -157,8 +157,9 @@ struct Counts {
   int opens = 0;  // OpenForReading calls that succeeded
   int reads = 0;  // ReadAt calls
   std::uint64_t bytes_read = 0;
-  int open_handles = 0;    // files open now, read or written
-  int clock_readings = 0;  // LocalNow calls
+  int open_handles = 0;          // files open now, read or written
+  int clock_readings = 0;        // LocalNow calls
+  int mount_table_readings = 0;  // MountTable calls
 };
 Counts CallCounts();
 

@@ -482,40 +482,14 @@ Result<EntryKind> KindOfEntry(const std::string& path) {
   return Succeeded(KindOfMode(info.st_mode));
 }
 
-namespace {
-
-// The first 16 bytes of a name as two numbers, the first byte highest and
-// zeros past the name's end: names in byte order have keys in the same
-// order, so sorting a listing compares two numbers a pair of names, and
-// their bytes only where the first 16 agree.
-struct NameKey {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-  friend auto operator<=>(const NameKey&, const NameKey&) = default;
-};
-
-NameKey KeyOf(std::string_view name) {
-  unsigned char head[16] = {};
-  std::memcpy(head, name.data(), std::min(name.size(), sizeof head));
-  NameKey key;
-  for (std::size_t i = 0; i < 8; ++i) key.high = key.high << 8 | head[i];
-  for (std::size_t i = 8; i < 16; ++i) key.low = key.low << 8 | head[i];
-  return key;
-}
-
-}  // namespace
-
 Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilter wanted) {
-  const std::string name = folder.empty() ? "." : folder;
-  DIR* dir = opendir(name.c_str());
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return Failed<std::vector<FolderEntry>>(errno);
   std::vector<FolderEntry> entries;
-  entries.reserve(256);  // a VIDEO_TS folder holds a few dozen files, at most a few hundred
   while (const dirent* entry = readdir(dir)) {
-    const char* const raw_name = entry->d_name;
-    if (raw_name[0] == '.' && (raw_name[1] == '\0' || (raw_name[1] == '.' && raw_name[2] == '\0'))) continue;
-    const std::string_view entry_name(raw_name);
-    if (wanted != nullptr && !wanted(entry_name)) continue;
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    if (wanted != nullptr && !wanted(name)) continue;
     EntryKind kind = EntryKind::Other;
     if (entry->d_type == DT_REG) {
       kind = EntryKind::File;
@@ -526,30 +500,14 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder, NameFilte
     } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       // Links are followed; one that leads nowhere is of no kind.
       struct stat info;
-      if (fstatat(dirfd(dir), raw_name, &info, 0) == 0) kind = KindOfMode(info.st_mode);
+      if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0) kind = KindOfMode(info.st_mode);
     }
-    // The name is made in its place: no entry is built only to be moved.
-    FolderEntry& item = entries.emplace_back();
-    item.name.append(entry_name.data(), entry_name.size());
-    item.kind = kind;
+    entries.push_back(FolderEntry{std::string(name), kind});
   }
   closedir(dir);
-  // The directory itself keeps no order worth showing: byte order of the
-  // names, sorted on their keys so that each entry moves once.
-  struct Keyed {
-    NameKey key;
-    std::size_t index = 0;
-  };
-  std::vector<Keyed> order(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) order[i] = Keyed{KeyOf(entries[i].name), i};
-  std::sort(order.begin(), order.end(), [&entries](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key) return a.key < b.key;
-    return entries[a.index].name < entries[b.index].name;  // the first 16 bytes agree
-  });
-  std::vector<FolderEntry> sorted;
-  sorted.reserve(entries.size());
-  for (const Keyed& keyed : order) sorted.push_back(std::move(entries[keyed.index]));
-  return Succeeded(std::move(sorted));
+  // The directory itself keeps no order worth showing: byte order of the names.
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return Succeeded(std::move(entries));
 }
 
 Result<std::string> FullPath(const std::string& name) {

@@ -226,6 +226,11 @@ done
 echo "The limit and the tool write the same Lemezolv.out and standard output (DATE and TIME"
 echo "masked) on the fixture discs (${checked[*]}) and on every disc above."
 echo "lsdvd reads the title sets that VIDEO_TS.IFO lists, nine on every disc here."
+# A folder run on Linux reads the system's mount table, whose length is the
+# machine's: say it, so that figures from two machines can be set side by side.
+if [ -r /proc/self/mountinfo ]; then
+  echo "A folder run reads this machine's mount table: $(wc -l </proc/self/mountinfo) lines (/proc/self/mountinfo)."
+fi
 
 # Opens, reads and bytes read of the disc's IFO and BUP files (or of the image
 # file itself), from an strace log with descriptors shown as paths (-y): every
