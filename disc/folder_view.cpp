@@ -20,14 +20,12 @@ OpenedView OpenFolderView(const std::string& folder, const std::string& disc_dev
                         platform::CannotMessage("open folder", folder, platform::SystemErrorText(entries.error))};
     return opened;
   }
-  DiscView& view = opened.view.emplace();
-  view.kind = ViewKind::Folder;
-  view.title_set_folder = folder;
+  FolderView view;
   const unsigned passed_over =
       platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeVolumeLabel;
   for (platform::FolderEntry& entry : *entries.value) {
     if (entry.kind != platform::EntryKind::File || (entry.attributes & passed_over) != 0) continue;
-    view.folder_files.push_back(std::move(entry.name));
+    view.title_set_files.push_back(std::move(entry.name));
   }
   // A drive's seek costs about 100 ms, and the file entries of a disc lie
   // together near its start, far from most .IFO files. The system reads a
@@ -37,11 +35,12 @@ OpenedView OpenFolderView(const std::string& folder, const std::string& disc_dev
   // .IFO to the next, instead of going back to the entries for each title
   // set. A listing without kinds (Linux's UDF and ISO 9660 drivers) has
   // looked them up already; then these cost the system's cache only.
-  for (const std::string& name : view.folder_files) platform::KindOfEntry(folder + name);
+  for (const std::string& name : view.title_set_files) platform::KindOfEntry(folder + name);
   // A folder on a mounted disc (Linux) takes the disc's label as the
   // system names its device; the disc's own folder came here only where the
   // device could not be read as the disc (app/run.cpp, FindDiscView).
   if (!disc_device.empty()) view.disc_label = SystemLabelOf(disc_device);
+  opened.view = DiscView{folder, std::move(view)};
   return opened;
 }
 
@@ -56,10 +55,9 @@ std::string VolumeTag(unsigned char drive_letter) {
   return report::BracketedLabel(drive_letter, label ? *label : std::string());
 }
 
-std::optional<std::string> FolderDiskTag(const DiscView& view) {
-  const std::string& folder = view.title_set_folder;
-  if (FolderOnDriveLetter(folder)) return VolumeTag(static_cast<unsigned char>(folder[0]));
-  if (view.disc_label) return report::StoredLabelTag(*view.disc_label);
+std::optional<std::string> FolderDiskTag(const std::string& title_set_folder, const FolderView& folder) {
+  if (FolderOnDriveLetter(title_set_folder)) return VolumeTag(static_cast<unsigned char>(title_set_folder[0]));
+  if (folder.disc_label) return report::StoredLabelTag(*folder.disc_label);
   return std::nullopt;
 }
 

@@ -84,7 +84,7 @@ TEST(IsTitleSetFileName, ThePatternVtsStarIfo) {
 }
 
 // The view of a folder that holds VTS_01_0.IFO.
-DiscView FolderView(const std::string& folder) {
+DiscView ListedFolder(const std::string& folder) {
   OpenedView opened = OpenFolderView(folder);
   EXPECT_TRUE(opened) << folder;
   return opened ? std::move(*opened.view) : DiscView{};
@@ -102,7 +102,7 @@ TEST(TitleSetFiles, FilesOnlyInSearchOrder) {
   fake::AddFolder(folder + "VTS_06_0.IFO");
   fake::AddOther(folder + "VTS_07_0.IFO");  // a FIFO or a device
   fake::AddFile(folder + "VTS_08_0.IFO", "x");
-  EXPECT_EQ(TitleSetFiles(FolderView(folder)),
+  EXPECT_EQ(TitleSetFiles(ListedFolder(folder)),
             (std::vector<std::string>{"VTS_02_0.IFO", "VTS_01_0.IFO", "VTS_08_0.IFO"}));
   // A folder whose first title set is there but that cannot be listed.
   fake::FailOpen(folder, {13, "Permission denied"});
@@ -159,7 +159,7 @@ std::string Choose(const std::vector<TitleSet>& title_sets, const std::string& o
   }
   report::RunValues run;
   if (!open_mode.empty()) run.settings.push_back("IFO_OPEN_MOD=" + open_mode);
-  const report::ReportLines lines = ScanTitleSets(FolderView(folder), run);
+  const report::ReportLines lines = ScanTitleSets(ListedFolder(folder), run);
   if (lines.empty()) return "none";
   std::string languages;
   for (const std::string& line : lines) {
@@ -261,7 +261,7 @@ TEST(ScanTitleSets, ATitleSetFileThatChangesWhileTheRunReadsIt) {
     fake::AddFile("/disc/VIDEO_TS/VTS_01_0.IFO", Image({1, 30, 'a'}));
     fake::AddFile(kSecond, Image({2, 0, 'b'}));
     if (c.backup) fake::AddFile("/disc/VIDEO_TS/VTS_02_0.BUP", Image({2, 0, 'b'}));
-    const DiscView view = FolderView("/disc/VIDEO_TS/");
+    const DiscView view = ListedFolder("/disc/VIDEO_TS/");
     const std::string before = fake::FileContent(kSecond);
     if (c.after_open) {
       fake::BeforeRead(kSecond, 1, c.change);
@@ -292,7 +292,7 @@ TEST(ScanTitleSets, AFolderLooksUpEveryTitleSetBeforeReadingAny) {
       fake::AddFile(stem + ".BUP", Image({1, number, 'a'}));
     }
     if (!listing_gives_kinds) fake::ListWithoutKinds();
-    const DiscView view = FolderView(folder);
+    const DiscView view = ListedFolder(folder);
     const std::vector<std::string> files = TitleSetFiles(view);
     ASSERT_EQ(files, (std::vector<std::string>{"VTS_03_0.IFO", "VTS_01_0.IFO", "VTS_02_0.IFO"}));
     EXPECT_EQ(ScanTitleSets(view, report::RunValues{}).at(0), "Length=63");
@@ -343,7 +343,7 @@ TEST(ScanTitleSets, AFixtureTitleSetFromStartToStop) {
       "TIME=9:04:07 am",
       "VER=" + std::string(kVersionText),
   };
-  EXPECT_EQ(ScanTitleSets(FolderView("/disc/VIDEO_TS/"), run), expected);
+  EXPECT_EQ(ScanTitleSets(ListedFolder("/disc/VIDEO_TS/"), run), expected);
   EXPECT_EQ(ifoGetNumPGCI(1), 0) << "a handle outlived the scan";
   EXPECT_EQ(ifoOpen("/disc/VIDEO_TS/VTS_01_0.IFO", 0), 1u) << "not the plain files of the default access";
   aspi_Done();
