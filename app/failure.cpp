@@ -27,12 +27,13 @@ const char* AccessVerb(platform::AccessKind access) {
 // The file name, without folder, of the program or library that holds
 // `where`, and the offset of `where` in it. Where the system cannot tell,
 // the program's own file and the plain address.
-void ModuleOf(const void* where, std::string& name, std::uintptr_t& offset) {
+platform::CodeModule ModuleOf(const void* where) {
   platform::Result<platform::CodeModule> module = platform::ModuleOfAddress(where);
-  offset = module ? module.value->offset : reinterpret_cast<std::uintptr_t>(where);
+  const std::uintptr_t offset = module ? module.value->offset : reinterpret_cast<std::uintptr_t>(where);
   if (!module) module = platform::ModuleOfAddress(reinterpret_cast<const void*>(&WriteFailureReport));
-  name = module ? module.value->path : std::string("lemezolv");
+  std::string name = module ? module.value->path : std::string("lemezolv");
   name.erase(0, platform::LastNameAt(name));
+  return {name, offset};
 }
 
 }  // namespace
@@ -92,11 +93,9 @@ platform::Error ErrorOfFault(const platform::Fault& fault) {
 void WriteFailureReport(const platform::Error& error) {
   // What was printed before the error comes before the report.
   FlushConsole(false);
-  std::string module_name;
-  std::uintptr_t offset = 0;
-  ModuleOf(error.where, module_name, offset);
+  const platform::CodeModule module = ModuleOf(error.where);
   platform::WriteStandardError(platform::ToOemCodePage(
-      FailureReportText(error.kind, module_name, offset, error.message) + platform::kConsoleLineEnd));
+      FailureReportText(error.kind, module.path, module.offset, error.message) + platform::kConsoleLineEnd));
 }
 
 }  // namespace app
