@@ -125,8 +125,7 @@ DateTimeTexts EnglishDateTimeTexts() {
 DateTimeFormats BuildDateTimeFormats(platform::LocaleValues values) {
   // A POSIX system gives its C library's texts, which stand for the values.
   if (values.posix_texts) values = LocaleValuesFromPosix(std::move(*values.posix_texts));
-  DateTimeFormats formats;
-  formats.short_date = values.short_date.value_or("m/d/yy");
+  DateTimeFormats formats{values.short_date.value_or("m/d/yy"), "", EnglishDateTimeTexts()};
 
   // A number that cannot be read counts as 0: 12-hour clock, no leading
   // zero, designator after the time.
@@ -137,7 +136,6 @@ DateTimeFormats BuildDateTimeFormats(platform::LocaleValues values) {
   if (twelve_hour) formats.long_time = mark_in_front ? "AMPM " + formats.long_time : formats.long_time + " AMPM";
 
   DateTimeTexts& texts = formats.texts;
-  texts = EnglishDateTimeTexts();
   if (values.s1159) texts.am = *values.s1159;
   if (values.s2359) texts.pm = *values.s2359;
   if (values.date_separator) texts.date_separator = *values.date_separator;
