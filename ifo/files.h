@@ -1,5 +1,5 @@
-// How the reader reaches the files it is asked for: a file access, a few
-// plain calls through which every open goes. The ten calls take paths; the
+// How the reader reaches the files it is asked for: a file access, two
+// calls (open and close) through which every open goes. The ten calls take paths; the
 // access resolves them to byte sources (platform/bytes.h), so the reader
 // reads a folder of the file system, a disc image or bytes in memory alike
 // without knowing which.
