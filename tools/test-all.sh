@@ -30,9 +30,12 @@ stage_done() {
   echo "--- $1: $((SECONDS - stage_start)) s"
 }
 
-# Every ctest call fails when it finds no test at all.
+# Every ctest call fails when it finds no test at all. Further arguments go
+# to ctest.
 run_tests() {
-  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "$@"
 }
 
 # The skipped tests of every build that ran its tests, from CTest's log of
@@ -74,7 +77,11 @@ run_tests "$root/build"
 stage_done "Linux tests"
 
 stage "Windows tests (under Wine)"
-run_tests "$root/build-win"
+# Under Wine a test program has, rarely, ended at once without a line of
+# output (seen once in some fifteen runs of this stage, never on Linux, and
+# not reproduced alone): a test that fails is run once more, and ctest's
+# output above shows both tries.
+run_tests "$root/build-win" --repeat until-pass:2
 stage_done "Windows tests"
 
 stage "Sanitizer build (clang, AddressSanitizer, UBSan, unoptimised)"
