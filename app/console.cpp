@@ -2,7 +2,6 @@
 #include "app/console.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "platform/platform.h"
 
@@ -50,18 +49,14 @@ void ConsoleLine(const std::string& text) {
   // Started without standard output (detached, from a scheduled task): the
   // lines have nowhere to go, and the run still does its job.
   if (*g_kind == platform::OutputKind::Missing) return;
-  // The line's text and then its end go into the buffer, each in as many
-  // pieces as the buffer takes.
-  if (g_buffer.capacity() < kBufferSize) g_buffer.reserve(kBufferSize);
-  for (const std::string_view part : {std::string_view(text), std::string_view(platform::kConsoleLineEnd)}) {
-    std::size_t done = 0;
-    while (done < part.size()) {
-      const std::size_t room = kBufferSize - g_buffer.size();
-      const std::size_t take = std::min(room, part.size() - done);
-      g_buffer.append(part.substr(done, take));
-      done += take;
-      if (g_buffer.size() == kBufferSize) PassOn(true);
-    }
+  // The line goes into the buffer, which is passed on whenever it is full.
+  const std::string line = text + platform::kConsoleLineEnd;
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const std::size_t take = std::min(kBufferSize - g_buffer.size(), line.size() - done);
+    g_buffer.append(line, done, take);
+    done += take;
+    if (g_buffer.size() == kBufferSize) PassOn(true);
   }
   // A console shows each line as soon as it is complete.
   if (*g_kind == platform::OutputKind::CharacterDevice) PassOn(true);
@@ -77,15 +72,7 @@ void FlushConsole(bool raise_on_failure) {
 
 std::string RepeatText(const std::string& text, std::int32_t count) {
   std::string result;
-  if (count > 0) result.reserve(text.size() * static_cast<std::size_t>(count));
-  if (text.size() == 1) {
-    if (count > 0) result.assign(static_cast<std::size_t>(count), text[0]);
-    return result;
-  }
-  while (count > 0 && !text.empty()) {
-    result += text;
-    --count;
-  }
+  for (; count > 0; --count) result += text;
   return result;
 }
 

@@ -15,10 +15,7 @@ namespace {
 // A processor fault anywhere, in the tool or in the IFO reader, ends the run
 // like any other unexpected error. The process is past saving, so the reader's
 // session is not stopped; the system takes back what it held.
-void ReportFault(const platform::Fault& fault) {
-  const FaultDescription description = DescribeFault(fault);
-  WriteFailureReport(description.kind, description.message, fault.code);
-}
+void ReportFault(const platform::Fault& fault) { WriteFailureReport(ErrorOfFault(fault)); }
 
 }  // namespace
 
@@ -30,13 +27,13 @@ int RunProcess(int argc, char** argv, int (*run)(int, const char* const*)) {
   try {
     exit_code = run(argc, argv);
   } catch (const platform::Error& error) {
-    WriteFailureReport(error.kind, error.message, error.where);
+    WriteFailureReport(error);
     exit_code = 1;
   } catch (const std::bad_alloc&) {
-    WriteFailureReport(platform::ErrorKind::OutOfMemory, "Out of memory", run_code);
+    WriteFailureReport({platform::ErrorKind::OutOfMemory, "Out of memory", run_code});
     exit_code = 1;
   } catch (const std::exception& error) {
-    WriteFailureReport(platform::ErrorKind::Other, error.what(), run_code);
+    WriteFailureReport({platform::ErrorKind::Other, error.what(), run_code});
     exit_code = 1;
   }
   // Output held back for a file or pipe goes out now; if it cannot, the run
@@ -44,7 +41,7 @@ int RunProcess(int argc, char** argv, int (*run)(int, const char* const*)) {
   try {
     FlushConsole(true);
   } catch (const platform::Error& error) {
-    WriteFailureReport(error.kind, error.message, error.where);
+    WriteFailureReport(error);
     exit_code = 1;
   }
   return exit_code;

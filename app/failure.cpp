@@ -27,12 +27,13 @@ const char* AccessVerb(platform::AccessKind access) {
 // The file name, without folder, of the program or library that holds
 // `where`, and the offset of `where` in it. Where the system cannot tell,
 // the program's own file and the plain address.
-void ModuleOf(const void* where, std::string& name, std::uintptr_t& offset) {
+platform::CodeModule ModuleOf(const void* where) {
   platform::Result<platform::CodeModule> module = platform::ModuleOfAddress(where);
-  offset = module ? module.value->offset : reinterpret_cast<std::uintptr_t>(where);
+  const std::uintptr_t offset = module ? module.value->offset : reinterpret_cast<std::uintptr_t>(where);
   if (!module) module = platform::ModuleOfAddress(reinterpret_cast<const void*>(&WriteFailureReport));
-  name = module ? module.value->path : std::string("lemezolv");
+  std::string name = module ? module.value->path : std::string("lemezolv");
   name.erase(0, platform::LastNameAt(name));
+  return {name, offset};
 }
 
 }  // namespace
@@ -66,33 +67,35 @@ std::string FailureReportText(platform::ErrorKind kind, const std::string& modul
   return text;
 }
 
-FaultDescription DescribeFault(const platform::Fault& fault) {
+platform::Error ErrorOfFault(const platform::Fault& fault) {
   const std::uintptr_t code = reinterpret_cast<std::uintptr_t>(fault.code);
+  platform::Error error{fault.kind, "", fault.code};
   switch (fault.kind) {
     case platform::ErrorKind::AccessViolation:
-      return {platform::ErrorKind::AccessViolation, "Access violation at address " + Hex(code) + ". " +
-                                                        AccessVerb(fault.access) + " of address " + Hex(fault.target)};
-    case platform::ErrorKind::DivideByZero: return {platform::ErrorKind::DivideByZero, "Division by zero"};
-    case platform::ErrorKind::MathError: return {platform::ErrorKind::MathError, "Floating point fault"};
-    case platform::ErrorKind::StackOverflow: return {platform::ErrorKind::StackOverflow, "Stack overflow"};
-    case platform::ErrorKind::Privilege:
-      return {platform::ErrorKind::Privilege, "Illegal instruction at address " + Hex(code)};
+      error.message = "Access violation at address " + Hex(code) + ". " + AccessVerb(fault.access) + " of address " +
+                      Hex(fault.target);
+      break;
+    case platform::ErrorKind::DivideByZero: error.message = "Division by zero"; break;
+    case platform::ErrorKind::MathError: error.message = "Floating point fault"; break;
+    case platform::ErrorKind::StackOverflow: error.message = "Stack overflow"; break;
+    case platform::ErrorKind::Privilege: error.message = "Illegal instruction at address " + Hex(code); break;
     default: {
       char text[64];
       std::snprintf(text, sizeof text, "External exception %08lX", fault.system_code);
-      return {platform::ErrorKind::ExternalException, text};
+      error.kind = platform::ErrorKind::ExternalException;
+      error.message = text;
+      break;
     }
   }
+  return error;
 }
 
-void WriteFailureReport(platform::ErrorKind kind, const std::string& message, const void* where) {
+void WriteFailureReport(const platform::Error& error) {
   // What was printed before the error comes before the report.
   FlushConsole(false);
-  std::string module_name;
-  std::uintptr_t offset = 0;
-  ModuleOf(where, module_name, offset);
-  platform::WriteStandardError(
-      platform::ToOemCodePage(FailureReportText(kind, module_name, offset, message) + platform::kConsoleLineEnd));
+  const platform::CodeModule module = ModuleOf(error.where);
+  platform::WriteStandardError(platform::ToOemCodePage(
+      FailureReportText(error.kind, module.path, module.offset, error.message) + platform::kConsoleLineEnd));
 }
 
 }  // namespace app

@@ -19,15 +19,12 @@ const char* ErrorKindName(platform::ErrorKind kind);
 std::string FailureReportText(platform::ErrorKind kind, const std::string& module_name, std::uintptr_t offset,
                               const std::string& message);
 
-// The kind of error and the message a processor fault is reported with.
-struct FaultDescription {
-  platform::ErrorKind kind = platform::ErrorKind::ExternalException;
-  std::string message;
-};
-FaultDescription DescribeFault(const platform::Fault& fault);
+// The error a processor fault is reported as: its kind, its message, and
+// the code where it arose.
+platform::Error ErrorOfFault(const platform::Fault& fault);
 
-// Flushes standard output, then writes the report (and one more line end) to
-// standard error. `where` is the code position where the error arose.
-void WriteFailureReport(platform::ErrorKind kind, const std::string& message, const void* where);
+// Flushes standard output, then writes the report of `error` (and one more
+// line end) to standard error.
+void WriteFailureReport(const platform::Error& error);
 
 }  // namespace app

@@ -21,7 +21,7 @@ using platform::FileHandle;
 
 [[noreturn]] void RaiseCreateError(const std::string& name, const platform::SystemError& error) {
   platform::Raise(platform::ErrorKind::FileCreate,
-                  "Cannot create file \"" + platform::FullPathOrName(name) + "\". " + platform::SystemErrorText(error));
+                  platform::CannotMessage("create file", name, platform::SystemErrorText(error)));
 }
 
 [[noreturn]] void RaiseWriteError() { platform::Raise(platform::ErrorKind::StreamWrite, "Stream write error"); }
@@ -210,10 +210,7 @@ void WriteThroughTemporary(const std::string& name, HandOver& held, const HandOv
 }  // namespace
 
 std::string ReportText(const std::vector<std::string>& lines) {
-  std::size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 2;
   std::string text;
-  text.reserve(size);
   for (const std::string& line : lines) {
     text += line;
     text += "\r\n";

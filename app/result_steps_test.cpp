@@ -533,6 +533,24 @@ TEST(ReplaceFileContent, LinksNamesAndSharedFolders) {
        kName, kNew, true, ""},
       {"a folder the user may not write: in place", [] { fake::LockFolder(fake::kCurrentFolder, kDenied); }, kName,
        kNew, true, ""},
+      {"... and no earlier file: nothing can be made",
+       [] {
+         fake::RemoveName(kName);
+         fake::LockFolder(fake::kCurrentFolder, kDenied);
+       },
+       kName,
+       "<none>",
+       {},
+       denied},
+      {"a folder in the file's place: left as it is",
+       [] {
+         fake::RemoveName(kName);
+         fake::AddFolder(kName);
+       },
+       kName,
+       "<none>",
+       {},
+       kCreateError + "Is a directory"},
   };
   for (const Scene& scene : scenes) {
     StartScene(Earlier);

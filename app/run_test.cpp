@@ -192,16 +192,9 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        Report(platform::ErrorKind::InOut, "Cannot read file \"/current/Lemezolv.ini\". Input/output error."),
        kEarlierResult,
        1},
-      {"no file can be made in the current folder",
-       {"lemezolv", "/disc"},
-       [] {
-         fake::RemoveName("Lemezolv.out");
-         fake::LockFolder(fake::kCurrentFolder, {13, "Permission denied."});
-       },
-       kBanner,
-       Report(platform::ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Permission denied."),
-       "<none>",
-       1},
+      // The result file fails as each kind of error: the report, no echo.
+      // Which way the file goes for a failure at each of its calls is
+      // app/result_steps_test.cpp's.
       {"the result file is held open by another program (or read-only)",
        {"lemezolv", "/disc"},
        [] {
@@ -212,13 +205,6 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
               "Cannot create file \"/current/Lemezolv.out\". The process cannot access the file."),
        kEarlierResult,
        1},
-      {"a folder in the place of the result file",
-       {"lemezolv", "/disc"},
-       [] { fake::AddFolder("Lemezolv.out"); },
-       kBanner,
-       Report(platform::ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Is a directory."),
-       "<none>",
-       1},
       // The catalogue must not take the earlier disc's result for this one.
       {"the disk fills up half-way through the result: an empty result",
        {"lemezolv", "/disc"},
@@ -227,15 +213,6 @@ TEST(RunProcess, ConsoleResultFileAndExitCode) {
        },
        kBanner,
        Report(platform::ErrorKind::StreamWrite, "Stream write error."),
-       "",
-       1},
-      {"the new result cannot take the earlier one's place: an empty result",
-       {"lemezolv", "/disc"},
-       [] {
-         fake::FailCall(fake::Call::MoveTemporary, {5, "Input/output error"});
-       },
-       kBanner,
-       Report(platform::ErrorKind::FileCreate, "Cannot create file \"/current/Lemezolv.out\". Input/output error."),
        "",
        1},
       {"a console that fails at its first line",
@@ -345,25 +322,25 @@ TEST(FindDiscView, FoldersThenImages) {
   fake::AddFile("/films/locked.iso", fake::FileContent("/films/sample.iso"));
   struct Case {
     const char* argument;
-    const char* folder;  // null: no view
-    disc::ViewKind kind = disc::ViewKind::Folder;
+    const char* folder;             // null: no view
+    bool image = false;             // else a folder
     const char* refusal = nullptr;  // null: not found (without a view)
   };
   const Case cases[] = {
       {"/disc", "/disc/VIDEO_TS/"},
       {"/films/disc.iso", "/films/disc.iso/VIDEO_TS/"},
-      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/", disc::ViewKind::Image},  // UDF
-      {"/films/lower.iso", "/films/lower.iso/VIDEO_TS/", disc::ViewKind::Image},    // ISO 9660, video_ts/vts_01_0.ifo
-      {"/dev/sr0", "/dev/sr0/VIDEO_TS/", disc::ViewKind::Image},                    // an unmounted disc
+      {"/films/sample.iso", "/films/sample.iso/VIDEO_TS/", true},  // UDF
+      {"/films/lower.iso", "/films/lower.iso/VIDEO_TS/", true},    // ISO 9660, video_ts/vts_01_0.ifo
+      {"/dev/sr0", "/dev/sr0/VIDEO_TS/", true},                    // an unmounted disc
       {"/films/notes.txt", nullptr},
       {"/films/fifo.iso", nullptr},  // refused at once, never waited for
       {"/films/cut.iso", nullptr},
       {"/films/no-first.iso", nullptr},  // title sets, but no VTS_01_0.IFO
       {"/films/missing.iso", nullptr},
-      {"/films/locked.iso", nullptr, {}, "Cannot open file \"/films/locked.iso\". Permission denied"},
-      {"/dev/sr1", nullptr, {}, "Cannot open file \"/dev/sr1\". No medium found"},  // a drive without a disc
-      {"/films/eio.iso", nullptr, {}, "Cannot read file \"/films/eio.iso\". Input/output error"},
-      {"/locked", nullptr, {}, "Cannot open folder \"/locked/VIDEO_TS/\". Permission denied"},
+      {"/films/locked.iso", nullptr, false, "Cannot open file \"/films/locked.iso\". Permission denied"},
+      {"/dev/sr1", nullptr, false, "Cannot open file \"/dev/sr1\". No medium found"},  // a drive without a disc
+      {"/films/eio.iso", nullptr, false, "Cannot read file \"/films/eio.iso\". Input/output error"},
+      {"/locked", nullptr, false, "Cannot open folder \"/locked/VIDEO_TS/\". Permission denied"},
   };
   for (const Case& c : cases) {
     const auto view = FindDiscView(c.argument);
@@ -371,7 +348,7 @@ TEST(FindDiscView, FoldersThenImages) {
     EXPECT_EQ(view.refusal ? view.refusal->message : "<none>", c.refusal ? c.refusal : "<none>") << c.argument;
     if (!view) continue;
     EXPECT_EQ(view->title_set_folder, c.folder) << c.argument;
-    EXPECT_EQ(view->kind, c.kind) << c.argument;
+    EXPECT_EQ(std::holds_alternative<disc::ImageView>(view->kind), c.image) << c.argument;
   }
   EXPECT_EQ(fake::CallCounts().open_handles, 0);
 }

@@ -15,19 +15,17 @@ OpenedView OpenFolderView(const std::string& folder, const std::string& disc_dev
   if (!entries) {
     // Its first title set is there, but which others are cannot be told: an
     // empty report would pass for a disc with nothing on it.
-    opened.refusal = Refusal{platform::ErrorKind::FileOpen, "Cannot open folder \"" + platform::FullPathOrName(folder) +
-                                                                "\". " + platform::SystemErrorText(entries.error)};
+    opened.refusal =
+        platform::Error{platform::ErrorKind::FileOpen,
+                        platform::CannotMessage("open folder", folder, platform::SystemErrorText(entries.error))};
     return opened;
   }
-  DiscView& view = opened.view.emplace();
-  view.kind = ViewKind::Folder;
-  view.title_set_folder = folder;
+  FolderView view;
   const unsigned passed_over =
       platform::kAttributeHidden | platform::kAttributeSystem | platform::kAttributeVolumeLabel;
-  view.folder_files.reserve(entries.value->size());
   for (platform::FolderEntry& entry : *entries.value) {
     if (entry.kind != platform::EntryKind::File || (entry.attributes & passed_over) != 0) continue;
-    view.folder_files.push_back(std::move(entry.name));
+    view.title_set_files.push_back(std::move(entry.name));
   }
   // A drive's seek costs about 100 ms, and the file entries of a disc lie
   // together near its start, far from most .IFO files. The system reads a
@@ -37,16 +35,12 @@ OpenedView OpenFolderView(const std::string& folder, const std::string& disc_dev
   // .IFO to the next, instead of going back to the entries for each title
   // set. A listing without kinds (Linux's UDF and ISO 9660 drivers) has
   // looked them up already; then these cost the system's cache only.
-  std::string path = folder;
-  for (const std::string& name : view.folder_files) {
-    path.resize(folder.size());
-    path += name;
-    platform::KindOfEntry(path);
-  }
+  for (const std::string& name : view.title_set_files) platform::KindOfEntry(folder + name);
   // A folder on a mounted disc (Linux) takes the disc's label as the
   // system names its device; the disc's own folder came here only where the
   // device could not be read as the disc (app/run.cpp, FindDiscView).
   if (!disc_device.empty()) view.disc_label = SystemLabelOf(disc_device);
+  opened.view = DiscView{folder, std::move(view)};
   return opened;
 }
 
@@ -61,10 +55,9 @@ std::string VolumeTag(unsigned char drive_letter) {
   return report::BracketedLabel(drive_letter, label ? *label : std::string());
 }
 
-std::optional<std::string> FolderDiskTag(const DiscView& view) {
-  const std::string& folder = view.title_set_folder;
-  if (FolderOnDriveLetter(folder)) return VolumeTag(static_cast<unsigned char>(folder[0]));
-  if (view.disc_label) return report::StoredLabelTag(*view.disc_label);
+std::optional<std::string> FolderDiskTag(const std::string& title_set_folder, const FolderView& folder) {
+  if (FolderOnDriveLetter(title_set_folder)) return VolumeTag(static_cast<unsigned char>(title_set_folder[0]));
+  if (folder.disc_label) return report::StoredLabelTag(*folder.disc_label);
   return std::nullopt;
 }
 

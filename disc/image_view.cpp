@@ -14,32 +14,44 @@ namespace disc {
 
 namespace {
 
-// The report of a file or device the run cannot open or read, in the form
-// the settings file's has.
-Refusal Refused(platform::ErrorKind kind, const char* verb, const std::string& path, const std::string& reason) {
-  return Refusal{kind, std::string("Cannot ") + verb + " file \"" + platform::FullPathOrName(path) + "\". " + reason};
-}
+bool IsTitleSetEntry(const image::Entry& entry) { return !entry.is_folder && IsTitleSetFileName(entry.name); }
 
 // The title-set files (VTS_*.IFO) of the listing, in its order.
 std::vector<const image::Entry*> TitleSetEntries(const image::Disc& disc) {
   std::vector<const image::Entry*> files;
   for (const image::Entry& entry : disc.entries) {
-    if (!entry.is_folder && IsTitleSetFileName(entry.name)) files.push_back(&entry);
+    if (IsTitleSetEntry(entry)) files.push_back(&entry);
   }
   return files;
 }
 
-// The runs of the title-set files, their file entries read now in the order
-// of the disc: a title set then costs reads at its .IFO only, and at its .BUP
-// (file entry and bytes) only when the .IFO fails.
-std::vector<std::pair<bool, std::optional<image::Extent>>> ReadTitleSetRuns(const platform::ByteSource& source,
-                                                                            const image::Disc& disc) {
+// The runs of the title-set files, by index in the listing, their file
+// entries read now in the order of the disc: a title set then costs reads at
+// its .IFO only, and at its .BUP (file entry and bytes) only when the .IFO
+// fails.
+std::vector<std::optional<image::Extent>> ReadTitleSetRuns(const platform::ByteSource& source,
+                                                           const image::Disc& disc) {
   const std::vector<const image::Entry*> files = TitleSetEntries(disc);
-  std::vector<std::pair<bool, std::optional<image::Extent>>> runs(disc.entries.size());
   const std::vector<std::optional<image::Extent>> found = image::ReadFileRuns(source, disc, files);
+  std::vector<std::optional<image::Extent>> runs(disc.entries.size());
   for (std::size_t i = 0; i < files.size(); ++i)
-    runs[static_cast<std::size_t>(files[i] - disc.entries.data())] = {true, found[i]};
+    runs[static_cast<std::size_t>(files[i] - disc.entries.data())] = found[i];
   return runs;
+}
+
+// A file of the image's VIDEO_TS, as a run of the image's bytes: a title-set
+// file's as read with the listing, any other file's read now.
+std::optional<platform::ByteSource> OpenInImage(const std::string& title_set_folder, const ImageView& image,
+                                                const std::string& path) {
+  const std::string& folder = title_set_folder;
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
+  const image::Entry* entry = image::FindEntry(image.disc, std::string_view(path).substr(folder.size()));
+  if (entry == nullptr) return std::nullopt;
+  if (!IsTitleSetEntry(*entry)) return image::OpenFile(image.file.Bytes(), image.disc, *entry);
+  const std::optional<image::Extent>& run =
+      image.title_set_runs[static_cast<std::size_t>(entry - image.disc.entries.data())];
+  if (!run) return std::nullopt;
+  return platform::SubRange(image.file.Bytes(), run->offset, run->length);
 }
 
 }  // namespace
@@ -52,72 +64,54 @@ OpenedView OpenImageView(const std::string& path) {
     // that names nothing, a folder or a FIFO is simply no disc.
     const platform::Result<platform::EntryKind> kind = platform::KindOfEntry(path);
     if (kind && (*kind == platform::EntryKind::File || *kind == platform::EntryKind::Device)) {
-      opened.refusal = Refused(platform::ErrorKind::FileOpen, "open", path, platform::SystemErrorText(file.error));
+      opened.refusal =
+          platform::Error{platform::ErrorKind::FileOpen,
+                          platform::CannotMessage("open file", path, platform::SystemErrorText(file.error))};
     }
     return opened;
   }
-  DiscView view;  // closes the image on every way out below
-  view.kind = ViewKind::Image;
-  view.file = std::move(*file.value);
-  const platform::ByteSource source = view.file.Bytes();
-  view.disc = image::ReadDisc(source);
-  if (view.disc.status != image::Status::Found) {
+  ImageView image;  // closes the image on every way out below
+  image.file = std::move(*file.value);
+  const platform::ByteSource source = image.file.Bytes();
+  image.disc = image::ReadDisc(source);
+  if (image.disc.status != image::Status::Found) {
     // Unreadable, not merely no image: the user can act on an I/O error, and
     // on a listing larger than the reader reads.
-    if (view.disc.read_error) {
-      opened.refusal =
-          Refused(platform::ErrorKind::InOut, "read", path, platform::SystemErrorText(*view.disc.read_error));
-    } else if (view.disc.status == image::Status::TooLarge) {
+    std::optional<std::string> reason;
+    if (image.disc.read_error) {
+      reason = platform::SystemErrorText(*image.disc.read_error);
+    } else if (image.disc.status == image::Status::TooLarge) {
       static_assert(image::kMaxDirectoryBytes % (1024 * 1024) == 0, "the limit is named in whole MiB");
-      opened.refusal = Refused(platform::ErrorKind::InOut, "read", path,
-                               "Its root or VIDEO_TS folder takes more than " +
-                                   std::to_string(image::kMaxDirectoryBytes / (1024 * 1024)) +
-                                   " MiB, the most the tool reads of a folder");
+      reason = "Its root or VIDEO_TS folder takes more than " +
+               std::to_string(image::kMaxDirectoryBytes / (1024 * 1024)) + " MiB, the most the tool reads of a folder";
+    }
+    if (reason) {
+      opened.refusal = platform::Error{platform::ErrorKind::InOut, platform::CannotMessage("read file", path, *reason)};
     }
     return opened;
   }
-  const image::Entry* first = image::FindEntry(view.disc, "VTS_01_0.IFO");
+  const image::Entry* first = image::FindEntry(image.disc, "VTS_01_0.IFO");
   if (first == nullptr || first->is_folder) return opened;
-  view.runs = ReadTitleSetRuns(source, view.disc);
-  view.title_set_folder.reserve(path.size() + 10);
-  view.title_set_folder.append(path)
-      .append(1, platform::kPathSeparator)
-      .append("VIDEO_TS")
-      .append(1, platform::kPathSeparator);
-  opened.view = std::move(view);
+  image.title_set_runs = ReadTitleSetRuns(source, image.disc);
+  opened.view = DiscView{path + platform::kPathSeparator + "VIDEO_TS" + platform::kPathSeparator, std::move(image)};
   return opened;
 }
 
-std::vector<std::string> ImageTitleSetFiles(const DiscView& view) {
+std::vector<std::string> ImageTitleSetFiles(const ImageView& image) {
   std::vector<std::string> names;
-  for (const image::Entry* entry : TitleSetEntries(view.disc)) names.push_back(entry->name);
+  for (const image::Entry* entry : TitleSetEntries(image.disc)) names.push_back(entry->name);
   return names;
 }
 
-namespace {
-
-// A file of the view is a run of the image's bytes.
-std::optional<platform::ByteSource> OpenInImage(const void* context, const std::string& path) {
-  const DiscView& view = *static_cast<const DiscView*>(context);
-  const std::string& folder = view.title_set_folder;
-  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
-  const image::Entry* entry = image::FindEntry(view.disc, std::string_view(path).substr(folder.size()));
-  if (entry == nullptr) return std::nullopt;
-  const auto index = static_cast<std::size_t>(entry - view.disc.entries.data());
-  if (index >= view.runs.size() || !view.runs[index].first)
-    return image::OpenFile(view.file.Bytes(), view.disc, *entry);
-  const std::optional<image::Extent>& run = view.runs[index].second;
-  if (!run) return std::nullopt;
-  return platform::SubRange(view.file.Bytes(), run->offset, run->length);
+// The access holds the view's folder and image by reference: the view must
+// outlive it. The image stays open as long as the view, so a file gives
+// nothing back.
+ifo::FileAccess ImageFileAccess(const std::string& title_set_folder, const ImageView& image) {
+  return ifo::FileAccess{
+      [&title_set_folder, &image](const std::string& path) { return OpenInImage(title_set_folder, image, path); },
+      [](const platform::ByteSource&) {}};
 }
 
-// The image stays open as long as the view.
-void CloseInImage(const void*, const platform::ByteSource&) {}
-
-}  // namespace
-
-ifo::FileAccess ImageFileAccess(const DiscView& view) { return ifo::FileAccess{OpenInImage, CloseInImage, &view}; }
-
-std::optional<std::string> ImageDiskTag(const DiscView& view) { return report::StoredLabelTag(view.disc.label); }
+std::optional<std::string> ImageDiskTag(const ImageView& image) { return report::StoredLabelTag(image.disc.label); }
 
 }  // namespace disc

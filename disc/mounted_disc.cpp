@@ -194,7 +194,7 @@ OpenedView OpenMountedDiscDevice(const MountedDisc& mounted) {
   // A folder named VIDEO_TS inside the disc's VIDEO_TS is where the folder
   // search would look first, for the disc's VIDEO_TS named: the device's
   // VIDEO_TS is then not the folder it would find.
-  const image::Entry* inner = image::FindEntry(opened->disc, "VIDEO_TS");
+  const image::Entry* inner = image::FindEntry(std::get<ImageView>(opened->kind).disc, "VIDEO_TS");
   if (inner != nullptr && inner->is_folder) return {};
   return opened;
 }

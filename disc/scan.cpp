@@ -67,11 +67,8 @@ report::ReportLines ScanTitleSets(const DiscView& view, const report::RunValues&
   const std::int32_t open_flags = OpenFlagsFromSetting(settings::LookupInteger(run.settings, "IFO_OPEN_MOD", 0));
   std::int32_t longest_minutes = -1;
   IfoHandle longest = 0;
-  std::string path = view.title_set_folder;
   for (const std::string& name : TitleSetFiles(view)) {
-    path.resize(view.title_set_folder.size());
-    path += name;
-    const IfoHandle handle = ifoOpen(path.c_str(), open_flags);
+    const IfoHandle handle = ifoOpen((view.title_set_folder + name).c_str(), open_flags);
     if (handle == 0) continue;
     const std::int32_t minutes = TitleMinutes(handle);
     // Of equally long title sets the one visited first keeps the report.

@@ -84,7 +84,7 @@ TEST(IsTitleSetFileName, ThePatternVtsStarIfo) {
 }
 
 // The view of a folder that holds VTS_01_0.IFO.
-DiscView FolderView(const std::string& folder) {
+DiscView ListedFolder(const std::string& folder) {
   OpenedView opened = OpenFolderView(folder);
   EXPECT_TRUE(opened) << folder;
   return opened ? std::move(*opened.view) : DiscView{};
@@ -102,7 +102,7 @@ TEST(TitleSetFiles, FilesOnlyInSearchOrder) {
   fake::AddFolder(folder + "VTS_06_0.IFO");
   fake::AddOther(folder + "VTS_07_0.IFO");  // a FIFO or a device
   fake::AddFile(folder + "VTS_08_0.IFO", "x");
-  EXPECT_EQ(TitleSetFiles(FolderView(folder)),
+  EXPECT_EQ(TitleSetFiles(ListedFolder(folder)),
             (std::vector<std::string>{"VTS_02_0.IFO", "VTS_01_0.IFO", "VTS_08_0.IFO"}));
   // A folder whose first title set is there but that cannot be listed.
   fake::FailOpen(folder, {13, "Permission denied"});
@@ -159,7 +159,7 @@ std::string Choose(const std::vector<TitleSet>& title_sets, const std::string& o
   }
   report::RunValues run;
   if (!open_mode.empty()) run.settings.push_back("IFO_OPEN_MOD=" + open_mode);
-  const report::ReportLines lines = ScanTitleSets(FolderView(folder), run);
+  const report::ReportLines lines = ScanTitleSets(ListedFolder(folder), run);
   if (lines.empty()) return "none";
   std::string languages;
   for (const std::string& line : lines) {
@@ -218,6 +218,64 @@ TEST(ScanTitleSets, TheLongestFirstChainWins) {
   for (const Case& c : cases) EXPECT_EQ(Choose(c.title_sets, c.open_mode), c.chosen) << c.what;
 }
 
+// --- a tree that changes while the run reads it -------------------------------
+
+const std::string kSecond = "/disc/VIDEO_TS/VTS_02_0.IFO";
+
+// Another title set, of 3:00, in the second one's place: a new file.
+void ReplaceSecond() {
+  fake::RemoveName(kSecond);
+  fake::AddFile(kSecond, Image({3, 0, 'c'}));
+}
+// The second title set's own file, grown or cut short where it lies.
+void GrowSecond() { fake::AddFile(kSecond, fake::FileContent(kSecond) + std::string(64 * 1024, 'x')); }
+void CutSecond() { fake::AddFile(kSecond, fake::FileContent(kSecond).substr(0, 2048)); }
+void RemoveSecond() { fake::RemoveName(kSecond); }
+
+// VTS_01 plays 1:30, VTS_02 2:00; VTS_02_0.IFO changes after the folder was
+// listed: before the scan opens it, or between the reads of its header and
+// of its chain table. What the run reports of a title set comes from one
+// file, the one it opened, read through one handle; a file cut short while
+// it is read gives no chain from bytes that are not there.
+TEST(ScanTitleSets, ATitleSetFileThatChangesWhileTheRunReadsIt) {
+  struct Case {
+    const char* what;
+    bool after_open;  // between the two reads, else before the open
+    void (*change)();
+    bool backup;  // a sound .BUP beside it
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"removed: passed over", false, RemoveSecond, false, "Length=90 aa"},
+      {"removed: its .BUP serves", false, RemoveSecond, true, "Length=120 bb"},
+      {"replaced: the new file, whole", false, ReplaceSecond, false, "Length=180 cc"},
+      {"replaced while read: the file opened, whole", true, ReplaceSecond, false, "Length=120 bb"},
+      {"removed while read: the file opened, whole", true, RemoveSecond, false, "Length=120 bb"},
+      {"grown while read: the part there at the open", true, GrowSecond, false, "Length=120 bb"},
+      // Its chain table cut off: no chain, so 0 minutes, or its .BUP.
+      {"cut short while read", true, CutSecond, false, "Length=90 aa"},
+      {"cut short while read: its .BUP serves", true, CutSecond, true, "Length=120 bb"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::AddFile("/disc/VIDEO_TS/VTS_01_0.IFO", Image({1, 30, 'a'}));
+    fake::AddFile(kSecond, Image({2, 0, 'b'}));
+    if (c.backup) fake::AddFile("/disc/VIDEO_TS/VTS_02_0.BUP", Image({2, 0, 'b'}));
+    const DiscView view = ListedFolder("/disc/VIDEO_TS/");
+    const std::string before = fake::FileContent(kSecond);
+    if (c.after_open) {
+      fake::BeforeRead(kSecond, 1, c.change);
+    } else {
+      c.change();
+    }
+    const report::ReportLines lines = ScanTitleSets(view, report::RunValues{});
+    EXPECT_NE(fake::FileContent(kSecond), before) << c.what << ": the change came too late";
+    ASSERT_GE(lines.size(), 4u) << c.what;
+    EXPECT_EQ(lines[0] + " " + lines[3].substr(10, 2), c.chosen) << c.what;
+    EXPECT_EQ(fake::CallCounts().open_handles, 0) << c.what;
+  }
+}
+
 // On a disc in a drive the system reads a file's entry when the file is
 // first looked up, and the entries lie together near the disc's start: the
 // folder view looks up every title-set file, in the scan's order, before the
@@ -234,7 +292,7 @@ TEST(ScanTitleSets, AFolderLooksUpEveryTitleSetBeforeReadingAny) {
       fake::AddFile(stem + ".BUP", Image({1, number, 'a'}));
     }
     if (!listing_gives_kinds) fake::ListWithoutKinds();
-    const DiscView view = FolderView(folder);
+    const DiscView view = ListedFolder(folder);
     const std::vector<std::string> files = TitleSetFiles(view);
     ASSERT_EQ(files, (std::vector<std::string>{"VTS_03_0.IFO", "VTS_01_0.IFO", "VTS_02_0.IFO"}));
     EXPECT_EQ(ScanTitleSets(view, report::RunValues{}).at(0), "Length=63");
@@ -285,7 +343,7 @@ TEST(ScanTitleSets, AFixtureTitleSetFromStartToStop) {
       "TIME=9:04:07 am",
       "VER=" + std::string(kVersionText),
   };
-  EXPECT_EQ(ScanTitleSets(FolderView("/disc/VIDEO_TS/"), run), expected);
+  EXPECT_EQ(ScanTitleSets(ListedFolder("/disc/VIDEO_TS/"), run), expected);
   EXPECT_EQ(ifoGetNumPGCI(1), 0) << "a handle outlived the scan";
   EXPECT_EQ(ifoOpen("/disc/VIDEO_TS/VTS_01_0.IFO", 0), 1u) << "not the plain files of the default access";
   aspi_Done();
@@ -367,6 +425,42 @@ TEST(ScanTitleSets, InsideAnImageWithTheBackupFallback) {
     EXPECT_NE(ifoOpen("/disc/VTS_01_0.IFO", 0), 0u);
     EXPECT_EQ(ifoOpen("/films/sample.iso/VIDEO_TS/VTS_02_0.IFO", 0), 0u);
     aspi_Done();
+  }
+}
+
+// The sample disc's image changes after its listing was read: replaced by
+// another file, the run goes on reading the image it opened; cut short in
+// place just before VTS_02_0.IFO, that title set is passed over (its .BUP
+// lies past the cut too) and VTS_01, of 0 minutes, is reported.
+TEST(ScanTitleSets, AnImageThatChangesAfterItsListing) {
+  const auto bytes = image_test::ReadWholeFile(image_test::ImageFolder() + "/sample-udf.iso");
+  if (!bytes) GTEST_SKIP() << "no fixture images (the image_fixture_images test makes them)";
+  const std::uint64_t title_set_2 = FileOffset(*bytes, "VTS_02_0.IFO");
+  ASSERT_NE(title_set_2, 0u);
+  const std::string image(bytes->begin(), bytes->end());
+  struct Case {
+    const char* what;
+    bool replaced;  // else cut short
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"replaced", true, "Length=107 en"},
+      {"cut short", false, "Length=0 en"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::AddFile("/films/sample.iso", *bytes);
+    const OpenedView view = OpenImageView("/films/sample.iso");
+    ASSERT_TRUE(view) << c.what;
+    if (c.replaced) {
+      fake::RemoveName("/films/sample.iso");
+      fake::AddFile("/films/sample.iso", std::string(image.size(), '\0'));
+    } else {
+      fake::AddFile("/films/sample.iso", image.substr(0, title_set_2));
+    }
+    const report::ReportLines lines = ScanTitleSets(*view, report::RunValues{});
+    ASSERT_GE(lines.size(), 4u) << c.what;
+    EXPECT_EQ(lines[0] + " " + lines[3].substr(10, 2), c.chosen) << c.what;
   }
 }
 

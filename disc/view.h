@@ -10,7 +10,7 @@
 
 #include <optional>
 #include <string>
-#include <utility>
+#include <variant>
 #include <vector>
 
 #include "ifo/files.h"
@@ -19,42 +19,40 @@
 
 namespace disc {
 
-enum class ViewKind { Folder, Image };
+// What a folder of the file system needs.
+struct FolderView {
+  // Its title-set files, listed once when the view opened.
+  std::vector<std::string> title_set_files;
+  // On a mounted disc: the disc's label, as the system names its device
+  // (Linux's links by label); nothing where none is known.
+  std::optional<std::string> disc_label;
+};
+
+// What a disc image needs.
+struct ImageView {
+  image::ImageFile file;  // open; closed when the view goes
+  image::Disc disc;       // what its descriptors said, its VIDEO_TS listing sorted
+  // By index in disc.entries, the runs of the title-set files, read with the
+  // listing (ReadFileRuns) so that the scan then reads forward through the
+  // disc; nothing for one that does not open. Any other file's run (a
+  // .BUP's) is read when the file is opened.
+  std::vector<std::optional<image::Extent>> title_set_runs;
+};
 
 struct DiscView {
-  ViewKind kind = ViewKind::Folder;
   // Where the title-set files lie, ending in a separator: for a folder its
   // path as the argument spelled it; for an image, the image's path followed
   // by VIDEO_TS, under which its files' paths are resolved by the view.
   std::string title_set_folder;
-  // A folder only: its title-set files, listed once when the view opened.
-  std::vector<std::string> folder_files;
-  // A folder on a mounted disc only: the disc's label, as the system names
-  // its device (Linux's links by label); nothing where none is known.
-  std::optional<std::string> disc_label;
-  // An image only: the open image, closed when the view goes, and what its
-  // descriptors said.
-  image::ImageFile file;
-  image::Disc disc;
-  // An image only: by index in disc.entries, the runs of the title-set files,
-  // read with the listing (ReadFileRuns), so that the scan then reads forward
-  // through the disc: whether the file's run was read, and its run (nothing:
-  // the file does not open). Any other file's is read when it is opened.
-  std::vector<std::pair<bool, std::optional<image::Extent>>> runs;
-};
-
-// A disc the system would not let the run read: the failure report's kind
-// and message, which name the path and the system's reason.
-struct Refusal {
-  platform::ErrorKind kind = platform::ErrorKind::FileOpen;
-  std::string message;
+  std::variant<FolderView, ImageView> kind;
 };
 
 // What opening a view found: the view; or none, and then either nothing
-// there is a disc, or `refusal` says what the system refused.
+// there is a disc, or `refusal` is the error the run ends with: a disc the
+// system would not let it read (its kind and message; the run raises it).
 struct OpenedView {
   std::optional<DiscView> view;
-  std::optional<Refusal> refusal;
+  std::optional<platform::Error> refusal;
 
   explicit operator bool() const { return view.has_value(); }
   const DiscView& operator*() const { return *view; }
@@ -70,7 +68,7 @@ struct OpenedView {
 // `disc_device` names, keeps the disc's label as the system names that
 // device (disc/mounted_disc.h); empty for a folder on no disc.
 OpenedView OpenFolderView(const std::string& folder, const std::string& disc_device = {});
-std::optional<std::string> FolderDiskTag(const DiscView& view);
+std::optional<std::string> FolderDiskTag(const std::string& title_set_folder, const FolderView& folder);
 
 // Whether a title-set folder gets a DISK_NAME line: its second character is ":".
 bool FolderOnDriveLetter(const std::string& title_set_folder);
@@ -87,9 +85,9 @@ std::string VolumeTag(unsigned char drive_letter);
 // the drive), or a read fails before its VIDEO_TS is found (an I/O error).
 // The image stays open as long as the view.
 OpenedView OpenImageView(const std::string& path);
-std::vector<std::string> ImageTitleSetFiles(const DiscView& view);
-ifo::FileAccess ImageFileAccess(const DiscView& view);
-std::optional<std::string> ImageDiskTag(const DiscView& view);
+std::vector<std::string> ImageTitleSetFiles(const ImageView& image);
+ifo::FileAccess ImageFileAccess(const std::string& title_set_folder, const ImageView& image);
+std::optional<std::string> ImageDiskTag(const ImageView& image);
 
 // --- asked of either (disc/view.cpp) ---------------------------------------
 

@@ -49,11 +49,11 @@ bool SetScene() {
 // "<none>" when it does not open.
 std::string ReadThrough(const DiscView& view, const std::string& path) {
   const ifo::FileAccess access = ViewFileAccess(view);
-  const auto file = access.open(access.context, path);
+  const auto file = access.open(path);
   if (!file) return "<none>";
   std::string got(file->size + 100, '\0');
   const auto read = platform::ReadBytes(*file, 0, std::span(reinterpret_cast<std::uint8_t*>(got.data()), got.size()));
-  access.close(access.context, *file);
+  access.close(*file);
   if (!read) return "<read fails>";
   got.resize(*read);  // no byte past the file's end
   return got;
@@ -119,10 +119,10 @@ TEST(DiscView, TheImageIsOpenedAndReadOnce) {
     EXPECT_EQ(TitleSetFiles(*view), (std::vector<std::string>{"VTS_01_0.IFO", "VTS_02_0.IFO"}));
     EXPECT_EQ(fake::CallCounts().bytes_read, listing);
     const ifo::FileAccess access = ViewFileAccess(*view);
-    const auto file = access.open(access.context, "/films/sample.iso/VIDEO_TS/VTS_02_0.IFO");
+    const auto file = access.open("/films/sample.iso/VIDEO_TS/VTS_02_0.IFO");
     ASSERT_TRUE(file);
     EXPECT_EQ(fake::CallCounts().bytes_read, listing);
-    access.close(access.context, *file);
+    access.close(*file);
     EXPECT_EQ(fake::CallCounts().opens, 1);
     EXPECT_EQ(fake::CallCounts().open_handles, 1);  // until the view goes
   }
@@ -169,7 +169,7 @@ TEST(DiscView, AReadAheadThatFailsSaysNothing) {
   }
   const auto view = OpenImageView("/films/sample.iso");
   ASSERT_TRUE(view);
-  EXPECT_EQ(view->disc.file_system, image::FileSystem::Udf);
+  EXPECT_EQ(std::get<ImageView>(view->kind).disc.file_system, image::FileSystem::Udf);
   EXPECT_EQ(ReadThrough(*view, "/films/sample.iso/VIDEO_TS/VTS_02_0.IFO"), FolderFile("sample", "VTS_02_0.IFO"));
   const auto none = OpenImageView("/films/long.txt");
   EXPECT_FALSE(none);
@@ -190,7 +190,7 @@ TEST(DiscView, AListingLargerThanTheReaderReadsIsRefused) {
   fake::AddFile("/films/too-large.iso", *too_large);
   const auto view = OpenImageView("/films/grown.iso");
   ASSERT_TRUE(view);
-  EXPECT_EQ(view->disc.entries.size(), 5006u);
+  EXPECT_EQ(std::get<ImageView>(view->kind).disc.entries.size(), 5006u);
   EXPECT_EQ(TitleSetFiles(*view), (std::vector<std::string>{"VTS_01_0.IFO", "VTS_02_0.IFO"}));
   EXPECT_EQ(ReadThrough(*view, "/films/grown.iso/VIDEO_TS/VTS_02_0.IFO"), FolderFile("sample", "VTS_02_0.IFO"));
   const auto refused = OpenImageView("/films/too-large.iso");

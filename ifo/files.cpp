@@ -15,7 +15,7 @@ std::optional<platform::ByteSource> Opened(const platform::Result<platform::Size
   return platform::FileBytes((*file).handle, (*file).size);
 }
 
-std::optional<platform::ByteSource> OpenPlain(const void*, const std::string& name) {
+std::optional<platform::ByteSource> OpenPlain(const std::string& name) {
   if (auto file = Opened(platform::OpenSizedForReading(name))) return file;
   const std::string folder = name.substr(0, platform::LastNameAt(name));
   const std::string spelled = platform::ResolveName(folder, name.substr(folder.size()));
@@ -25,20 +25,15 @@ std::optional<platform::ByteSource> OpenPlain(const void*, const std::string& na
   return Opened(platform::OpenSizedForReading(folder + spelled));
 }
 
-void ClosePlain(const void*, const platform::ByteSource& file) { platform::CloseFile(file.file); }
-
-std::optional<platform::ByteSource> OpenMemory(const void* context, const std::string&) {
-  return platform::MemoryBytes(*static_cast<const std::span<const std::uint8_t>*>(context));
-}
-
-void CloseMemory(const void*, const platform::ByteSource&) {}
+void ClosePlain(const platform::ByteSource& file) { platform::CloseFile(file.file); }
 
 }  // namespace
 
-FileAccess PlainFiles() { return FileAccess{OpenPlain, ClosePlain, nullptr}; }
+FileAccess PlainFiles() { return FileAccess{OpenPlain, ClosePlain}; }
 
-FileAccess MemoryFile(const std::span<const std::uint8_t>& bytes) {
-  return FileAccess{OpenMemory, CloseMemory, &bytes};
+FileAccess MemoryFile(std::span<const std::uint8_t> bytes) {
+  return FileAccess{[bytes](const std::string&) { return std::optional(platform::MemoryBytes(bytes)); },
+                    [](const platform::ByteSource&) {}};
 }
 
 }  // namespace ifo

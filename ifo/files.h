@@ -1,10 +1,11 @@
-// How the reader reaches the files it is asked for: a file access, a few
-// plain calls through which every open goes. The ten calls take paths; the
+// How the reader reaches the files it is asked for: a file access, two
+// calls (open and close) through which every open goes. The ten calls take paths; the
 // access resolves them to byte sources (platform/bytes.h), so the reader
 // reads a folder of the file system, a disc image or bytes in memory alike
 // without knowing which.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,10 +17,9 @@ namespace ifo {
 struct FileAccess {
   // The file `path` names, open for reading; nothing when there is none or
   // it cannot be opened.
-  std::optional<platform::ByteSource> (*open)(const void* context, const std::string& path) = nullptr;
+  std::function<std::optional<platform::ByteSource>(const std::string& path)> open;
   // Gives back what `open` took for the file.
-  void (*close)(const void* context, const platform::ByteSource& file) = nullptr;
-  const void* context = nullptr;
+  std::function<void(const platform::ByteSource& file)> close;
 };
 
 // Files of the file system through the platform layer. A path opens as it
@@ -28,10 +28,9 @@ struct FileAccess {
 // names in lower case, and a .BUP is asked for in the case of its .IFO).
 FileAccess PlainFiles();
 
-// One file held in memory, whatever the path; `bytes` (the span object
-// itself) must outlive the access, so a temporary span is refused.
-FileAccess MemoryFile(const std::span<const std::uint8_t>& bytes);
-FileAccess MemoryFile(std::span<const std::uint8_t>&& bytes) = delete;
+// One file held in memory, whatever the path; the bytes must outlive the
+// access.
+FileAccess MemoryFile(std::span<const std::uint8_t> bytes);
 
 // Points the reader's session at `access`: every ifoOpen goes through it
 // until the next SetFileAccess or aspi_Done, which puts the default,

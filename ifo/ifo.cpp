@@ -85,10 +85,10 @@ std::optional<std::string> BackupPath(std::string_view path) {
 // The file at `path` read through `access`, as the handle table keeps it;
 // nothing when it does not open or holds no title-set header.
 std::optional<OpenFile> ReadFile(const ifo::FileAccess& access, std::string path, bool strict) {
-  const auto file = access.open(access.context, path);
+  const auto file = access.open(path);
   if (!file) return std::nullopt;
   const std::optional<ifo::TitleSet> title_set = ifo::ReadTitleSet(*file);
-  access.close(access.context, *file);
+  access.close(*file);
   if (!title_set) return std::nullopt;
   return OpenFile{std::move(path), strict, access, *title_set, nullptr};
 }
@@ -145,10 +145,10 @@ int ifoGetPGCIInfo(IfoHandle handle, int chain, PgcTime* time) {
     // Only the first chain is read at open; later ones are read when asked
     // for, through the access the handle was opened with.
     const ifo::FileAccess& access = file->access;
-    const auto opened = access.open(access.context, file->path);
+    const auto opened = access.open(file->path);
     if (!opened) return 0;
     const auto later = ifo::ReadChain(*opened, file->title_set, chain);
-    access.close(access.context, *opened);
+    access.close(*opened);
     if (!later || (file->strict && !ifo::IsBcdTime(later->playback_time))) return 0;
     playback = later->playback_time;
   }

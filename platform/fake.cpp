@@ -61,6 +61,13 @@ struct Hook {
   void (*change)() = nullptr;  // none: the process is killed there
 };
 
+// A change made just before the `nth` read of a file.
+struct ReadHook {
+  std::string path;  // absolute
+  int nth = 0;
+  void (*change)() = nullptr;
+};
+
 struct State {
   std::vector<Node> nodes;
   std::map<std::string, Injected> open_failures;
@@ -69,6 +76,8 @@ struct State {
   std::map<std::string, SystemError> locked_folders;
   std::map<Call, Injected> call_failures;
   std::vector<Hook> hooks;
+  std::vector<ReadHook> read_hooks;
+  std::map<std::string, int> reads_begun;  // by path, for the read hooks
   std::vector<Call> calls;
   bool killed = false;
   bool open_files_block_replace = false;
@@ -141,6 +150,14 @@ std::optional<SystemError> Begin(Call call) {
   const auto failure = S().call_failures.find(call);
   if (failure == S().call_failures.end()) return std::nullopt;
   return Hit(failure->second);
+}
+
+// A read of the file opened as `path` begins: the changes set for it are made.
+void BeginRead(const std::string& path) {
+  const int nth = S().reads_begun[path]++;
+  for (const ReadHook& hook : S().read_hooks) {
+    if (hook.path == path && hook.nth == nth) hook.change();
+  }
 }
 
 std::string Absolute(const std::string& path) {
@@ -367,6 +384,10 @@ void FailCall(Call call, const SystemError& error, Tries tries) { S().call_failu
 
 void BeforeCall(Call call, int nth, void (*change)()) { S().hooks.push_back(Hook{call, nth, change}); }
 
+void BeforeRead(const std::string& path, int nth, void (*change)()) {
+  S().read_hooks.push_back(ReadHook{Absolute(path), nth, change});
+}
+
 void KillBefore(Call call, int nth) { S().hooks.push_back(Hook{call, nth, nullptr}); }
 
 void SetStandardOutput(OutputKind kind) { S().output_kind = kind; }
@@ -431,7 +452,7 @@ Result<FileHandle> OpenImageForReading(const std::string& path) { return OpenKin
 
 Result<std::uint64_t> FileSize(FileHandle handle) {
   const OpenFile* file = FileOf(handle);
-  const Node* node = file != nullptr ? FindAbsolute(file->path) : nullptr;
+  const Node* node = file != nullptr ? NodeOfNumber(file->number) : nullptr;
   if (node == nullptr) return Failed<std::uint64_t>(kBadHandle);
   return Succeeded(static_cast<std::uint64_t>(node->bytes.size()));
 }
@@ -445,7 +466,8 @@ Result<SizedFile> OpenSizedForReading(const std::string& path) {
 Result<std::size_t> ReadAt(FileHandle handle, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
   ++S().counts.reads;
   const OpenFile* file = FileOf(handle);
-  const Node* node = file != nullptr ? FindAbsolute(file->path) : nullptr;
+  if (file != nullptr) BeginRead(file->path);
+  const Node* node = file != nullptr ? NodeOfNumber(file->number) : nullptr;
   if (node == nullptr) return Failed<std::size_t>(kBadHandle);
   std::uint64_t end = offset + count;
   for (const ReadFailure& failure : S().read_failures) {

@@ -29,6 +29,8 @@ void Reset();
 // Paths use "/" and are taken as the code under test spells them; a relative
 // one lies in kCurrentFolder. Folders on the way come into being by
 // themselves. A folder lists its entries in the order they were added.
+// AddFile of a name that has a file gives that same file new bytes (written
+// in place); RemoveName first puts a new file in its place.
 void AddFile(const std::string& path, const std::string& bytes, unsigned attributes = 0);
 void AddFile(const std::string& path, const std::vector<std::uint8_t>& bytes, unsigned attributes = 0);
 void AddFile(const std::string& path, std::span<const std::uint8_t> bytes, unsigned attributes = 0);
@@ -118,6 +120,10 @@ void FailCall(Call call, const SystemError& error, Tries tries = {});
 // Runs `change` just before the `nth` call (from 0) of kind `call`: another
 // user changes the tree between two calls of the code.
 void BeforeCall(Call call, int nth, void (*change)());
+// Runs `change` just before the `nth` read (from 0) of `path`: the tree
+// changes while the code reads it. An open file reads as the file it opened,
+// whatever has its name since, as on every system.
+void BeforeRead(const std::string& path, int nth, void (*change)());
 // The process is killed just before the `nth` call (from 0) of kind `call`:
 // Killed is thrown, every call after it does nothing, and a file without a
 // name is gone.

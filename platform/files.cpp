@@ -69,9 +69,9 @@ std::string SystemErrorText(const SystemError& error) {
   return text.empty() ? "System error " + std::to_string(error.code) : text;
 }
 
-std::string FullPathOrName(const std::string& name) {
+std::string CannotMessage(const std::string& action, const std::string& name, const std::string& reason) {
   const Result<std::string> full = FullPath(name);
-  return full ? *full : name;
+  return "Cannot " + action + " \"" + (full ? *full : name) + "\". " + reason;
 }
 
 bool WriteStandardOutput(const std::string& bytes, int& error) {

@@ -269,8 +269,10 @@ std::string ResolveName(const std::string& folder, const std::string& name);
 // Everything from the start of the open file to its end.
 Result<std::string> ReadToEnd(FileHandle file);
 
-// The full path for messages: FullPath, or the name as it stands when that
-// fails.
-std::string FullPathOrName(const std::string& name);
+// The message of a file or folder the run cannot use, in the one form the
+// tool gives it: "Cannot ACTION "PATH". REASON", PATH being `name` made
+// absolute (as it stands where that fails). For example CannotMessage("open
+// file", "Lemezolv.ini", SystemErrorText(error)).
+std::string CannotMessage(const std::string& action, const std::string& name, const std::string& reason);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Date and time texts: building the two formats from the locale values and
-// writing a picture for one instant. The formats are fixed once per process.
+// writing a picture for one instant. A run builds its formats once
+// (app/run.cpp), from the locale values it reads once.
 #include "report/datetime.h"
 
 #include <optional>
@@ -25,17 +26,6 @@ constexpr std::array<std::string_view, 12> kMonthLong = {"January",   "February"
 constexpr std::array<std::string_view, 7> kDayShort = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::array<std::string_view, 7> kDayLong = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                       "Thursday", "Friday", "Saturday"};
-
-void PutEnglishNames(DateTimeTexts& texts) {
-  for (std::size_t i = 0; i < 12; ++i) {
-    texts.month_short[i] = kMonthShort[i];
-    texts.month_long[i] = kMonthLong[i];
-  }
-  for (std::size_t i = 0; i < 7; ++i) {
-    texts.day_short[i] = kDayShort[i];
-    texts.day_long[i] = kDayLong[i];
-  }
-}
 
 // Fills the names the locale gives over the English ones, name by name.
 template <std::size_t N>
@@ -121,15 +111,21 @@ std::size_t DayIndex(const platform::LocalTime& time) {
 
 DateTimeTexts EnglishDateTimeTexts() {
   DateTimeTexts texts;
-  PutEnglishNames(texts);
+  for (std::size_t i = 0; i < 12; ++i) {
+    texts.month_short[i] = kMonthShort[i];
+    texts.month_long[i] = kMonthLong[i];
+  }
+  for (std::size_t i = 0; i < 7; ++i) {
+    texts.day_short[i] = kDayShort[i];
+    texts.day_long[i] = kDayLong[i];
+  }
   return texts;
 }
 
 DateTimeFormats BuildDateTimeFormats(platform::LocaleValues values) {
   // A POSIX system gives its C library's texts, which stand for the values.
   if (values.posix_texts) values = LocaleValuesFromPosix(std::move(*values.posix_texts));
-  DateTimeFormats formats;
-  formats.short_date = values.short_date.value_or("m/d/yy");
+  DateTimeFormats formats{values.short_date.value_or("m/d/yy"), "", EnglishDateTimeTexts()};
 
   // A number that cannot be read counts as 0: 12-hour clock, no leading
   // zero, designator after the time.
@@ -140,7 +136,6 @@ DateTimeFormats BuildDateTimeFormats(platform::LocaleValues values) {
   if (twelve_hour) formats.long_time = mark_in_front ? "AMPM " + formats.long_time : formats.long_time + " AMPM";
 
   DateTimeTexts& texts = formats.texts;
-  PutEnglishNames(texts);
   if (values.s1159) texts.am = *values.s1159;
   if (values.s2359) texts.pm = *values.s2359;
   if (values.date_separator) texts.date_separator = *values.date_separator;

@@ -1,7 +1,7 @@
 // The report lines from plain values: the length, stream descriptions,
-// settings, the date and time texts. Nothing here talks to the IFO reader or
-// the system.
+// settings, the date and time texts. Nothing here talks to the IFO reader.
 #include <algorithm>
+#include <string_view>
 
 #include "report/field.h"
 #include "report/lines.h"
@@ -27,12 +27,22 @@ void Place(std::string& list, const std::string& entry, bool translated) {
     list.insert(0, entry + " ");
 }
 
-void ReplaceAll(std::string& text, const std::string& placeholder, const std::string& value) {
-  std::size_t pos = 0;
-  while ((pos = text.find(placeholder, pos)) != std::string::npos) {
-    text.replace(pos, placeholder.size(), value);
-    pos += value.size();  // the inserted text is not searched again
+// One pass over `text`: every `placeholder`, left to right and without
+// overlap, gives way to `value`. The result is built anew, so the value put in
+// is never searched again, and a long template with many placeholders costs
+// its length once.
+std::string ReplaceAll(std::string_view text, std::string_view placeholder, std::string_view value) {
+  std::string result;
+  std::size_t from = 0;
+  std::size_t at = text.find(placeholder);
+  while (at != std::string_view::npos) {
+    result += text.substr(from, at - from);
+    result += value;
+    from = at + placeholder.size();
+    at = text.find(placeholder, from);
   }
+  result += text.substr(from);
+  return result;
 }
 
 }  // namespace
@@ -73,34 +83,26 @@ std::string SubtitleList(const std::vector<std::string>& descriptions, const set
 
 std::string FillCommentTemplate(const std::string& comment_template, const std::string& date_text,
                                 const std::string& time_text) {
-  std::string text = comment_template;
-  ReplaceAll(text, "%DATE%", date_text);
-  ReplaceAll(text, "%TIME%", time_text);
-  ReplaceAll(text, "%VER%", kVersionText);
-  return text;
+  // Each placeholder has its pass over what the pass before made, so a date
+  // text that holds "%TIME%" has it filled in too.
+  const std::string dated = ReplaceAll(comment_template, "%DATE%", date_text);
+  const std::string timed = ReplaceAll(dated, "%TIME%", time_text);
+  return ReplaceAll(timed, "%VER%", kVersionText);
 }
 
 void AppendReportLines(std::int32_t minutes, const StreamDescriptions& descriptions,
                        const settings::SettingsList& settings, const std::string& date_text,
                        const std::string& time_text, const std::optional<std::string>& disk_tag, ReportLines& lines) {
   const std::string& video = descriptions.video;
-  lines.reserve(lines.size() + 10);
-  // Each line is made in its own string, the name first.
-  const auto line = [&lines](const char* name) -> std::string& { return lines.emplace_back(name); };
-  line("Length=") += std::to_string(minutes);
-  std::string& video_format = line("VideoFormat=");
-  video_format += Field(video, 1);
-  video_format += ' ';
-  video_format += Field(video, 3);
-  video_format += ' ';
-  video_format += Field(video, 4);
-  line("Resolution=") += Field(video, 2);
-  line("Languages=") += AudioList(descriptions.audio, settings);
-  line("Subtitles=") += SubtitleList(descriptions.subpicture, settings);
-  line("Comments=") += FillCommentTemplate(settings::LookupValue(settings, "COMMENTS"), date_text, time_text);
-  line("DATE=") += date_text;
-  line("TIME=") += time_text;
-  line("VER=") += kVersionText;
+  lines.push_back("Length=" + std::to_string(minutes));
+  lines.push_back("VideoFormat=" + Field(video, 1) + " " + Field(video, 3) + " " + Field(video, 4));
+  lines.push_back("Resolution=" + Field(video, 2));
+  lines.push_back("Languages=" + AudioList(descriptions.audio, settings));
+  lines.push_back("Subtitles=" + SubtitleList(descriptions.subpicture, settings));
+  lines.push_back("Comments=" + FillCommentTemplate(settings::LookupValue(settings, "COMMENTS"), date_text, time_text));
+  lines.push_back("DATE=" + date_text);
+  lines.push_back("TIME=" + time_text);
+  lines.push_back(std::string("VER=") + kVersionText);
   if (disk_tag) lines.push_back("DISK_NAME=" + *disk_tag);
 }
 

@@ -1,7 +1,9 @@
 // One run's report from plain values: the main title set as the scan found
 // it, the disc's tag, and what the run fixed once (the settings, the date and
-// time formats, the one clock reading). report/ builds text only: it asks
-// nothing of the IFO reader, the clock or the system.
+// time formats, the one clock reading). report/ builds text: it asks nothing
+// of the IFO reader and reads no clock or drive. Of the system it asks text
+// rules only, through the platform layer: how the locale compares settings
+// names (settings/) and a label's case and code page (volume.cpp).
 #pragma once
 
 #include <cstdint>

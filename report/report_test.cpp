@@ -129,6 +129,18 @@ TEST(FillCommentTemplate, Passes) {
       {"%DATE%", "%DATE%", "t", "%DATE%"},  // the inserted text is not searched again
       {"%DATE%", "%TIME%", "t", "t"},       // ... but the next pass sees it
       {"%TIME%", "d", "%VER%", kVersionText},
+      {"%TIME%", "d", "%DATE%", "%DATE%"},  // the date's pass came before
+      {"%DATE%", "%VER%%TIME%", "t", std::string(kVersionText) + "t"},
+      // Each pass goes over the whole text the pass before made, so %DATE%
+      // is taken before a %TIME% that overlaps it; a single pass over the
+      // template would give "tDATE%".
+      {"%TIME%DATE%", "d", "t", "%TIMEd"},
+      {"%VER%DATE%", "d", "t", "%VERd"},
+      // The date text and the template around it can make a placeholder of
+      // the next pass, never of its own.
+      {"%DATE%IME%", "%T", "t", "t"},
+      {"%DA%DATE%TE%", "x", "t", "%DAxTE%"},
+      {"%DATE%TE%", "%DA", "t", "%DATE%"},
   };
   for (const TemplateCase& c : cases) {
     EXPECT_EQ(FillCommentTemplate(c.comment_template, c.date, c.time), c.expected)

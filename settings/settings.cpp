@@ -69,14 +69,14 @@ void LoadSettings(SettingsList& settings) {
   const platform::Result<platform::FileHandle> file =
       platform::OpenForReading(kSettingsFileName, platform::Sharing::ReadersOnly);
   if (!file) {
-    platform::Raise(platform::ErrorKind::FileOpen, "Cannot open file \"" + platform::FullPathOrName(kSettingsFileName) +
-                                                       "\". " + platform::SystemErrorText(file.error));
+    platform::Raise(platform::ErrorKind::FileOpen,
+                    platform::CannotMessage("open file", kSettingsFileName, platform::SystemErrorText(file.error)));
   }
   const platform::Result<std::string> content = platform::ReadToEnd(*file);
   platform::CloseFile(*file);
   if (!content) {
-    platform::Raise(platform::ErrorKind::InOut, "Cannot read file \"" + platform::FullPathOrName(kSettingsFileName) +
-                                                    "\". " + platform::SystemErrorText(content.error));
+    platform::Raise(platform::ErrorKind::InOut,
+                    platform::CannotMessage("read file", kSettingsFileName, platform::SystemErrorText(content.error)));
   }
   settings = SplitSettingsLines(SettingsText(*content, platform::AnsiFromUtf8));
 }

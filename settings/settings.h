@@ -22,7 +22,7 @@ SettingsList SplitSettingsLines(const std::string& content);
 std::string SettingsText(const std::string& file_bytes, std::string (*from_utf8)(const std::string&));
 
 // Fills the (empty) list from "Lemezolv.ini" in the current folder when that
-// file is present. Raises when it exists but cannot be opened.
+// file is present. Raises when it exists but cannot be opened or read.
 void LoadSettings(SettingsList& settings);
 
 // Text after the first "=" of the first line whose name part equals `name`
