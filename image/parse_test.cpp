@@ -92,15 +92,14 @@ TEST(UdfParseTest, Crc) {
       {Image(check.begin(), check.end()), 0x31C3},  // the usual check value of this CRC
       {every_byte, 0x7E55},
       {every_byte_down, 0x6492},
-      // Sixteen bytes at a time, then the rest one by one: whole steps only,
-      // and steps with bytes left.
+      // Runs of 8, 17 and 55 bytes.
       {Image(every_byte.begin(), every_byte.begin() + 8), 0x26B3},
       {Image(every_byte.begin(), every_byte.begin() + 17), 0x65E5},
       {Image(every_byte.begin() + 200, every_byte.begin() + 255), 0x6F9C},
   };
   for (const auto& c : cases) EXPECT_EQ(image::udf::Crc(c.bytes), c.crc) << c.bytes.size() << " bytes";
-  // Every length up to three whole steps and more, against the CRC taken bit
-  // by bit as the standard defines it.
+  // Every length up to 70 bytes, against the CRC taken bit by bit as the
+  // standard defines it.
   const auto bitwise = [](const Image& bytes) {
     unsigned crc = 0;
     for (const std::uint8_t byte : bytes) {
