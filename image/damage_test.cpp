@@ -159,6 +159,21 @@ TEST(ImageDamageTest, UdfBridgeImage) {
                 "found udf SAMPLE 6/6"},
                {"both sequences' terminators checksum wrong", [&](Image& image) { FlipInTerminators(image, 4); },
                 "found udf SAMPLE 6/6"},
+               // Nothing after it is read: here the partition and logical
+               // volume descriptors that follow.
+               {"a terminator before each sequence's partition descriptor",
+                [&](Image& image) {
+                  for (const std::size_t pd : {udf.partition_descriptor, udf.partition_descriptor + 16 * kSector}) {
+                    const std::size_t at = pd - kSector;
+                    Fill(image, at, kSector, 0);
+                    Put16(image, at, image::udf::kTerminatingDescriptor);
+                    Put16(image, at + 2, 2);
+                    Put16(image, at + 10, 512 - 16);
+                    Put32(image, at + 12, static_cast<std::uint32_t>(at / kSector));
+                    Retag(image, at);
+                  }
+                },
+                "found iso9660 SAMPLE 6/6"},
                // The reserve sequence at sector 48 stands in.
                {"main logical volume descriptor CRC wrong", [&](Image& image) { image[udf.logical_volume + 100] ^= 1; },
                 "found udf SAMPLE 6/6"},

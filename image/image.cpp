@@ -16,7 +16,9 @@ namespace {
 // set's files together, its .IFO first), which an insertion sort puts right
 // in a step or two a name. A listing far from that order, where it would take
 // steps by the million (4096 names reversed: 8 million), goes to
-// std::stable_sort once the steps pass four a name.
+// std::stable_sort once the steps pass four a name. std::stable_sort alone
+// gives the same order; the insertion sort stays only for the image run's
+// instruction bound (docs/performance.md, "Special paths, one by one").
 template <typename Item, typename Less>
 void SortNearlyInOrder(std::vector<Item>& items, const Less& less) {
   std::size_t steps_left = 4 * items.size();

@@ -15,6 +15,7 @@
 #include "image/text.h"
 #include "image/udf.h"
 #include "platform/ascii.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -92,15 +93,14 @@ TEST(UdfParseTest, Crc) {
       {Image(check.begin(), check.end()), 0x31C3},  // the usual check value of this CRC
       {every_byte, 0x7E55},
       {every_byte_down, 0x6492},
-      // Sixteen bytes at a time, then the rest one by one: whole steps only,
-      // and steps with bytes left.
+      // Runs of 8, 17 and 55 bytes.
       {Image(every_byte.begin(), every_byte.begin() + 8), 0x26B3},
       {Image(every_byte.begin(), every_byte.begin() + 17), 0x65E5},
       {Image(every_byte.begin() + 200, every_byte.begin() + 255), 0x6F9C},
   };
   for (const auto& c : cases) EXPECT_EQ(image::udf::Crc(c.bytes), c.crc) << c.bytes.size() << " bytes";
-  // Every length up to three whole steps and more, against the CRC taken bit
-  // by bit as the standard defines it.
+  // Every length up to 70 bytes, against the CRC taken bit by bit as the
+  // standard defines it.
   const auto bitwise = [](const Image& bytes) {
     unsigned crc = 0;
     for (const std::uint8_t byte : bytes) {
@@ -246,6 +246,28 @@ TEST(TextTest, NamesAndLabels) {
   EXPECT_FALSE(platform::EqualIgnoringAsciiCase("VIDEO_TS", "VIDEO_T"));
   // Only ASCII letters fold: 0xE9 and 0xC9 stay apart.
   EXPECT_FALSE(platform::EqualIgnoringAsciiCase("\xE9", "\xC9"));
+}
+
+// Latin-1 names take their leading ASCII bytes whole; every byte value
+// must still come out as its own code point, as a byte at a time gives it:
+// alone, after ASCII, and before it.
+TEST(TextTest, Latin1AsItsCodePoints) {
+  const auto byte_at_a_time = [](const Image& bytes) {
+    std::string text;
+    for (const std::uint8_t byte : bytes) platform::AppendUtf8(text, byte);
+    return text;
+  };
+  Image every_byte(256);
+  for (std::size_t i = 0; i < every_byte.size(); ++i) every_byte[i] = static_cast<std::uint8_t>(i);
+  std::vector<Image> texts = {{}, every_byte, Image(every_byte.rbegin(), every_byte.rend())};
+  for (unsigned value = 0; value < 256; ++value) {
+    const auto byte = static_cast<std::uint8_t>(value);
+    texts.push_back({byte});
+    texts.push_back({'V', 'T', 'S', byte, 'I', 'F', 'O'});
+  }
+  for (const Image& text : texts) {
+    EXPECT_EQ(image::Latin1ToUtf8(text), byte_at_a_time(text)) << testing::PrintToString(text);
+  }
 }
 
 // A label stored one byte a character is UTF-8 when its bytes are valid

@@ -6,7 +6,9 @@
 namespace image {
 
 std::string Latin1ToUtf8(platform::Bytes bytes) {
-  // Most names are ASCII: they are taken whole.
+  // Most names are ASCII: they are taken whole. A byte at a time would do;
+  // this stays only for the image run's instruction bound
+  // (docs/performance.md, "Special paths, one by one").
   std::size_t ascii = 0;
   while (ascii < bytes.size() && bytes[ascii] < 0x80) ++ascii;
   std::string out(reinterpret_cast<const char*>(bytes.data()), ascii);

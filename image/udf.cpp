@@ -47,39 +47,23 @@ std::optional<ExtentAd> ParseExtentAd(platform::Bytes bytes, std::size_t offset)
   return ExtentAd{*length, *location};
 }
 
-// The CRC of each byte value followed by k zero bytes, k from 0 to 15:
-// checking a descriptor then takes sixteen lookups for sixteen bytes instead
-// of eight shifts and tests a byte (every descriptor read is checked).
-constexpr std::array<std::array<std::uint16_t, 256>, 16> kCrcTables = [] {
-  std::array<std::array<std::uint16_t, 256>, 16> tables{};
+// The CRC of each byte value: the CRC of bytes then takes one lookup a byte.
+constexpr std::array<std::uint16_t, 256> kCrcTable = [] {
+  std::array<std::uint16_t, 256> table{};
   for (unsigned value = 0; value < 256; ++value) {
     unsigned crc = value << 8;
     for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1;
-    tables[0][value] = static_cast<std::uint16_t>(crc);
+    table[value] = static_cast<std::uint16_t>(crc);
   }
-  for (std::size_t k = 1; k < tables.size(); ++k) {
-    for (unsigned value = 0; value < 256; ++value) {
-      const unsigned before = tables[k - 1][value];
-      tables[k][value] = static_cast<std::uint16_t>((before << 8) ^ tables[0][before >> 8]);
-    }
-  }
-  return tables;
+  return table;
 }();
 
 }  // namespace
 
 std::uint16_t Crc(platform::Bytes bytes) {
-  const auto& t = kCrcTables;
-  unsigned crc = 0;
-  std::size_t at = 0;
-  for (; at + 16 <= bytes.size(); at += 16) {
-    const std::uint8_t* b = bytes.data() + at;
-    crc = t[15][(crc >> 8) ^ b[0]] ^ t[14][(crc & 0xFF) ^ b[1]] ^ t[13][b[2]] ^ t[12][b[3]] ^ t[11][b[4]] ^
-          t[10][b[5]] ^ t[9][b[6]] ^ t[8][b[7]] ^ t[7][b[8]] ^ t[6][b[9]] ^ t[5][b[10]] ^ t[4][b[11]] ^ t[3][b[12]] ^
-          t[2][b[13]] ^ t[1][b[14]] ^ t[0][b[15]];
-  }
-  for (; at < bytes.size(); ++at) crc = ((crc << 8) ^ t[0][((crc >> 8) ^ bytes[at]) & 0xFF]) & 0xFFFF;
-  return static_cast<std::uint16_t>(crc);
+  std::uint16_t crc = 0;
+  for (const std::uint8_t byte : bytes) crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[(crc >> 8) ^ byte]);
+  return crc;
 }
 
 std::uint8_t TagChecksum(platform::Bytes tag) {

@@ -143,10 +143,7 @@ Sequence ReadSequence(const platform::ByteSource& source, ExtentAd extent) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint64_t sector = std::uint64_t{extent.location} + i;
     if (!ReadSector(source, sector, bytes)) break;
-    // A terminator ends the sequence, and so does a tag that fails its
-    // checks: bytes that name a terminator end it either way, so their CRC
-    // (over some 500 bytes) decides nothing.
-    if (platform::read_le16(bytes, 0) == kTerminatingDescriptor) break;
+    // A terminator ends the sequence, and so does a tag that fails its checks.
     const auto tag = ParseDescriptorTag(bytes, static_cast<std::uint32_t>(sector));
     if (!tag || tag->identifier == kTerminatingDescriptor) break;
     if (tag->identifier == kPartitionDescriptor) {
