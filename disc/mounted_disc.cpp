@@ -2,6 +2,7 @@
 // chosen, the device's label found among the system's links by label.
 #include "disc/mounted_disc.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "image/text.h"
@@ -22,28 +23,12 @@ int HexValue(char c) {
 
 // The next field of a line and the blank after it taken off `rest` (the
 // table escapes every blank inside a field); nothing where `rest` is used up.
-// A loop, not find: the fields are short, and a table of a few dozen lines
-// is read on every run on a folder.
 std::optional<std::string_view> TakeField(std::string_view& rest) {
   if (rest.empty()) return std::nullopt;
-  std::size_t blank = 0;
-  while (blank < rest.size() && rest[blank] != ' ') ++blank;
+  const std::size_t blank = std::min(rest.find(' '), rest.size());
   const std::string_view field = rest.substr(0, blank);
-  rest.remove_prefix(blank < rest.size() ? blank + 1 : blank);
+  rest.remove_prefix(std::min(blank + 1, rest.size()));
   return field;
-}
-
-// A field decoded, or the field itself where it holds no escape (most hold
-// none): `decoded` keeps the decoded text.
-std::string_view DecodedView(std::string_view field, std::string& decoded) {
-  if (field.find('\\') == std::string_view::npos) return field;
-  decoded = DecodeMountField(field);
-  return decoded;
-}
-
-std::string Decoded(std::string_view field) {
-  std::string decoded;
-  return std::string(DecodedView(field, decoded));
 }
 
 // Whether the mount point `point` is `path` or a folder above it.
@@ -58,7 +43,6 @@ bool Holds(std::string_view point, std::string_view path) {
 
 std::string DecodeMountField(std::string_view field) {
   std::string text;
-  text.reserve(field.size());
   for (std::size_t i = 0; i < field.size(); ++i) {
     // Three octal digits make a byte: the first is at most 3.
     if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
@@ -99,12 +83,11 @@ std::optional<TableLine> TakeLine(std::string_view& table) {
 
 std::optional<Mount> MountHolding(std::string_view table, std::string_view real_path) {
   std::optional<Mount> best;
-  std::string decoded;
   while (!table.empty()) {
     std::optional<TableLine> line = TakeLine(table);
     if (!line) continue;
     // Only a line whose point holds the path is read further.
-    const std::string_view point = DecodedView(line->point, decoded);
+    const std::string point = DecodeMountField(line->point);
     if (!Holds(point, real_path) || (best && point.size() < best->point.size())) continue;
     std::optional<std::string_view> field = TakeField(line->rest);  // the options
     while ((field = TakeField(line->rest)) && *field != "-") {
@@ -112,17 +95,16 @@ std::optional<Mount> MountHolding(std::string_view table, std::string_view real_
     const std::optional<std::string_view> type = TakeField(line->rest);
     const std::optional<std::string_view> source = TakeField(line->rest);
     if (!field || !type || !source) continue;
-    best = Mount{Decoded(line->root), std::string(point), Decoded(*type), Decoded(*source)};
+    best = Mount{DecodeMountField(line->root), point, DecodeMountField(*type), DecodeMountField(*source)};
   }
   return best;
 }
 
 bool HasMountsInside(std::string_view table, std::string_view point) {
-  std::string decoded;
   while (!table.empty()) {
     const std::optional<TableLine> line = TakeLine(table);
     if (!line) continue;
-    const std::string_view inner = DecodedView(line->point, decoded);
+    const std::string inner = DecodeMountField(line->point);
     if (inner != point && Holds(point, inner)) return true;
   }
   return false;
@@ -154,7 +136,6 @@ MountedDisc PlanFor(std::string_view table, std::string_view real_path) {
 
 std::string DecodeUdevName(std::string_view name) {
   std::string label;
-  label.reserve(name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && HexValue(name[i + 2]) >= 0 &&
         HexValue(name[i + 3]) >= 0) {
