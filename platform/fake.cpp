@@ -563,19 +563,6 @@ FolderFacts FactsOfFolder(const std::string& folder) {
   return FolderFacts{node->owner, node->shared};
 }
 
-// The names of `path` on the stack `names`, the first on top.
-void PushNames(const std::string& path, std::vector<std::string>& names) {
-  std::vector<std::string> in_order;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    const std::string name = path.substr(start, end - start);
-    if (!name.empty() && name != ".") in_order.push_back(name);
-    start = end + 1;
-  }
-  names.insert(names.end(), in_order.rbegin(), in_order.rend());
-}
-
 // The path of the folder a place holds, where it is still there.
 std::optional<std::string> FolderOf(const Place& place) {
   const OpenFile* file = FileOf(place.folder);
@@ -602,7 +589,7 @@ Result<std::string> NewEntryPath(const Place& place, const std::string& name) {
 Result<Place> FindPlace(const std::string& path, std::vector<LinkFacts>& links) {
   if (const auto failure = Begin(Call::FindPlace)) return Failed<Place>(*failure);
   std::vector<std::string> names;
-  PushNames(path, names);
+  PushPathNames(path, names);
   std::string folder = !path.empty() && path[0] == '/' ? "/" : Absolute(kCurrentFolder);
   int links_met = 0;
   while (!names.empty()) {
@@ -619,7 +606,7 @@ Result<Place> FindPlace(const std::string& path, std::vector<LinkFacts>& links) 
       links.push_back(LinkFacts{node->owner, FactsOfFolder(folder)});
       if (++links_met > 40) return Failed<Place>(kTooManyLinks);
       if (node->link[0] == '/') folder = "/";
-      PushNames(node->link, names);
+      PushPathNames(node->link, names);
       if (names.empty()) return Failed<Place>(kIsFolder);
       continue;
     }

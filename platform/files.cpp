@@ -2,6 +2,8 @@
 // every system and for the fake one.
 #include "platform/platform.h"
 
+#include <algorithm>
+
 #include "platform/ascii.h"
 
 namespace platform {
@@ -9,6 +11,18 @@ namespace platform {
 std::size_t LastNameAt(std::string_view path) {
   const std::size_t cut = path.find_last_of(kPathSeparator == '/' ? std::string_view("/") : std::string_view("/\\"));
   return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
+void PushPathNames(std::string_view path, std::vector<std::string>& names) {
+  std::vector<std::string> in_order;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view name = path.substr(start, end - start);
+    if (!name.empty() && name != ".") in_order.emplace_back(name);
+    start = end + 1;
+  }
+  names.insert(names.end(), in_order.rbegin(), in_order.rend());
 }
 
 bool FilePresent(const std::string& name) {

@@ -256,6 +256,11 @@ Result<std::string> RealPath(const std::string& path);
 // before, separator included.
 std::size_t LastNameAt(std::string_view path);
 
+// Puts the names of the "/"-separated `path` on the stack `names`, the first
+// on top, leaving out empty ones and "." (which change nothing): a walk that
+// takes one name at a time pops them, and pushes a link's text the same way.
+void PushPathNames(std::string_view path, std::vector<std::string>& names);
+
 // Whether the name names an existing entry that is not a folder.
 bool FilePresent(const std::string& name);
 

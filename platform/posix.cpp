@@ -225,20 +225,6 @@ Result<FolderFacts> FactsOfFolder(int folder) {
   return Succeeded(facts);
 }
 
-// Puts the names of `path` on the stack `names` (the first on top), leaving
-// out empty ones and "." (which change nothing).
-void PushNames(std::string_view path, std::vector<std::string>& names) {
-  std::vector<std::string> in_order;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    const std::string_view name = path.substr(start, end - start);
-    if (!name.empty() && name != ".") in_order.emplace_back(name);
-    start = end + 1;
-  }
-  names.insert(names.end(), in_order.rbegin(), in_order.rend());
-}
-
 // The text of the link `name` in `folder`.
 Result<std::string> ReadLink(int folder, const std::string& name) {
   std::string target(256, '\0');
@@ -268,7 +254,7 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // (and its protected_symlinks) would follow it unasked.
 Result<Place> FindPlace(const std::string& path, std::vector<LinkFacts>& links) {
   std::vector<std::string> names;
-  PushNames(path, names);
+  PushPathNames(path, names);
   int folder = open(!path.empty() && path[0] == '/' ? "/" : ".", kFolderHold);
   if (folder < 0) return Failed<Place>(errno);
   const auto fail = [&folder](int code) {
@@ -300,7 +286,7 @@ Result<Place> FindPlace(const std::string& path, std::vector<LinkFacts>& links) 
         folder = open("/", kFolderHold);
         if (folder < 0) return Failed<Place>(errno);
       }
-      PushNames(*target, names);
+      PushPathNames(*target, names);
       if (names.empty()) return fail(EISDIR);  // a link to the root
       continue;
     }
