@@ -1,6 +1,6 @@
-// How the reader reaches the files it is asked for: a file access, two
-// calls (open and close) through which every open goes. The ten calls take paths; the
-// access resolves them to byte sources (platform/bytes.h), so the reader
+// How the reader reaches the files it is asked for: a file access, two calls
+// (open and close) through which every open goes. The ten calls take paths;
+// the access resolves them to byte sources (platform/bytes.h), so the reader
 // reads a folder of the file system, a disc image or bytes in memory alike
 // without knowing which.
 #pragma once
@@ -34,9 +34,9 @@ FileAccess MemoryFile(std::span<const std::uint8_t> bytes);
 
 // Points the reader's session at `access`: every ifoOpen goes through it
 // until the next SetFileAccess or aspi_Done, which puts the default,
-// PlainFiles, back (so nobody sets the default back by hand). A handle keeps the access it was
-// opened with for all its later reads, whatever is current then. Kept with
-// the ten calls (ifo.cpp), whose session it belongs to.
+// PlainFiles, back (so nobody sets the default back by hand). A handle keeps
+// the access it was opened with for all its later reads, whatever is current
+// then. Kept with the ten calls (ifo.cpp), whose session it belongs to.
 void SetFileAccess(const FileAccess& access);
 
 }  // namespace ifo
