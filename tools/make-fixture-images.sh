@@ -35,13 +35,28 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # xorriso names itself on standard error on every run: its messages are
-# shown only when it fails.
+# shown only when it fails. Debian 12's xorriso has been seen to die of a
+# signal of its own ("UNIX-SIGNAL: SIGSEGV", once in many runs, with the
+# fuzzers running beside it): then it runs once more, on a fresh output
+# file. A failure of any other kind is the input's, and shows at once.
 xorriso_quiet() {
-  if ! xorriso "$@" 2>"$work/xorriso.log"; then
-    cat "$work/xorriso.log" >&2
-    echo "make-fixture-images.sh: xorriso $* failed" >&2
-    return 1
-  fi
+  local arg previous="" output=""
+  for arg in "$@"; do
+    case "$previous" in -o | -outdev) output=$arg ;; esac
+    previous=$arg
+  done
+  local try
+  for try in 1 2; do
+    if [ "$try" = 2 ]; then
+      echo "make-fixture-images.sh: xorriso died of a signal; once more" >&2
+      rm -f "$output"
+    fi
+    xorriso "$@" 2>"$work/xorriso.log" && return 0
+    grep -q "UNIX-SIGNAL" "$work/xorriso.log" || break
+  done
+  cat "$work/xorriso.log" >&2
+  echo "make-fixture-images.sh: xorriso $* failed" >&2
+  return 1
 }
 
 for disc in "$root"/test/discs/*/ "$root"/../shared/discs/*/; do
