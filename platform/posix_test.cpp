@@ -228,14 +228,15 @@ TEST(RealPath, LinksAndDotsGone) {
 }
 
 // Linux's table of mounts, read to its end: every line names its type after
-// the " - " that ends the optional fields, and one mounts the root.
+// the " - " that ends the optional fields, and one mounts /proc, which the
+// table is read from. (Not the root: in a chroot the root is no mount.)
 TEST(MountTable, TheSystemsMounts) {
   const platform::Result<std::string> read = platform::MountTable();
   ASSERT_TRUE(read) << read.error.text;
   const std::string& table = *read;
   ASSERT_FALSE(table.empty());
   EXPECT_EQ(table.back(), '\n');
-  EXPECT_NE(table.find(" / / "), std::string::npos) << table;
+  EXPECT_NE(table.find(" /proc "), std::string::npos) << table;
   for (std::size_t at = 0; at < table.size();) {
     const std::size_t end = table.find('\n', at);
     EXPECT_NE(table.substr(at, end - at).find(" - "), std::string::npos) << table.substr(at, end - at);
